@@ -1,0 +1,12 @@
+# Fails when an engine source includes Qt or an application header.
+file(GLOB_RECURSE engine_files ${SOURCE_DIR}/src/workbook/* ${SOURCE_DIR}/src/xlsx/* ${SOURCE_DIR}/src/xls/*)
+set(bad "")
+foreach(f ${engine_files})
+  file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](Q[A-Za-z]|Qt|report/|settings/|export/|app/|cli/)")
+  if(lines)
+    list(APPEND bad "${f}: ${lines}")
+  endif()
+endforeach()
+if(bad)
+  message(FATAL_ERROR "Engine sources must not include Qt or application headers:\n${bad}")
+endif()
