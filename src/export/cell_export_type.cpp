@@ -1,0 +1,26 @@
+#include "export/cell_export_type.h"
+
+#include "export/rtf_plain_text.h"
+
+namespace tablinor {
+
+QString PrepareText(const QString& text, const TExportOptions& options)
+{
+    QString result = text;
+    if (!options.RawRTF && result.startsWith(QLatin1String("{\\rtf")))
+        result = RtfToPlainText(result);
+    result.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    result.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return result;
+}
+
+TCellExportType ExportType(const QString& text, const TExportOptions& options)
+{
+    if (options.Formulas && text.startsWith(QLatin1Char('=')))
+        return TCellExportType::AsFormula;
+    if (!options.RawHTML && text.contains(QLatin1Char('<')) && text.contains(QLatin1Char('>')))
+        return TCellExportType::AsHtml;
+    return options.CellsAsStrings ? TCellExportType::AsString : TCellExportType::Automatic;
+}
+
+} // namespace tablinor

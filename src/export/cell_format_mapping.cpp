@@ -1,0 +1,202 @@
+#include "export/cell_format_mapping.h"
+
+#include "export/size_conversion.h"
+
+#include <cstdlib>
+#include <memory>
+
+namespace tablinor {
+namespace {
+
+using varnex::TExcelColor;
+using varnex::TFlxBorderStyle;
+using varnex::TFlxFormat;
+using varnex::TFlxOneBorder;
+using varnex::TFlxPatternStyle;
+
+TExcelColor ColorOf(std::uint32_t bgr)
+{
+    return TExcelColor::FromRGB(BgrToRgb(bgr) & 0xFFFFFF);
+}
+
+TExcelColor FittedColor(std::uint32_t bgr, const TPaletteFitter& fitColor)
+{
+    const TExcelColor color = ColorOf(bgr);
+    if (fitColor)
+        fitColor(color.RGB);
+    return color;
+}
+
+void MapFont(const TGridFont& gridFont, varnex::TFlxFont& font, const TPaletteFitter& fitColor)
+{
+    namespace styles = varnex::TFlxFontStyles;
+    font.Color = FittedColor(gridFont.Color, fitColor);
+    font.Size20 = FontSize20FromPixels(-gridFont.Height, gridFont.PixelsPerInch);
+    font.Name = gridFont.Name.toStdU16String();
+    font.Scheme = varnex::TFontScheme::None;
+    const auto setStyle = [&font](std::uint16_t bit, bool on) {
+        font.Style = on ? (font.Style | bit) : (font.Style & ~bit);
+    };
+    setStyle(styles::Bold, gridFont.Bold);
+    setStyle(styles::Italic, gridFont.Italic);
+    setStyle(styles::StrikeOut, gridFont.StrikeOut);
+    font.Underline = gridFont.Underline ? varnex::TFlxUnderline::Single : varnex::TFlxUnderline::None;
+}
+
+std::shared_ptr<const varnex::TExcelGradient> GradientOf(const TCellVisualProperties& look)
+{
+    auto gradient = std::make_shared<varnex::TExcelGradient>();
+    gradient->Angle = look.GradientDirection == TGradientDirection::Horizontal ? 0.0 : 90.0;
+    if (look.MirrorColor == kNoColor && look.MirrorColorTo == kNoColor) {
+        gradient->Stops = {{0.0, ColorOf(look.BrushColor)}, {1.0, ColorOf(look.GradientEndColor)}};
+    } else {
+        const std::uint32_t mirror = look.MirrorColor != kNoColor ? look.MirrorColor : look.MirrorColorTo;
+        const std::uint32_t mirrorTo = look.MirrorColorTo != kNoColor ? look.MirrorColorTo : look.MirrorColor;
+        gradient->Stops = {{0.0, ColorOf(look.BrushColor)},
+                           {0.4999, ColorOf(look.GradientEndColor)},
+                           {0.5, ColorOf(mirror)},
+                           {1.0, ColorOf(mirrorTo)}};
+    }
+    return gradient;
+}
+
+void MapFill(const TCellVisualProperties& look, varnex::TFlxFillPattern& fill, const TPaletteFitter& fitColor)
+{
+    if ((BgrToRgb(look.BrushColor) & 0xFFFFFF) == 0xFFFFFF) {
+        fill.Pattern = TFlxPatternStyle::None;
+    } else if (look.GradientEndColor == kNoColor) {
+        fill.Pattern = TFlxPatternStyle::Solid;
+        fill.FgColor = FittedColor(look.BrushColor, fitColor);
+    } else {
+        fill.Pattern = TFlxPatternStyle::Gradient;
+        fill.Gradient = GradientOf(look);
+    }
+}
+
+TFlxOneBorder ThinBorder(const TExcelColor& color)
+{
+    return {TFlxBorderStyle::Thin, color};
+}
+
+struct TCellPens
+{
+    TGridPen Top, Left, Right, Bottom;
+    unsigned Sides = 0;
+};
+
+TCellPens AskBorders(const TCellFormatInput& cell)
+{
+    const TExportableGrid& grid = cell.Grid;
+    TCellPens pens;
+    cell.Grid.GetCellBorder(cell.GridCol, cell.GridRow, pens.Top, pens.Sides);
+    pens.Left = pens.Right = pens.Bottom = pens.Top;
+    if (grid.HasCellBorderProperties())
+        grid.GetCellBorderProperties(cell.GridCol, cell.GridRow, pens.Left, pens.Top, pens.Right, pens.Bottom);
+    if (cell.Options.HardBorders && grid.GridLineWidth() > 0) {
+        const auto addSide = [&pens, &grid](unsigned side, TGridPen& pen) {
+            if (!(pens.Sides & side)) {
+                pens.Sides |= side;
+                pen.Color = grid.GridLineColor();
+            }
+        };
+        if (grid.VerticalGridLines()) {
+            addSide(SideLeft, pens.Left);
+            addSide(SideRight, pens.Right);
+        }
+        if (grid.HorizontalGridLines()) {
+            addSide(SideTop, pens.Top);
+            addSide(SideBottom, pens.Bottom);
+        }
+    }
+    return pens;
+}
+
+void MapBorders(const TCellFormatInput& cell, varnex::TFlxBorders& borders, TRowBorderArray& memory,
+                const TPaletteFitter& fitColor)
+{
+    const TCellPens pens = AskBorders(cell);
+    const int col = cell.GridCol;
+    const int span = cell.ColSpan;
+    if (pens.Sides & SideTop)
+        borders.Top = ThinBorder(FittedColor(pens.Top.Color, fitColor));
+    else if (memory[col].TopSet)
+        borders.Top = ThinBorder(memory[col].TopColor);
+
+    if (pens.Sides & SideLeft)
+        borders.Left = ThinBorder(FittedColor(pens.Left.Color, fitColor));
+    else if (memory[col + span].LeftSet)
+        borders.Left = ThinBorder(memory[col + span].LeftColor);
+
+    const bool bottom = pens.Sides & SideBottom;
+    if (bottom)
+        borders.Bottom = ThinBorder(FittedColor(pens.Bottom.Color, fitColor));
+    for (int c = col; c <= col + span; ++c) {
+        memory[c].TopSet = bottom;
+        if (bottom)
+            memory[c].TopColor = borders.Bottom.Color;
+    }
+
+    const bool right = pens.Sides & SideRight;
+    if (right)
+        borders.Right = ThinBorder(FittedColor(pens.Right.Color, fitColor));
+    memory[col + span + 1].LeftSet = right;
+    if (right)
+        memory[col + span + 1].LeftColor = borders.Right.Color;
+}
+
+varnex::THFlxAlignment HorizontalOf(TGridHAlign align)
+{
+    switch (align) {
+    case TGridHAlign::Left: return varnex::THFlxAlignment::Left;
+    case TGridHAlign::Right: return varnex::THFlxAlignment::Right;
+    case TGridHAlign::Center: return varnex::THFlxAlignment::Center;
+    }
+    return varnex::THFlxAlignment::General;
+}
+
+varnex::TVFlxAlignment VerticalOf(TGridVAlign align)
+{
+    switch (align) {
+    case TGridVAlign::Top: return varnex::TVFlxAlignment::Top;
+    case TGridVAlign::Center: return varnex::TVFlxAlignment::Center;
+    case TGridVAlign::Bottom: break;
+    }
+    return varnex::TVFlxAlignment::Bottom;
+}
+
+} // namespace
+
+std::optional<std::uint8_t> RotationFromAngle(int angle)
+{
+    int a = angle < 0 ? (360 - std::abs(angle) % 360) % 360 : angle % 360;
+    if (a <= 90)
+        return static_cast<std::uint8_t>(a);
+    if (a >= 270)
+        return static_cast<std::uint8_t>(90 + (360 - a));
+    return std::nullopt;
+}
+
+void MapCellFormat(const TCellFormatInput& cell, TFlxFormat& format, TRowBorderArray& borderMemory,
+                   const TPaletteFitter& fitColor)
+{
+    const TExportableGrid& grid = cell.Grid;
+    const bool fixed = cell.GridRow < grid.FixedRows() || cell.GridCol < grid.FixedCols();
+    const TCellVisualProperties look = grid.CellVisualProperties(cell.GridCol, cell.GridRow, fixed);
+
+    MapFont(look.Font, format.Font, fitColor);
+    MapFill(look, format.FillPattern, fitColor);
+    MapBorders(cell, format.Borders, borderMemory, fitColor);
+
+    if (const auto angle = grid.RotationAngle(cell.GridCol, cell.GridRow)) {
+        if (const auto rotation = RotationFromAngle(*angle))
+            format.Rotation = *rotation;
+    }
+    if (cell.Options.ReadonlyCellsAsLocked)
+        format.Locked = grid.IsReadOnly(cell.GridCol, cell.GridRow);
+    if (cell.Text.contains(QLatin1Char('\n')) || (grid.WordWrap() && cell.Options.WordWrapped))
+        format.WrapText = true;
+    format.HAlignment = HorizontalOf(look.HAlign);
+    format.VAlignment = VerticalOf(look.VAlign);
+}
+
+} // namespace tablinor
