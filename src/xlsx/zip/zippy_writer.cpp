@@ -1,0 +1,201 @@
+#include "xlsx/zip/zippy_writer.h"
+
+#include <algorithm>
+
+#include "xlsx/zip/compress_stream.h"
+#include "xlsx/zip/stored_stream.h"
+#include "xlsx/zip/zip_bytes.h"
+#include "xlsx/zip/zip_errors.h"
+
+namespace varnex {
+
+using namespace zipbytes;
+
+namespace {
+
+constexpr std::uint16_t VersionNeeded = 20;
+constexpr std::uint16_t Utf8Flag = 0x0800;
+
+std::uint32_t Checked32(std::int64_t value, const char* what)
+{
+    if (value < 0 || value > 0xFFFFFFFFLL) xlsxerr::Raise(xlsxerr::ZipFieldOutOfRange, what, std::to_string(value));
+    return static_cast<std::uint32_t>(value);
+}
+
+// Offsets 4..29 of the local header, shared with the central header.
+void PutCommonFields(std::uint8_t* p, const TZipFileInfo& info, std::uint16_t nameLength)
+{
+    Put16(p + 0, VersionNeeded);
+    Put16(p + 2, Utf8Flag);
+    Put16(p + 4, info.CompressionMethod);
+    Put16(p + 6, DosTime(info.ModifiedAt));
+    Put16(p + 8, DosDate(info.ModifiedAt));
+    Put32(p + 10, info.Crc32);
+    Put32(p + 14, info.CompressedSize);
+    Put32(p + 18, info.UncompressedSize);
+    Put16(p + 22, nameLength);
+    Put16(p + 24, 0);
+}
+
+std::string CheckedName(const std::u16string& name)
+{
+    std::string utf8 = ZipNameToUtf8(name);
+    if (utf8.size() > 0xFFFF) xlsxerr::Raise(xlsxerr::FileNameTooLong);
+    return utf8;
+}
+
+bool EndsWithNoCase(const std::u16string& name, std::u16string_view suffix)
+{
+    if (name.size() < suffix.size()) return false;
+    for (std::size_t i = 0; i < suffix.size(); ++i) {
+        char16_t c = name[name.size() - suffix.size() + i];
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+        if (c != suffix[i]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+TZippyWriter::TZippyWriter() = default;
+
+TZippyWriter::~TZippyWriter()
+{
+    try {
+        Close();
+    } catch (...) {
+    }
+    if (FOwnsStream) delete FStream;
+}
+
+void TZippyWriter::SetStream(TStream* stream, bool ownsStream)
+{
+    Close();
+    FStream = stream;
+    FOwnsStream = ownsStream;
+}
+
+int TZippyWriter::AutomaticMethod(const std::u16string& name)
+{
+    if (!name.empty() && name.back() == u'/') return Stored;
+    static constexpr std::u16string_view storedExtensions[] = {u".png", u".jpg", u".jpeg", u".xlsx", u".xlsm", u".xlsb",
+                                                                u".xltx", u".xltm", u".7z", u".rar", u".zip"};
+    for (auto ext : storedExtensions)
+        if (EndsWithNoCase(name, ext)) return Stored;
+    return Deflated;
+}
+
+TStream& TZippyWriter::NewEntry(const std::u16string& name, int method)
+{
+    return NewEntry(name, method, TZipDateTime{});
+}
+
+TStream& TZippyWriter::NewEntry(const std::u16string& name, int method, const TZipDateTime& timestamp)
+{
+    if (!FStream) xlsxerr::Raise(xlsxerr::InternalError);
+    FinishEntry();
+    if (method == Automatic) method = AutomaticMethod(name);
+    if (method != Stored && method != Deflated) xlsxerr::Raise(xlsxerr::CompressionNotSupported);
+    std::string utf8 = CheckedName(name);
+    if (FList.Count() >= 0xFFFF) xlsxerr::Raise(xlsxerr::ZipFieldOutOfRange, "entry count", std::to_string(FList.Count() + 1));
+
+    auto info = std::make_unique<TZipFileInfo>();
+    info->FileName = name;
+    info->CompressionMethod = static_cast<std::uint16_t>(method);
+    info->LocalHeaderOffset = FStream->Position();
+    info->ModifiedAt = timestamp;
+    Checked32(info->LocalHeaderOffset, "local header offset");
+
+    std::uint8_t header[30];
+    Put32(header, LocalSignature);
+    PutCommonFields(header + 4, *info, static_cast<std::uint16_t>(utf8.size()));
+    FList.Add(std::move(info));
+    FStream->Write(header, sizeof header);
+    FStream->Write(utf8.data(), utf8.size());
+
+    if (method == Deflated) {
+        FDeflated = std::make_unique<TXCompressStream>(*FStream);
+        return *FDeflated;
+    }
+    FStored = std::make_unique<TStoredStream>(*FStream, FStream->Position(), 0, TStoredStream::TMode::Write);
+    return *FStored;
+}
+
+void TZippyWriter::FinishEntry()
+{
+    if (FList.Count() == 0 || (!FDeflated && !FStored)) return;
+    TZipFileInfo& info = FList[FList.Count() - 1];
+    std::int64_t dataStart = 0, uncompressed = 0;
+    if (FStored) {
+        info.Crc32 = FStored->Crc();
+        uncompressed = FStored->BytesWritten();
+        dataStart = FStream->Position() - uncompressed;
+        FStored.reset();
+    } else {
+        info.Crc32 = FDeflated->Crc();
+        uncompressed = FDeflated->UncompressedBytes();
+        dataStart = FDeflated->DataStart();
+        auto deflated = std::move(FDeflated);
+        deflated->Finish();
+    }
+    info.UncompressedSize = Checked32(uncompressed, "uncompressed size");
+    info.CompressedSize = Checked32(FStream->Position() - dataStart, "compressed size");
+
+    std::uint8_t patch[12];
+    Put32(patch, info.Crc32);
+    Put32(patch + 4, info.CompressedSize);
+    Put32(patch + 8, info.UncompressedSize);
+    std::int64_t end = FStream->Position();
+    FStream->Seek(info.LocalHeaderOffset + 14);
+    FStream->Write(patch, sizeof patch);
+    FStream->Seek(end);
+}
+
+void TZippyWriter::WriteCentralHeader(const TZipFileInfo& info)
+{
+    std::string utf8 = ZipNameToUtf8(info.FileName);
+    std::uint8_t h[46] = {};
+    Put32(h, CentralSignature);
+    Put16(h + 4, VersionNeeded);
+    PutCommonFields(h + 6, info, static_cast<std::uint16_t>(utf8.size()));
+    Put32(h + 42, static_cast<std::uint32_t>(info.LocalHeaderOffset));
+    FStream->Write(h, sizeof h);
+    FStream->Write(utf8.data(), utf8.size());
+}
+
+void TZippyWriter::WriteEndRecord(std::int64_t directoryStart, std::int64_t directorySize)
+{
+    std::uint8_t e[22] = {};
+    Put32(e, EndSignature);
+    Put16(e + 8, static_cast<std::uint16_t>(FList.Count()));
+    Put16(e + 10, static_cast<std::uint16_t>(FList.Count()));
+    Put32(e + 12, Checked32(directorySize, "central directory size"));
+    Put32(e + 16, Checked32(directoryStart, "central directory offset"));
+    FStream->Write(e, sizeof e);
+}
+
+void TZippyWriter::Close()
+{
+    if (!FStream) return;
+    // On failure the list and the entry streams are dropped so that the destructor does not retry.
+    try {
+        FinishEntry();
+        std::int64_t directoryStart = FStream->Position();
+        for (std::size_t i = 0; i < FList.Count(); ++i) WriteCentralHeader(FList[i]);
+        WriteEndRecord(directoryStart, FStream->Position() - directoryStart);
+    } catch (...) {
+        FDeflated.reset();
+        FStored.reset();
+        FList.Clear();
+        if (FOwnsStream) delete FStream;
+        FStream = nullptr;
+        FOwnsStream = false;
+        throw;
+    }
+    FList.Clear();
+    if (FOwnsStream) delete FStream;
+    FStream = nullptr;
+    FOwnsStream = false;
+}
+
+}  // namespace varnex

@@ -1,0 +1,47 @@
+#pragma once
+// Streams entries one after another into a ZIP archive: no data descriptors, no ZIP64, UTF-8 names.
+#include <memory>
+#include <string>
+
+#include "xlsx/zip/stream.h"
+#include "xlsx/zip/zip_file_info.h"
+
+namespace varnex {
+
+class TXCompressStream;
+class TStoredStream;
+
+class TZippyWriter {
+public:
+    static constexpr int Stored = 0;
+    static constexpr int Deflated = 8;
+    static constexpr int Automatic = -1;
+
+    TZippyWriter();
+    // Completes the archive, swallowing errors: call Close() to see them.
+    ~TZippyWriter();
+    TZippyWriter(const TZippyWriter&) = delete;
+    TZippyWriter& operator=(const TZippyWriter&) = delete;
+
+    void SetStream(TStream* stream, bool ownsStream);
+    // The returned stream belongs to the writer and lives until the next NewEntry or Close.
+    TStream& NewEntry(const std::u16string& name, int method, const TZipDateTime& timestamp);
+    TStream& NewEntry(const std::u16string& name, int method);
+    // Finishes the open entry, writes the central directory and the end record.
+    void Close();
+
+    static int AutomaticMethod(const std::u16string& name);
+
+private:
+    void FinishEntry();
+    void WriteCentralHeader(const TZipFileInfo& info);
+    void WriteEndRecord(std::int64_t directoryStart, std::int64_t directorySize);
+
+    TStream* FStream = nullptr;
+    bool FOwnsStream = false;
+    TZipFileList FList{false};
+    std::unique_ptr<TXCompressStream> FDeflated;
+    std::unique_ptr<TStoredStream> FStored;
+};
+
+}  // namespace varnex

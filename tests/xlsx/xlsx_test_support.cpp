@@ -1,0 +1,46 @@
+#include "xlsx_test_support.h"
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "xlsx/zip/zip_errors.h"
+
+namespace varnex::testing {
+
+int ErrorNumberOf(const std::function<void()>& fn)
+{
+    try {
+        fn();
+    } catch (const std::runtime_error& e) {
+        std::string m = e.what();
+        const std::string tag = "adapter error ";
+        if (m.rfind(tag, 0) != 0) return -2;
+        return std::stoi(m.substr(tag.size()));
+    }
+    return -1;
+}
+
+void TFailingStream::Write(const void* buffer, std::size_t count)
+{
+    if (static_cast<std::size_t>(Position()) + count > FLimit) xlsxerr::Raise(xlsxerr::FileWriteFailed, "sink", "No space left on device");
+    TMemoryStream::Write(buffer, count);
+}
+
+std::string ReadAll(TStream& stream)
+{
+    std::string out;
+    char buf[8192];
+    for (std::size_t n; (n = stream.Read(buf, sizeof buf)) > 0;) out.append(buf, n);
+    return out;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+}  // namespace varnex::testing
