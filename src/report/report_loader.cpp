@@ -1,0 +1,44 @@
+#include "report/report_loader.h"
+
+#include "report/comparison_grid.h"
+#include "report/report_lines.h"
+#include "report/report_parser.h"
+
+namespace tablinor {
+
+namespace {
+
+// Holds the caller's loading flag up for the whole load, failures included.
+class TLoadingFlag {
+public:
+    explicit TLoadingFlag(bool* flag) : FFlag(flag)
+    {
+        if (FFlag)
+            *FFlag = true;
+    }
+    ~TLoadingFlag()
+    {
+        if (FFlag)
+            *FFlag = false;
+    }
+    TLoadingFlag(const TLoadingFlag&) = delete;
+    TLoadingFlag& operator=(const TLoadingFlag&) = delete;
+
+private:
+    bool* FFlag;
+};
+
+} // namespace
+
+void LoadReport(const QString& htmlFile, const tyConfig& config, TReportLoadTarget target,
+                const TReportProgress& progress, const TTitleRule& titleRule)
+{
+    TLoadingFlag loading(target.Loading);
+    TReportLines lines = ReadReportLines(htmlFile);
+    target.Grid.SetFont(config.FontName, config.FontSize, config.FontColorNormal);
+    TReportParser parser;
+    parser.SetTitleRule(titleRule);
+    parser.Parse(lines, config, {target.Grid, target.Titles, target.Header}, progress);
+}
+
+} // namespace tablinor
