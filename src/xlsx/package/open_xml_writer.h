@@ -1,0 +1,58 @@
+#pragma once
+// The writer that the part writers drive: one XML part at a time, relationships between parts,
+// part-name counters and relationship ids.
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "xlsx/package/open_xml_namespaces.h"
+#include "xlsx/package/package_writer.h"
+#include "xlsx/xml/xml_writer.h"
+
+namespace varnex {
+
+class TOpenXmlWriter {
+public:
+    TOpenXmlWriter(TStream& out, bool strict = false, std::u16string relationshipIdPrefix = u"flId");
+    TOpenXmlWriter(const TOpenXmlWriter&) = delete;
+    TOpenXmlWriter& operator=(const TOpenXmlWriter&) = delete;
+
+    const TOpenXmlNamespaces& Ns() const { return *FNs; }
+
+    // base + n + ".xml", n counting from 1 per base.
+    std::u16string NextPartName(const std::u16string& base);
+    // Closes the open part; a name used twice in one package is an internal error.
+    TXmlWriter& StartXmlPart(const std::u16string& partName, const std::u16string& contentType);
+    // Relationship from sourcePart ("" = the package) to the part just started.
+    void AddRelationshipTo(const std::u16string& sourcePart, const std::u16string& type, int number);
+    void AddExternalRelationship(const std::u16string& sourcePart, const std::u16string& type,
+                                 const std::u16string& target, int number);
+    std::u16string RelationshipId(int number) const;
+    std::string RelationshipIdUtf8(int number) const;
+
+    // Declaration and root element in the main namespace (as the default namespace).
+    void StartDocument(std::string_view rootName, bool withRPrefix);
+    // Declaration and a root element "prefix:rootName" declaring that prefix.
+    void StartDocument(std::string_view qualifiedRoot, std::string_view prefix, const std::u16string& ns);
+    void EndDocument();
+
+    TXmlWriter& Xml();
+    const std::u16string& CurrentPart() const { return FCurrentPart; }
+    // Closes the last part and completes the package.
+    void Close();
+
+private:
+    void ClosePart();
+
+    TPackageWriter FPackage;
+    const TOpenXmlNamespaces* FNs;
+    std::u16string FRelIdPrefix;
+    std::unique_ptr<TXmlWriter> FXml;
+    std::u16string FCurrentPart;
+    std::set<std::u16string> FUsedNames;
+    std::map<std::u16string, int> FCounters;
+    std::string FPrefixBuffer;
+};
+
+}  // namespace varnex

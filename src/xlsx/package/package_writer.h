@@ -1,0 +1,62 @@
+#pragma once
+// Turns parts and relationships into ZIP entries, then writes the relationship parts and
+// "[Content_Types].xml" as the last entries of the package.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "xlsx/zip/stream.h"
+#include "xlsx/zip/zippy_writer.h"
+
+namespace varnex {
+
+class TXmlWriter;
+
+struct TRelationship {
+    std::u16string Id;
+    std::u16string Target;
+    std::u16string Type;
+    int TargetMode = 0;  // 0 internal, 1 external
+};
+
+struct TContentType {
+    std::u16string PartName;
+    std::u16string ContentType;
+};
+
+inline constexpr char16_t RelationshipsContentType[] = u"application/vnd.openxmlformats-package.relationships+xml";
+
+class TPackageWriter {
+public:
+    explicit TPackageWriter(TStream& out);
+    TPackageWriter(const TPackageWriter&) = delete;
+    TPackageWriter& operator=(const TPackageWriter&) = delete;
+
+    // Starts a deflated entry named partName without its leading "/".
+    TStream& AddPart(const std::u16string& partName, const std::u16string& contentType);
+    void AddRelationship(const std::u16string& sourcePart, const std::u16string& target, const std::u16string& id,
+                         const std::u16string& type, int targetMode);
+    // Writes the relationship parts, the content types and the ZIP directory. Nothing is
+    // written on destruction: a package abandoned by an error stays incomplete.
+    void Close();
+
+private:
+    struct TSource {
+        std::u16string Part;
+        std::vector<TRelationship> Relationships;
+    };
+
+    TZippyWriter FZip;
+    std::vector<TContentType> FContentTypes;
+    std::vector<TSource> FSources;  // first-insertion order
+};
+
+// "xl/_rels/workbook.xml.rels" for "/xl/workbook.xml"; "_rels/.rels" for the package ("").
+std::u16string RelationshipPartName(const std::u16string& sourcePart);
+// Target of a relationship from sourcePart to targetPart, relative to the source's folder.
+std::u16string RelativeTarget(const std::u16string& sourcePart, const std::u16string& targetPart);
+
+void WriteContentTypes(TXmlWriter& xml, const std::vector<TContentType>& types);
+void WriteRelationships(TXmlWriter& xml, const std::vector<TRelationship>& relationships);
+
+}  // namespace varnex
