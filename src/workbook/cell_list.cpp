@@ -1,0 +1,170 @@
+#include "workbook/cell_list.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "workbook/sst.h"
+
+namespace varnex {
+
+namespace {
+
+bool FitsRK30(double v) {
+    if (!(v >= -536870912.0 && v <= 536870911.0)) return false;
+    return v == std::floor(v);
+}
+
+bool HasPlainRK(double v) {
+    uint64_t bits;
+    std::memcpy(&bits, &v, 8);
+    return (bits & 0x3FFFFFFFFull) == 0;
+}
+
+void ReleaseValue(const TCell& cell, TSST& sst) {
+    if (cell.Kind == TCellKind::String) sst.Release(cell.SSTIndex);
+}
+
+}  // namespace
+
+bool IsRKNumber(double value) {
+    if (HasPlainRK(value) || FitsRK30(value)) return true;
+    double scaled = value * 100.0;
+    if (!std::isfinite(scaled)) return false;
+    if (FitsRK30(scaled) && scaled / 100.0 == value) return true;
+    if (HasPlainRK(scaled) && scaled / 100.0 == value) return true;
+    return false;
+}
+
+TCell TCell::MakeBlank(uint16_t col, uint32_t xf) {
+    TCell c;
+    c.Column = col;
+    c.FormatIndex = xf;
+    c.Kind = TCellKind::Blank;
+    return c;
+}
+
+TCell TCell::MakeNumber(uint16_t col, uint32_t xf, double value) {
+    TCell c = MakeBlank(col, xf);
+    c.Kind = TCellKind::Number;
+    c.Number = value;
+    c.Flags = IsRKNumber(value) ? kCellIsRK : 0;
+    return c;
+}
+
+TCell TCell::MakeString(uint16_t col, uint32_t xf, uint32_t sstSlot) {
+    TCell c = MakeBlank(col, xf);
+    c.Kind = TCellKind::String;
+    c.SSTIndex = sstSlot;
+    return c;
+}
+
+TCell TCell::MakeBoolean(uint16_t col, uint32_t xf, bool value) {
+    TCell c = MakeBlank(col, xf);
+    c.Kind = TCellKind::Boolean;
+    c.Boolean = value;
+    return c;
+}
+
+TCell TCell::MakeError(uint16_t col, uint32_t xf, TFlxFormulaErrorValue value) {
+    TCell c = MakeBlank(col, xf);
+    c.Kind = TCellKind::Error;
+    c.Error = value;
+    return c;
+}
+
+TCell TCell::MakeFormula(uint16_t col, uint32_t xf, uint32_t formulaIndex) {
+    TCell c = MakeBlank(col, xf);
+    c.Kind = TCellKind::Formula;
+    c.FormulaIndex = formulaIndex;
+    return c;
+}
+
+TRow& TCellList::EnsureRow(uint32_t row, uint16_t defaultHeight) {
+    if (row >= FRows.size()) {
+        size_t old = FRows.size();
+        if (row >= FRows.capacity()) FRows.reserve(std::max<size_t>(row + 1, FRows.capacity() * 2));
+        FRows.resize(row + 1);
+        for (size_t r = old; r <= row; ++r) FRows[r].Record.Height = defaultHeight;
+    }
+    TRow& entry = FRows[row];
+    if (!entry.HasRecord) {
+        entry.HasRecord = true;
+        entry.Record.Height = defaultHeight;
+    }
+    return entry;
+}
+
+int TCellList::FindInRow(const std::vector<TCell>& cells, uint16_t col) {
+    int lo = 0, hi = static_cast<int>(cells.size()) - 1;
+    if (hi < 0) return -1;
+    int p = std::min<int>(col, hi);
+    while (lo <= hi) {
+        int found = cells[p].Column;
+        if (found == col) return p;
+        if (found < col) {
+            lo = p + 1;
+            p += col - found;
+        } else {
+            hi = p - 1;
+            p -= found - col;
+        }
+        p = std::clamp(p, lo, std::max(lo, hi));
+    }
+    return -lo - 1;
+}
+
+const TCell* TCellList::Find(uint32_t row, uint16_t col) const {
+    if (row >= FRows.size()) return nullptr;
+    const auto& cells = FRows[row].Cells;
+    int p = FindInRow(cells, col);
+    return p >= 0 ? &cells[p] : nullptr;
+}
+
+void TCellList::SetCell(uint32_t row, const TCell& cell, uint16_t defaultHeight, TSST& sst) {
+    TRow& entry = EnsureRow(row, defaultHeight);
+    auto& cells = entry.Cells;
+    int p = FindInRow(cells, cell.Column);
+    if (p >= 0) {
+        ReleaseValue(cells[p], sst);
+        cells[p] = cell;
+        return;
+    }
+    if (cells.size() == cells.capacity())
+        cells.reserve(cells.empty() ? std::max<size_t>(4, FLastRowSize) : cells.capacity() * 2);
+    int at = -p - 1;
+    if (at == static_cast<int>(cells.size())) cells.push_back(cell);
+    else cells.insert(cells.begin() + at, cell);
+    FLastRowSize = static_cast<uint32_t>(cells.size());
+}
+
+void TCellList::RemoveCell(uint32_t row, uint16_t col, TSST& sst) {
+    if (row >= FRows.size()) return;
+    auto& cells = FRows[row].Cells;
+    int p = FindInRow(cells, col);
+    if (p < 0) return;
+    ReleaseValue(cells[p], sst);
+    cells.erase(cells.begin() + p);
+}
+
+uint64_t TCellList::CellCount() const {
+    uint64_t n = 0;
+    for (const auto& r : FRows) n += r.Cells.size();
+    return n;
+}
+
+void TCellList::Clear(TSST& sst) {
+    for (auto& r : FRows)
+        for (const auto& c : r.Cells) ReleaseValue(c, sst);
+    FRows.clear();
+    FFormulas.clear();
+    FLastRowSize = 0;
+}
+
+size_t TCellList::MemoryBytes() const {
+    size_t bytes = FRows.capacity() * sizeof(TRow);
+    for (const auto& r : FRows) bytes += r.Cells.capacity() * sizeof(TCell);
+    return bytes;
+}
+
+}  // namespace varnex

@@ -1,0 +1,89 @@
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "workbook/cell_value.h"
+
+namespace varnex {
+
+class TSST;
+
+enum class TCellKind : uint8_t { Blank = 0, Number = 1, String = 2, Boolean = 3, Error = 4, Formula = 5 };
+
+// One stored cell, 16 bytes. The value field in use depends on Kind.
+struct TCell {
+    union {
+        double Number;             // Number
+        uint32_t SSTIndex;         // String: slot in the shared string table
+        bool Boolean;              // Boolean
+        TFlxFormulaErrorValue Error;  // Error
+        uint32_t FormulaIndex;     // Formula: index into the sheet's formula texts
+    };
+    uint32_t FormatIndex = 0;  // cell format index
+    uint16_t Column = 0;       // 0-based
+    TCellKind Kind = TCellKind::Blank;
+    uint8_t Flags = 0;         // kCellIsRK
+
+    static constexpr uint8_t kCellIsRK = 1;  // number fits the 30-bit compact encoding
+
+    TCell() : Number(0) {}
+    static TCell MakeBlank(uint16_t col, uint32_t xf);
+    static TCell MakeNumber(uint16_t col, uint32_t xf, double value);
+    static TCell MakeString(uint16_t col, uint32_t xf, uint32_t sstSlot);
+    static TCell MakeBoolean(uint16_t col, uint32_t xf, bool value);
+    static TCell MakeError(uint16_t col, uint32_t xf, TFlxFormulaErrorValue value);
+    static TCell MakeFormula(uint16_t col, uint32_t xf, uint32_t formulaIndex);
+};
+static_assert(sizeof(TCell) == 16, "cells must stay compact");
+
+// True when a double has an exact 30-bit compact (RK) encoding.
+bool IsRKNumber(double value);
+
+constexpr int kNoFormat = -1;
+
+struct TRowRecord {
+    uint16_t Height = 255;     // twips
+    bool CustomHeight = false;
+    bool Hidden = false;
+    uint8_t OutlineLevel = 0;  // 0..7
+    int32_t FormatIndex = kNoFormat;
+};
+
+struct TRow {
+    TRowRecord Record;
+    bool HasRecord = false;    // the row was touched (height, format, outline, hidden or a cell)
+    std::vector<TCell> Cells;  // sorted by Column
+};
+
+// Dense array of rows indexed by 0-based row number; each row's cells sorted by column.
+class TCellList {
+public:
+    // Number of row entries (highest touched row + 1).
+    uint32_t RowCount() const { return static_cast<uint32_t>(FRows.size()); }
+    const TRow* Row(uint32_t row) const { return row < FRows.size() ? &FRows[row] : nullptr; }
+    // Creates the row (and the rows below it) when needed; a new row gets defaultHeight.
+    TRow& EnsureRow(uint32_t row, uint16_t defaultHeight);
+    // Position of the cell in the row's list, or -(insertion position) - 1.
+    static int FindInRow(const std::vector<TCell>& cells, uint16_t col);
+    const TCell* Find(uint32_t row, uint16_t col) const;
+    // Stores a cell (replacing one in place); releases the string of a replaced string cell.
+    void SetCell(uint32_t row, const TCell& cell, uint16_t defaultHeight, TSST& sst);
+    // Removes a cell; releases its string. No-op when absent.
+    void RemoveCell(uint32_t row, uint16_t col, TSST& sst);
+    uint64_t CellCount() const;
+    // Formula texts that formula cells point into.
+    std::vector<std::u16string>& Formulas() { return FFormulas; }
+    const std::vector<std::u16string>& Formulas() const { return FFormulas; }
+    void Clear(TSST& sst);
+    // Heap bytes held by rows and cells (for the benchmark).
+    size_t MemoryBytes() const;
+
+private:
+    std::vector<TRow> FRows;
+    std::vector<std::u16string> FFormulas;
+    uint32_t FLastRowSize = 0;  // capacity hint for the next new row
+};
+
+}  // namespace varnex

@@ -1,0 +1,27 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace varnex {
+
+struct THtmlTag {
+    size_t Position = 0;  // index in Text of the character that follows the tag
+    std::u16string Body;  // characters between "<" and ">", unchanged
+    bool operator==(const THtmlTag& o) const = default;
+};
+
+struct THtmlParsedString {
+    std::u16string Text;
+    std::vector<THtmlTag> Tags;
+};
+
+// Splits inline markup into plain text and positioned tags; never fails.
+THtmlParsedString ParseHtml(std::u16string_view html);
+
+// Character of an HTML 4.01 entity name (case-sensitive), or 0 when unknown.
+char16_t HtmlEntityChar(std::u16string_view name);
+// Number of entries of the entity table.
+size_t HtmlEntityCount();
+
+}  // namespace varnex

@@ -1,0 +1,223 @@
+#include "workbook/sst.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace varnex {
+
+namespace {
+
+constexpr uint32_t kChunkUnits = 1u << 19;  // characters per text chunk
+constexpr uint32_t kPageShift = 12;         // entries per page: 4096
+constexpr uint32_t kPageSize = 1u << kPageShift;
+constexpr uint32_t kWideBit = 0x80000000u;
+constexpr uint32_t kNoRuns = 0xFFFFFFFFu;
+
+uint32_t HashOf(std::u16string_view text, std::span<const TSSTRun> runs) {
+    uint64_t h = 0xCBF29CE484222325ull ^ (text.size() * 0x9E3779B97F4A7C15ull);
+    size_t i = 0;
+    for (; i + 4 <= text.size(); i += 4) {
+        uint64_t block;
+        std::memcpy(&block, text.data() + i, 8);
+        h = (h ^ block) * 0x100000001B3ull;
+        h ^= h >> 29;
+    }
+    for (; i < text.size(); ++i) h = (h ^ text[i]) * 0x100000001B3ull;
+    for (const auto& run : runs) h = (h ^ ((uint64_t(run.FirstChar) << 32) | run.FontIndex)) * 0x100000001B3ull;
+    h ^= h >> 32;
+    return static_cast<uint32_t>(h);
+}
+
+bool AnyWide(std::u16string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char16_t c) { return c > 0xFF; });
+}
+
+}  // namespace
+
+struct TSST::TEntry {
+    uint64_t TextRef = 0;   // chunk << 32 | offset
+    uint32_t Length = 0;    // characters, kWideBit when a character needs 16 bits
+    uint32_t Hash = 0;
+    uint32_t RefCount = 0;  // 0: free slot
+    uint32_t RunsRef = kNoRuns;  // index of the run-count header in FRuns
+};
+
+struct TSST::TImpl {
+    std::vector<std::unique_ptr<char16_t[]>> Chunks;
+    uint32_t ChunkFill = kChunkUnits;  // forces a first chunk
+    std::vector<TSSTRun> Runs;         // per rich entry: header {count, 0} then the runs
+    std::vector<std::unique_ptr<TEntry[]>> Pages;
+    std::vector<uint32_t> FreeSlots;   // most recently freed last
+    std::vector<uint32_t> Buckets;     // slot or kNoEntry; power-of-two size
+    size_t TextUnits = 0;
+
+    TImpl() { Buckets.assign(32, kNoEntry); }  // room for 16 entries
+
+    std::u16string_view Text(const TEntry& e) const {
+        const char16_t* base = Chunks[e.TextRef >> 32].get() + (e.TextRef & 0xFFFFFFFFu);
+        return {base, e.Length & ~kWideBit};
+    }
+    std::span<const TSSTRun> RunsOf(const TEntry& e) const {
+        if (e.RunsRef == kNoRuns) return {};
+        return {Runs.data() + e.RunsRef + 1, Runs[e.RunsRef].FirstChar};
+    }
+    uint64_t StoreText(std::u16string_view text) {
+        if (text.size() > kChunkUnits) {
+            Chunks.push_back(std::make_unique_for_overwrite<char16_t[]>(text.size()));
+            std::memcpy(Chunks.back().get(), text.data(), text.size() * 2);
+            ChunkFill = kChunkUnits;  // the next short text starts a fresh chunk
+            TextUnits += text.size();
+            return uint64_t(Chunks.size() - 1) << 32;
+        }
+        if (ChunkFill + text.size() > kChunkUnits) {
+            Chunks.push_back(std::make_unique_for_overwrite<char16_t[]>(kChunkUnits));
+            ChunkFill = 0;
+        }
+        uint64_t ref = (uint64_t(Chunks.size() - 1) << 32) | ChunkFill;
+        if (!text.empty()) std::memcpy(Chunks.back().get() + ChunkFill, text.data(), text.size() * 2);
+        ChunkFill += static_cast<uint32_t>(text.size());
+        TextUnits += text.size();
+        return ref;
+    }
+};
+
+TSST::TSST() : FImpl(std::make_unique<TImpl>()) {}
+TSST::~TSST() = default;
+TSST::TSST(TSST&&) noexcept = default;
+TSST& TSST::operator=(TSST&&) noexcept = default;
+
+const TSST::TEntry& TSST::EntryAt(uint32_t slot) const { return FImpl->Pages[slot >> kPageShift][slot & (kPageSize - 1)]; }
+TSST::TEntry& TSST::EntryAt(uint32_t slot) { return FImpl->Pages[slot >> kPageShift][slot & (kPageSize - 1)]; }
+
+uint32_t TSST::Find(std::u16string_view text, std::span<const TSSTRun> runs) const {
+    const TImpl& impl = *FImpl;
+    uint32_t hash = HashOf(text, runs);
+    uint32_t mask = static_cast<uint32_t>(impl.Buckets.size() - 1);
+    for (uint32_t b = hash & mask;; b = (b + 1) & mask) {
+        uint32_t slot = impl.Buckets[b];
+        if (slot == kNoEntry) return kNoEntry;
+        const TEntry& e = EntryAt(slot);
+        if (e.Hash != hash || (e.Length & ~kWideBit) != text.size()) continue;
+        if (impl.Text(e) != text) continue;
+        auto own = impl.RunsOf(e);
+        if (own.size() == runs.size() && std::equal(own.begin(), own.end(), runs.begin())) return slot;
+    }
+}
+
+uint32_t TSST::Add(std::u16string_view text, std::span<const TSSTRun> runs) {
+    uint32_t found = Find(text, runs);
+    if (found != kNoEntry) {
+        ++EntryAt(found).RefCount;
+        return found;
+    }
+    TImpl& impl = *FImpl;
+    if ((FLiveCount + 1) * 4 > impl.Buckets.size() * 3) {
+        std::vector<uint32_t> bigger(impl.Buckets.size() * 2, kNoEntry);
+        uint32_t mask = static_cast<uint32_t>(bigger.size() - 1);
+        for (uint32_t slot : impl.Buckets) {
+            if (slot == kNoEntry) continue;
+            uint32_t b = EntryAt(slot).Hash & mask;
+            while (bigger[b] != kNoEntry) b = (b + 1) & mask;
+            bigger[b] = slot;
+        }
+        impl.Buckets.swap(bigger);
+    }
+    uint32_t slot;
+    if (!impl.FreeSlots.empty()) {
+        slot = impl.FreeSlots.back();
+        impl.FreeSlots.pop_back();
+    } else {
+        slot = FSlotCount++;
+        if ((slot >> kPageShift) >= impl.Pages.size()) impl.Pages.push_back(std::make_unique<TEntry[]>(kPageSize));
+    }
+    TEntry& e = EntryAt(slot);
+    e.TextRef = impl.StoreText(text);
+    e.Length = static_cast<uint32_t>(text.size()) | (AnyWide(text) ? kWideBit : 0);
+    e.Hash = HashOf(text, runs);
+    e.RefCount = 1;
+    e.RunsRef = kNoRuns;
+    if (!runs.empty()) {
+        e.RunsRef = static_cast<uint32_t>(impl.Runs.size());
+        impl.Runs.push_back({static_cast<uint32_t>(runs.size()), 0});
+        impl.Runs.insert(impl.Runs.end(), runs.begin(), runs.end());
+    }
+    uint32_t mask = static_cast<uint32_t>(impl.Buckets.size() - 1);
+    uint32_t b = e.Hash & mask;
+    while (impl.Buckets[b] != kNoEntry) b = (b + 1) & mask;
+    impl.Buckets[b] = slot;
+    ++FLiveCount;
+    return slot;
+}
+
+void TSST::AddRef(uint32_t slot) {
+    if (IsUsed(slot)) ++EntryAt(slot).RefCount;
+}
+
+void TSST::Release(uint32_t slot) {
+    if (!IsUsed(slot)) return;
+    TEntry& e = EntryAt(slot);
+    if (--e.RefCount > 0) return;
+    TImpl& impl = *FImpl;
+    // Backward-shift deletion keeps the linear probe chains intact.
+    uint32_t mask = static_cast<uint32_t>(impl.Buckets.size() - 1);
+    uint32_t b = e.Hash & mask;
+    while (impl.Buckets[b] != slot) b = (b + 1) & mask;
+    uint32_t hole = b;
+    for (uint32_t next = (hole + 1) & mask; impl.Buckets[next] != kNoEntry; next = (next + 1) & mask) {
+        uint32_t home = EntryAt(impl.Buckets[next]).Hash & mask;
+        bool movable = (next > hole) ? (home <= hole || home > next) : (home <= hole && home > next);
+        if (movable) {
+            impl.Buckets[hole] = impl.Buckets[next];
+            hole = next;
+        }
+    }
+    impl.Buckets[hole] = kNoEntry;
+    e.RunsRef = kNoRuns;
+    e.Length = 0;
+    impl.FreeSlots.push_back(slot);
+    --FLiveCount;
+}
+
+void TSST::Clear() {
+    FImpl = std::make_unique<TImpl>();
+    FSlotCount = 0;
+    FLiveCount = 0;
+}
+
+bool TSST::IsUsed(uint32_t slot) const { return slot < FSlotCount && EntryAt(slot).RefCount > 0; }
+
+std::u16string_view TSST::Text(uint32_t slot) const {
+    if (!IsUsed(slot)) return {};
+    return FImpl->Text(EntryAt(slot));
+}
+
+std::span<const TSSTRun> TSST::Runs(uint32_t slot) const {
+    if (!IsUsed(slot)) return {};
+    return FImpl->RunsOf(EntryAt(slot));
+}
+
+uint32_t TSST::RefCount(uint32_t slot) const { return slot < FSlotCount ? EntryAt(slot).RefCount : 0; }
+
+bool TSST::Is16Bit(uint32_t slot) const { return IsUsed(slot) && (EntryAt(slot).Length & kWideBit) != 0; }
+
+uint64_t TSST::TotalRefCount() const {
+    uint64_t total = 0;
+    for (uint32_t s = 0; s < FSlotCount; ++s) total += EntryAt(s).RefCount;
+    return total;
+}
+
+std::vector<uint32_t> TSST::EnumerationIndexes() const {
+    std::vector<uint32_t> positions(FSlotCount, kNoEntry);
+    uint32_t next = 0;
+    for (uint32_t s = 0; s < FSlotCount; ++s)
+        if (EntryAt(s).RefCount > 0) positions[s] = next++;
+    return positions;
+}
+
+size_t TSST::OverheadBytes() const {
+    const TImpl& impl = *FImpl;
+    return impl.Pages.size() * kPageSize * sizeof(TEntry) + impl.Buckets.capacity() * 4 +
+           impl.Runs.capacity() * sizeof(TSSTRun) + impl.FreeSlots.capacity() * 4;
+}
+
+}  // namespace varnex
