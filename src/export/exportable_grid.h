@@ -72,7 +72,8 @@ enum TCellSide : unsigned
 
 struct TCellSpan
 {
-    bool IsBaseCell = false;
+    bool Merged = false;     // the cell lies in a merged range
+    bool IsBaseCell = false; // the top-left cell of that range
     int ColSpan = 0; // extra columns covered to the right
     int RowSpan = 0; // extra rows covered below
 };

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "export/export_cell_event_args.h"
+#include "export/export_options.h"
+#include "export/exportable_grid.h"
+#include "workbook/xls_file.h"
+
+#include <QString>
+
+namespace tablinor {
+
+struct TCellWriteContext
+{
+    TExportableGrid& Grid;
+    const TExportOptions& Options;
+    const QString& DateFormat;
+    const QString& TimeFormat;
+    const TExportCellEvent& OnExportCell;
+};
+
+// Writes one prepared cell text with its format at sheet position (row, col).
+void WriteCell(const TCellWriteContext& context, const QString& text, const varnex::TFlxFormat& format, int row,
+               int col, int gridCol, int gridRow, varnex::TXlsFile& workbook);
+
+// A text read as a number, boolean, date or time when it reads as one, else a string.
+varnex::TCellValue ConvertedValue(const QString& text, const QString& dateFormat, const QString& timeFormat);
+
+} // namespace tablinor
