@@ -1,14 +1,188 @@
 #include "workbook/html_parser.h"
 
+#include <algorithm>
+
 namespace varnex {
 
-THtmlParsedString ParseHtml(std::u16string_view html) {
-    THtmlParsedString out;
-    out.Text = std::u16string(html);
-    return out;
+namespace {
+
+constexpr size_t kMaxEntityName = 10;
+
+bool IsHtmlSpace(char16_t c) { return c == u'\t' || c == u'\n' || c == u'\r' || c == u' ' || c == 0x200B; }
+bool IsAsciiLetterOrDigit(char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+}
+char16_t UpperAscii(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c; }
+
+int HexValue(char16_t c) {
+    if (c >= u'0' && c <= u'9') return c - u'0';
+    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+    return -1;
 }
 
-char16_t HtmlEntityChar(std::u16string_view) { return 0; }
-size_t HtmlEntityCount() { return 0; }
+// Code point of a numeric reference body ("#65", "#x42"), or -1.
+long NumericReference(std::u16string_view name) {
+    if (name.size() < 2 || name[0] != u'#') return -1;
+    bool hex = name[1] == u'x' || name[1] == u'X';
+    std::u16string_view digits = name.substr(hex ? 2 : 1);
+    if (digits.empty() || digits.size() > (hex ? 6u : 7u)) return -1;
+    long value = 0;
+    for (char16_t c : digits) {
+        int d = hex ? HexValue(c) : ((c >= u'0' && c <= u'9') ? c - u'0' : -1);
+        if (d < 0) return -1;
+        value = value * (hex ? 16 : 10) + d;
+    }
+    return value < 0x110000 ? value : -1;
+}
+
+// A tag name matches when the body starts with it (any case) and no letter or digit follows.
+bool TagIs(std::u16string_view body, std::u16string_view name) {
+    if (body.size() < name.size()) return false;
+    for (size_t i = 0; i < name.size(); ++i)
+        if (UpperAscii(body[i]) != name[i]) return false;
+    return body.size() == name.size() || !IsAsciiLetterOrDigit(body[name.size()]);
+}
+
+class TParser {
+public:
+    THtmlParsedString Run(std::u16string_view html);
+
+private:
+    THtmlParsedString FOut;
+    bool FPendingSpace = false;
+    int FPreDepth = 0;
+    bool FPendingLineBreak = false;
+    bool FPendingParagraph = false;
+
+    std::u16string& Text() { return FOut.Text; }
+    bool EndsWith(char16_t c) { return !Text().empty() && Text().back() == c; }
+    void Append(char16_t c);
+    void AppendCodePoint(long cp);
+    void Whitespace(char16_t c);
+    size_t Entity(std::u16string_view html, size_t at);
+    size_t Tag(std::u16string_view html, size_t at);
+};
+
+void TParser::Append(char16_t c) {
+    std::u16string& t = Text();
+    if (FPendingSpace) {
+        t += u' ';
+        FPendingSpace = false;
+    }
+    if (FPendingLineBreak) {
+        if (!t.empty() && t.back() != u'\n') t += u'\n';
+        FPendingLineBreak = false;
+    }
+    if (FPendingParagraph) {
+        if (t.size() > 1 && t[t.size() - 2] != u'\n') t += u'\n';
+        FPendingParagraph = false;
+    }
+    t += c;
+}
+
+void TParser::AppendCodePoint(long cp) {
+    if (cp < 0x10000) {
+        Append(static_cast<char16_t>(cp));
+        return;
+    }
+    cp -= 0x10000;
+    Append(static_cast<char16_t>(0xD800 + (cp >> 10)));
+    Text() += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+}
+
+void TParser::Whitespace(char16_t c) {
+    if (FPreDepth >= 1) {
+        if (c != u'\r') Append(c);
+        return;
+    }
+    if (Text().empty() || EndsWith(u' ')) return;
+    if (!EndsWith(u'\n')) FPendingSpace = true;
+}
+
+// Returns the index after the consumed characters.
+size_t TParser::Entity(std::u16string_view html, size_t at) {
+    size_t limit = std::min(html.size(), at + 1 + kMaxEntityName + 1);
+    size_t semicolon = std::u16string_view::npos;
+    for (size_t i = at + 1; i < limit; ++i) {
+        if (html[i] == u';') {
+            semicolon = i;
+            break;
+        }
+    }
+    if (semicolon != std::u16string_view::npos && semicolon > at + 1) {
+        std::u16string_view name = html.substr(at + 1, semicolon - at - 1);
+        if (char16_t named = HtmlEntityChar(name)) {
+            Append(named);
+            return semicolon + 1;
+        }
+        if (long cp = NumericReference(name); cp >= 0) {
+            AppendCodePoint(cp);
+            return semicolon + 1;
+        }
+    }
+    Append(u'&');
+    return at + 1;
+}
+
+size_t TParser::Tag(std::u16string_view html, size_t at) {
+    size_t close = html.find(u'>', at + 1);
+    if (close == std::u16string_view::npos || close == at + 1) {
+        Append(u'<');
+        return at + 1;
+    }
+    std::u16string_view body = html.substr(at + 1, close - at - 1);
+    if (TagIs(body, u"BR")) {
+        Append(u'\n');
+        return close + 1;
+    }
+    if (TagIs(body, u"P") || TagIs(body, u"/P")) {
+        FPendingLineBreak = true;
+        FPendingParagraph = true;
+        if (!EndsWith(u'\n')) {
+            FPendingSpace = false;
+            Text() += u'\n';
+        }
+        return close + 1;
+    }
+    if (TagIs(body, u"PRE")) ++FPreDepth;
+    else if (TagIs(body, u"/PRE")) --FPreDepth;
+    else if (TagIs(body, u"DIV") || TagIs(body, u"/DIV")) FPendingLineBreak = true;
+    else {
+        for (std::u16string_view h : {u"H1", u"H2", u"H3", u"H4", u"H5", u"H6", u"/H1", u"/H2", u"/H3", u"/H4", u"/H5", u"/H6"})
+            if (TagIs(body, h)) FPendingLineBreak = true;
+    }
+    if (FPendingSpace) {
+        Text() += u' ';
+        FPendingSpace = false;
+    }
+    FOut.Tags.push_back(THtmlTag{Text().size(), std::u16string(body)});
+    return close + 1;
+}
+
+THtmlParsedString TParser::Run(std::u16string_view html) {
+    size_t i = 0;
+    while (i < html.size()) {
+        char16_t c = html[i];
+        if (IsHtmlSpace(c)) {
+            Whitespace(c);
+            ++i;
+        } else if (c == u'&') {
+            i = Entity(html, i);
+        } else if (c == u'<') {
+            i = Tag(html, i);
+        } else {
+            Append(c);
+            ++i;
+        }
+    }
+    for (char16_t& ch : Text())
+        if (ch == 0x00A0) ch = u' ';
+    return std::move(FOut);
+}
+
+}  // namespace
+
+THtmlParsedString ParseHtml(std::u16string_view html) { return TParser().Run(html); }
 
 }  // namespace varnex

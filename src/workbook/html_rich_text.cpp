@@ -1,12 +1,286 @@
 #include "workbook/html_rich_text.h"
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
 #include "workbook/html_parser.h"
+#include "workbook/palette.h"
 #include "workbook/xls_file.h"
 
 namespace varnex {
 
-TRichString HtmlToRichString(std::u16string_view html, const TFlxFormat&, const TPaletteRecord*) {
-    return TRichString(ParseHtml(html).Text);
+namespace {
+
+constexpr int kHtmlFontSizes[7] = {8, 9, 12, 14, 18, 24, 34};           // points, sizes 1..7
+constexpr int kHeadingSizes[6] = {480, 360, 270, 240, 200, 150};        // twips, h1..h6
+
+enum class TTagKind {
+    Bold, EndBold, Italic, EndItalic, Underline, EndUnderline, Strike, EndStrike, Sub, EndSub, Sup, EndSup,
+    Font, Big, Small, Tt, Heading, Pop,
+};
+
+struct TTagInfo {
+    TTagKind Kind;
+    int Level = 0;  // heading 1..6
+};
+
+const std::unordered_map<std::u16string_view, TTagInfo>& TagTable() {
+    static const std::unordered_map<std::u16string_view, TTagInfo> table = {
+        {u"b", {TTagKind::Bold}}, {u"strong", {TTagKind::Bold}}, {u"/b", {TTagKind::EndBold}},
+        {u"/strong", {TTagKind::EndBold}}, {u"i", {TTagKind::Italic}}, {u"em", {TTagKind::Italic}},
+        {u"/i", {TTagKind::EndItalic}}, {u"/em", {TTagKind::EndItalic}}, {u"u", {TTagKind::Underline}},
+        {u"/u", {TTagKind::EndUnderline}}, {u"s", {TTagKind::Strike}}, {u"strike", {TTagKind::Strike}},
+        {u"/s", {TTagKind::EndStrike}}, {u"/strike", {TTagKind::EndStrike}}, {u"sub", {TTagKind::Sub}},
+        {u"/sub", {TTagKind::EndSub}}, {u"sup", {TTagKind::Sup}}, {u"/sup", {TTagKind::EndSup}},
+        {u"font", {TTagKind::Font}}, {u"big", {TTagKind::Big}}, {u"small", {TTagKind::Small}},
+        {u"tt", {TTagKind::Tt}}, {u"h1", {TTagKind::Heading, 1}}, {u"h2", {TTagKind::Heading, 2}},
+        {u"h3", {TTagKind::Heading, 3}}, {u"h4", {TTagKind::Heading, 4}}, {u"h5", {TTagKind::Heading, 5}},
+        {u"h6", {TTagKind::Heading, 6}}, {u"/font", {TTagKind::Pop}}, {u"/big", {TTagKind::Pop}},
+        {u"/small", {TTagKind::Pop}}, {u"/tt", {TTagKind::Pop}}, {u"/h1", {TTagKind::Pop}},
+        {u"/h2", {TTagKind::Pop}}, {u"/h3", {TTagKind::Pop}}, {u"/h4", {TTagKind::Pop}},
+        {u"/h5", {TTagKind::Pop}}, {u"/h6", {TTagKind::Pop}},
+    };
+    return table;
+}
+
+const std::unordered_map<std::u16string_view, uint32_t>& ColorNames() {
+    static const std::unordered_map<std::u16string_view, uint32_t> names = {
+        {u"aqua", 0x00FFFF},  {u"black", 0x000000}, {u"blue", 0x0000FF},   {u"fuchsia", 0xFF00FF},
+        {u"gray", 0x808080},  {u"green", 0x008000}, {u"lime", 0x00FF00},   {u"maroon", 0x800000},
+        {u"navy", 0x000080},  {u"olive", 0x808000}, {u"purple", 0x800080}, {u"red", 0xFF0000},
+        {u"silver", 0xC0C0C0}, {u"teal", 0x008080}, {u"white", 0xFFFFFF},  {u"yellow", 0xFFFF00},
+    };
+    return names;
+}
+
+bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == 0x200B; }
+
+char16_t LowerAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
+
+int HexDigit(char16_t c) {
+    if (c >= u'0' && c <= u'9') return c - u'0';
+    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+    return -1;
+}
+
+// Decimal integer with an optional sign; nullopt when the text is not one.
+std::optional<long> ParseInt(std::u16string_view s) {
+    size_t i = 0;
+    bool negative = false;
+    if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) negative = s[i++] == u'-';
+    if (i == s.size() || s.size() - i > 9) return std::nullopt;
+    long value = 0;
+    for (; i < s.size(); ++i) {
+        if (s[i] < u'0' || s[i] > u'9') return std::nullopt;
+        value = value * 10 + (s[i] - u'0');
+    }
+    return negative ? -value : value;
+}
+
+std::optional<double> ParseNumber(std::u16string_view s) {
+    std::string ascii;
+    for (char16_t c : s) {
+        if (c > 0x7F) return std::nullopt;
+        ascii += static_cast<char>(c);
+    }
+    if (ascii.empty()) return std::nullopt;
+    char* end = nullptr;
+    double v = std::strtod(ascii.c_str(), &end);
+    if (end != ascii.c_str() + ascii.size() || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+// Colour of a system colour number (BIFF numbering): window text is black, backgrounds white.
+uint32_t SystemColor(long biffNumber) { return biffNumber == 65 ? 0xFFFFFF : 0x000000; }
+
+std::optional<uint32_t> ParseColor(std::u16string_view value, const TPaletteRecord* palette) {
+    if (value.empty()) return std::nullopt;
+    if (auto n = ParseInt(value); n && value[0] != u'+' && value[0] != u'-') {
+        long r = *n > 7 ? *n - 7 : *n;
+        if (r >= 1 && r <= 55) return palette ? palette->Color(static_cast<int>(r)) : StandardPaletteColor(static_cast<int>(r));
+        return SystemColor(r + 7);
+    }
+    if (value[0] == u'#') {
+        std::u16string_view digits = value.substr(1);
+        for (char16_t c : digits)
+            if (HexDigit(c) < 0) return std::nullopt;
+        if (digits.size() == 3) {
+            uint32_t rgb = 0;
+            for (char16_t c : digits) rgb = (rgb << 8) | (HexDigit(c) * 17);
+            return rgb;
+        }
+        if (digits.size() < 6) return std::nullopt;
+        uint32_t rgb = 0;
+        for (size_t i = 0; i < 6; ++i) rgb = (rgb << 4) | HexDigit(digits[i]);
+        return rgb;
+    }
+    std::u16string lower;
+    for (char16_t c : value) lower += LowerAscii(c);
+    auto it = ColorNames().find(lower);
+    if (it == ColorNames().end()) return std::nullopt;
+    return it->second;
+}
+
+// The size attribute: relative (+n/-n from the current size) or absolute (1..7).
+bool ApplySize(std::u16string_view value, TFlxFont& font) {
+    while (!value.empty() && IsSpace(value.front())) value.remove_prefix(1);
+    while (!value.empty() && IsSpace(value.back())) value.remove_suffix(1);
+    if (value.empty()) return false;
+    auto n = ParseInt(value);
+    if (!n) return false;
+    long index;
+    if (value[0] == u'+' || value[0] == u'-') {
+        double points = font.Size20 / 20.0;
+        long start = 6;
+        for (int i = 0; i <= 5; ++i) {
+            if ((kHtmlFontSizes[i] + kHtmlFontSizes[i + 1]) / 2.0 >= points) {
+                start = i;
+                break;
+            }
+        }
+        index = start + *n;
+    } else {
+        index = *n - 1;
+    }
+    index = std::clamp(index, 0L, 6L);
+    font.Size20 = kHtmlFontSizes[index] * 20;
+    return true;
+}
+
+// Attributes of a font tag, from the lower-cased body after the tag name.
+void ApplyFontAttributes(std::u16string_view s, TFlxFont& font, const TPaletteRecord* palette) {
+    size_t i = 0;
+    auto skipSpace = [&] { while (i < s.size() && IsSpace(s[i])) ++i; };
+    while (true) {
+        skipSpace();
+        size_t nameStart = i;
+        while (i < s.size() && ((s[i] >= u'a' && s[i] <= u'z') || (s[i] >= u'0' && s[i] <= u'9') || s[i] == u'-' ||
+                                s[i] == u'_' || (s[i] >= u'A' && s[i] <= u'Z')))
+            ++i;
+        std::u16string_view name = s.substr(nameStart, i - nameStart);
+        if (name.empty()) return;
+        skipSpace();
+        if (i >= s.size() || s[i] != u'=') return;
+        ++i;
+        skipSpace();
+        std::u16string_view value;
+        if (i < s.size() && (s[i] == u'"' || s[i] == u'\'')) {
+            size_t close = s.find(s[i], i + 1);
+            if (close == std::u16string_view::npos) return;
+            value = s.substr(i + 1, close - i - 1);
+            i = close + 1;
+        } else {
+            size_t start = i;
+            while (i < s.size() && !IsSpace(s[i])) ++i;
+            value = s.substr(start, i - start);
+        }
+        if (name == u"color") {
+            auto rgb = ParseColor(value, palette);
+            if (!rgb) return;
+            font.Color = TExcelColor::FromRGB(*rgb);
+        } else if (name == u"face") {
+            font.Scheme = TFontScheme::None;
+            font.Name = std::u16string(value.substr(0, value.find(u',')));
+        } else if (name == u"point-size") {
+            if (auto points = ParseNumber(value)) font.Size20 = static_cast<int>(std::lround(*points * 20));
+        } else if (name == u"size") {
+            if (!ApplySize(value, font)) return;
+        }
+    }
+}
+
+class TRunBuilder {
+public:
+    TRunBuilder(const TFlxFont& base, const TPaletteRecord* palette) : FCurrent(base), FPalette(palette) {}
+    void Apply(const std::u16string& body);
+    const TFlxFont& Current() const { return FCurrent; }
+
+private:
+    TFlxFont FCurrent;
+    std::vector<TFlxFont> FStack;
+    const TPaletteRecord* FPalette;
+
+    void Push() {
+        if (FStack.size() == FStack.capacity()) FStack.reserve(FStack.empty() ? 4 : FStack.capacity() * 2);
+        FStack.push_back(FCurrent);
+    }
+    void Pop() {
+        if (FStack.empty()) return;
+        FCurrent = FStack.back();
+        FStack.pop_back();
+    }
+    void SetStyle(uint16_t bit, bool on) { FCurrent.Style = on ? (FCurrent.Style | bit) : (FCurrent.Style & ~bit); }
+};
+
+void TRunBuilder::Apply(const std::u16string& body) {
+    std::u16string lower;
+    lower.reserve(body.size());
+    for (char16_t c : body) lower += LowerAscii(c);
+    size_t nameEnd = 0;
+    while (nameEnd < lower.size() && !IsSpace(lower[nameEnd])) ++nameEnd;
+    auto it = TagTable().find(std::u16string_view(lower).substr(0, nameEnd));
+    if (it == TagTable().end()) return;
+    using namespace TFlxFontStyles;
+    switch (it->second.Kind) {
+        case TTagKind::Bold: SetStyle(Bold, true); break;
+        case TTagKind::EndBold: SetStyle(Bold, false); break;
+        case TTagKind::Italic: SetStyle(Italic, true); break;
+        case TTagKind::EndItalic: SetStyle(Italic, false); break;
+        case TTagKind::Underline: FCurrent.Underline = TFlxUnderline::Single; break;
+        case TTagKind::EndUnderline: FCurrent.Underline = TFlxUnderline::None; break;
+        case TTagKind::Strike: SetStyle(StrikeOut, true); break;
+        case TTagKind::EndStrike: SetStyle(StrikeOut, false); break;
+        case TTagKind::Sub: SetStyle(Subscript, true); break;
+        case TTagKind::EndSub: SetStyle(Subscript, false); break;
+        case TTagKind::Sup: SetStyle(Superscript, true); break;
+        case TTagKind::EndSup: SetStyle(Superscript, false); break;
+        case TTagKind::Font:
+            Push();
+            ApplyFontAttributes(std::u16string_view(lower).substr(nameEnd), FCurrent, FPalette);
+            break;
+        case TTagKind::Big:
+            Push();
+            ApplySize(u"+1", FCurrent);
+            break;
+        case TTagKind::Small:
+            Push();
+            ApplySize(u"-1", FCurrent);
+            break;
+        case TTagKind::Tt:
+            Push();
+            FCurrent.Name = u"Courier New";
+            break;
+        case TTagKind::Heading:
+            Push();
+            FCurrent.Size20 = kHeadingSizes[it->second.Level - 1];
+            SetStyle(Bold, true);
+            break;
+        case TTagKind::Pop: Pop(); break;
+    }
+}
+
+}  // namespace
+
+TRichString HtmlToRichString(std::u16string_view html, const TFlxFormat& baseFormat, const TPaletteRecord* palette) {
+    THtmlParsedString parsed = ParseHtml(html);
+    TRichString result(std::move(parsed.Text));
+    TRunBuilder builder(baseFormat.Font, palette);
+    TFlxFont lastEmitted = baseFormat.Font;
+    const auto& tags = parsed.Tags;
+    for (size_t i = 0; i < tags.size();) {
+        size_t position = tags[i].Position;
+        for (; i < tags.size() && tags[i].Position == position; ++i) builder.Apply(tags[i].Body);
+        if (!(builder.Current() == lastEmitted) && !result.Text.empty() && position < result.Text.size()) {
+            result.Runs.push_back(TRTFRun{static_cast<int>(position), builder.Current()});
+            lastEmitted = builder.Current();
+        }
+    }
+    return result;
 }
 
 void TXlsFile::SetCellFromHtml(int row, int col, std::u16string_view html, int formatIndex) {
