@@ -49,6 +49,14 @@ constexpr TErrorRow kErrors[] = {
             u"Stream.Position = 0 before opening the stream."},
     {A, 86, u"If you specify a Gradient pattern style, then you need to ensure Pattern.Gradient property is not null."},
     {A, 88, u"The file \"{0}\" doesn't contain the part \"{1}\"."},
+    {A, 340, u"Invalid XML file."},
+    {A, 341, u"Namespace not found."},
+    {A, 342, u"Reached the end of the xml file."},
+    {A, 343, u"The file has invalid characters for the encoding used."},
+    {A, 344, u"Invalid file."},
+    {A, 345, u"File doesn't have a valid content-type"},
+    {A, 346, u"The part \"{0}\" expands to more than {1} bytes; the file is damaged or not a workbook."},
+    {A, 347, u"\"{0}\" is not a valid number."},
 };
 // ---- end of error message table ----
 

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "workbook/sheet.h"
+
+namespace varnex {
+
+// 0-based column of the letters at the start of an A1 reference ("$" ignored, any letter case);
+// -1 when there are no letters, more than three, or the column is past 16,384.
+int ColumnOfReference(std::u16string_view reference);
+
+// "A1", "$B$2:C10" -> a 0-based range; empty when the text is not a valid reference.
+std::optional<TCellRange> ParseRange(std::u16string_view text);
+
+// ISO 8601 date-time -> serial day number of the 1900 or 1904 date system; empty when malformed.
+std::optional<double> ParseIsoDateTime(std::u16string_view text, bool dates1904);
+
+}  // namespace varnex

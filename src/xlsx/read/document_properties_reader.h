@@ -1,0 +1,13 @@
+#pragma once
+
+#include "workbook/document_properties.h"
+#include "xlsx/read/open_xml_reader.h"
+
+namespace varnex {
+
+// Each reads its open part and replaces its object in `props` with what the part holds.
+void ReadCoreProperties(TOpenXmlReader& reader, TFileProps& props);
+void ReadExtendedProperties(TOpenXmlReader& reader, TFileProps& props);
+void ReadCustomProperties(TOpenXmlReader& reader, TFileProps& props);
+
+}  // namespace varnex

@@ -1,0 +1,190 @@
+#include "xlsx/read/package_reader.h"
+
+#include <algorithm>
+
+#include "workbook/errors.h"
+#include "xlsx/package/open_xml_namespaces.h"
+#include "xlsx/read/openxml_uris.h"
+#include "xlsx/read/read_error.h"
+#include "xlsx/read/stream_byte_source.h"
+#include "xlsx/read/xml_reader.h"
+#include "xlsx/zip/buffered_read_stream.h"
+#include "xlsx/zip/zip_errors.h"
+#include "xlsx/zip/zip_file_info.h"
+
+namespace varnex {
+
+namespace {
+
+std::u16string Lower(std::u16string_view text)
+{
+    std::u16string out(text);
+    for (char16_t& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char16_t>(c + 32);
+    return out;
+}
+
+std::u16string WithSlash(std::u16string_view name)
+{
+    if (!name.empty() && name.front() == '/') return std::u16string(name);
+    return u"/" + std::u16string(name);
+}
+
+[[noreturn]] void InvalidFile() { ThrowReadError(readerr::InvalidFile); }
+
+std::u16string Attribute(const TXmlReader& xml, std::u16string_view name)
+{
+    const std::u16string* value = xml.GetAttribute(name);
+    return value == nullptr ? std::u16string() : *value;
+}
+
+}  // namespace
+
+TPackagePartReader::TPackagePartReader(std::unique_ptr<TStream> stream, std::u16string name, std::int64_t limit)
+    : FStream(std::move(stream)), FName(std::move(name))
+{
+    FSource = std::make_unique<TStreamByteSource>(*FStream, limit, FName);
+}
+
+TPackagePartReader::~TPackagePartReader() = default;
+
+TPackageReader::TPackageReader(TStream& stream)
+    : FSource(stream), FBuffered(std::make_unique<TBufferedReadStream>(stream)), FZip(true)
+{
+    FZip.Open(FBuffered.get(), false);
+}
+
+TPackageReader::~TPackageReader() = default;
+
+std::u16string TPackageReader::EntryName(std::u16string_view partName)
+{
+    if (!partName.empty() && partName.front() == '/') partName.remove_prefix(1);
+    return std::u16string(partName);
+}
+
+bool TPackageReader::PartExists(const std::u16string& partName) const { return FZip.Contains(Lower(EntryName(partName))); }
+
+std::unique_ptr<TPackagePartReader> TPackageReader::OpenPart(const std::u16string& partName)
+{
+    const std::u16string entry = EntryName(partName);
+    const TZipFileInfo* info = FZip.Entries().Find(entry);
+    if (info != nullptr && info->UncompressedSize > MaxPartSize)
+        throw TAdapterError(readerr::PartTooLarge, {partName, ToU16(MaxPartSize)});
+    std::unique_ptr<TStream> stream = FZip.OpenEntry(entry);
+    return std::make_unique<TPackagePartReader>(std::move(stream), WithSlash(partName), MaxPartSize);
+}
+
+std::u16string TPackageReader::RelationshipPartName(std::u16string_view sourcePart)
+{
+    const std::size_t slash = sourcePart.rfind(u'/');
+    if (slash == std::u16string_view::npos) return u"/_rels/" + std::u16string(sourcePart) + u".rels";
+    return std::u16string(sourcePart.substr(0, slash + 1)) + u"_rels/" + std::u16string(sourcePart.substr(slash + 1)) +
+           u".rels";
+}
+
+std::u16string TPackageReader::ResolveTarget(std::u16string_view sourcePart, std::u16string_view target)
+{
+    std::u16string path;
+    if (!target.empty() && target.front() == '/') {
+        path = target;
+    } else {
+        const std::size_t slash = sourcePart.rfind(u'/');
+        path = slash == std::u16string_view::npos ? u"/" : std::u16string(sourcePart.substr(0, slash + 1));
+        path += target;
+    }
+    // Collapse "." and ".." segments; ".." never climbs above the package root.
+    std::vector<std::u16string> segments;
+    std::size_t start = 1;
+    while (start <= path.size()) {
+        std::size_t end = path.find(u'/', start);
+        if (end == std::u16string::npos) end = path.size();
+        const std::u16string segment = path.substr(start, end - start);
+        if (segment == u"..") {
+            if (!segments.empty()) segments.pop_back();
+        } else if (segment != u"." && !segment.empty()) {
+            segments.push_back(segment);
+        }
+        start = end + 1;
+    }
+    std::u16string result;
+    for (const std::u16string& segment : segments) result += u"/" + segment;
+    return result.empty() ? u"/" : result;
+}
+
+void TPackageReader::LoadContentTypes()
+{
+    if (FContentTypesLoaded) return;
+    std::unique_ptr<TPackagePartReader> part = OpenPart(u"/[Content_Types].xml");
+    TXmlReader xml(part->Source());
+    if (!xml.NextChild(0) || xml.LocalName() != u"Types") InvalidFile();
+    while (xml.NextChild(1)) {
+        if (xml.LocalName() == u"Default")
+            FDefaults[Lower(Attribute(xml, u"Extension"))] = Attribute(xml, u"ContentType");
+        else if (xml.LocalName() == u"Override")
+            FOverrides[Lower(WithSlash(Attribute(xml, u"PartName")))] = Attribute(xml, u"ContentType");
+        else
+            InvalidFile();
+    }
+    FContentTypesLoaded = true;
+}
+
+std::u16string TPackageReader::ContentTypeOf(const std::u16string& partName)
+{
+    LoadContentTypes();
+    const std::u16string key = Lower(WithSlash(partName));
+    if (auto it = FOverrides.find(key); it != FOverrides.end()) return it->second;
+    const std::size_t dot = key.rfind(u'.');
+    const std::size_t slash = key.rfind(u'/');
+    if (dot != std::u16string::npos && (slash == std::u16string::npos || dot > slash))
+        if (auto it = FDefaults.find(key.substr(dot + 1)); it != FDefaults.end()) return it->second;
+    ThrowReadError(readerr::NoContentType);
+}
+
+const std::vector<TRelationship>& TPackageReader::RelationshipsOf(const std::u16string& sourcePart)
+{
+    const std::u16string key = Lower(sourcePart);
+    if (auto it = FRelationships.find(key); it != FRelationships.end()) return it->second;
+    std::vector<TRelationship>& list = FRelationships[key];
+    const std::u16string relsName = RelationshipPartName(sourcePart);
+    if (!PartExists(relsName)) return list;
+    std::unique_ptr<TPackagePartReader> part = OpenPart(relsName);
+    TXmlReader xml(part->Source());
+    if (!xml.NextChild(0) || xml.LocalName() != u"Relationships") InvalidFile();
+    while (xml.NextChild(1)) {
+        if (xml.LocalName() != u"Relationship") InvalidFile();
+        TRelationship rel;
+        rel.Id = Attribute(xml, u"Id");
+        if (rel.Id.empty()) continue;
+        rel.Type = Attribute(xml, u"Type");
+        rel.Target = Attribute(xml, u"Target");
+        rel.External = Attribute(xml, u"TargetMode") == u"External";
+        list.push_back(std::move(rel));
+    }
+    return list;
+}
+
+std::vector<TRelationship> TPackageReader::RelationshipsOfType(const std::u16string& sourcePart, std::u16string_view type)
+{
+    std::vector<TRelationship> found;
+    for (const TRelationship& rel : RelationshipsOf(sourcePart))
+        if (rel.Type == type) found.push_back(rel);
+    return found;
+}
+
+const TRelationship& TPackageReader::RelationshipById(const std::u16string& sourcePart, const std::u16string& id)
+{
+    const std::vector<TRelationship>& list = RelationshipsOf(sourcePart);
+    // The last one wins, as in a dictionary keyed by id.
+    auto it = std::find_if(list.rbegin(), list.rend(), [&](const TRelationship& r) { return r.Id == id; });
+    if (it == list.rend()) xlsxerr::Raise(xlsxerr::KeyNotFound, ToUtf8(id));
+    return *it;
+}
+
+std::u16string TPackageReader::TargetOfType(std::u16string_view type)
+{
+    for (const TRelationship& rel : RelationshipsOf(u""))
+        if (rel.Type == type) return ResolveTarget(u"/", rel.Target);
+    return {};
+}
+
+}  // namespace varnex

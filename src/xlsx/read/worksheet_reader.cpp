@@ -1,0 +1,332 @@
+#include "xlsx/read/worksheet_reader.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "workbook/errors.h"
+#include "xlsx/read/cell_reference.h"
+
+namespace varnex {
+
+namespace {
+
+constexpr std::int64_t MaxRows = 1048576;
+constexpr int MaxColumns = 16384;
+
+class TWorksheetReader {
+public:
+    TWorksheetReader(TOpenXmlReader& r, TWorkbookGlobals& g, TSharedStringIndex& strings)
+        : R(r), G(g), Strings(strings), Sheet(std::make_unique<TWorkSheet>())
+    {
+    }
+
+    std::unique_ptr<TSheet> Read();
+
+private:
+    void ReadSheetPr();
+    void ReadSheetViews();
+    void ReadSheetView();
+    void ReadSheetFormatPr();
+    void ReadCols();
+    void ReadSheetData();
+    void ReadRow();
+    void ReadCell(std::uint32_t row);
+    void StoreValue(std::uint32_t row, std::uint16_t col, std::uint32_t xf, const std::u16string& type,
+                    const std::u16string* value, bool hasInline, const TxSSTRecord& inlineText);
+    void ReadMergeCells();
+    void ReadPrintOptions();
+    void ReadPageMargins();
+    void ReadPageSetup();
+    void ReadHeaderFooter();
+
+    TOpenXmlReader& R;
+    TWorkbookGlobals& G;
+    TSharedStringIndex& Strings;
+    std::unique_ptr<TSheet> Sheet;
+    std::int64_t FLastRow = 0;  // 1-based number of the previous row
+    int FLastCol = -1;          // 0-based column of the previous cell of the row
+};
+
+std::unique_ptr<TSheet> TWorksheetReader::Read()
+{
+    if (!R.NextChild(0)) return std::move(Sheet);
+    while (R.NextChild(1)) {
+        if (!R.IsMain()) continue;
+        const std::u16string& name = R.LocalName();
+        if (name == u"sheetData") ReadSheetData();
+        else if (name == u"sheetPr") ReadSheetPr();
+        else if (name == u"sheetViews") ReadSheetViews();
+        else if (name == u"sheetFormatPr") ReadSheetFormatPr();
+        else if (name == u"cols") ReadCols();
+        else if (name == u"mergeCells") ReadMergeCells();
+        else if (name == u"printOptions") ReadPrintOptions();
+        else if (name == u"pageMargins") ReadPageMargins();
+        else if (name == u"pageSetup") ReadPageSetup();
+        else if (name == u"headerFooter") ReadHeaderFooter();
+    }
+    return std::move(Sheet);
+}
+
+void TWorksheetReader::ReadSheetPr()
+{
+    const int depth = R.Depth();
+    while (R.NextChild(depth)) {
+        if (R.LocalName() == u"outlinePr") {
+            Sheet->Options.OutlineSummaryRowsBelow = R.GetBool(u"summaryBelow", true);
+            Sheet->Options.OutlineSummaryColsRight = R.GetBool(u"summaryRight", true);
+        }
+    }
+}
+
+void TWorksheetReader::ReadSheetViews()
+{
+    const int depth = R.Depth();
+    bool first = true;
+    while (R.NextChild(depth)) {
+        if (R.LocalName() != u"sheetView") continue;
+        if (first) ReadSheetView();
+        first = false;
+    }
+}
+
+void TWorksheetReader::ReadSheetView()
+{
+    TWindowOptions& w = Sheet->Window;
+    w.ShowGridLines = R.GetBool(u"showGridLines", true);
+    w.ShowHeaders = R.GetBool(u"showRowColHeaders", true);
+    w.ShowZeros = R.GetBool(u"showZeros", true);
+    w.TabSelected = R.GetBool(u"tabSelected", false);
+    if (R.Attribute(u"zoomScale") != nullptr) w.Zoom = static_cast<std::uint16_t>(std::clamp(R.GetInt(u"zoomScale", 100), 10, 400));
+    const int depth = R.Depth();
+    while (R.NextChild(depth)) {
+        if (R.LocalName() != u"pane") continue;
+        const std::u16string state = R.GetString(u"state");
+        if (state == u"frozen" || state == u"frozenSplit") {
+            w.FrozenPanes = true;
+            w.FrozenCols = static_cast<int>(std::clamp(R.GetDouble(u"xSplit", 0), 0.0, double(MaxColumns)));
+            w.FrozenRows = static_cast<int>(std::clamp(R.GetDouble(u"ySplit", 0), 0.0, double(MaxRows)));
+        }
+    }
+}
+
+void TWorksheetReader::ReadSheetFormatPr()
+{
+    if (R.Attribute(u"defaultRowHeight") != nullptr)
+        Sheet->DefaultRowHeight = static_cast<std::uint16_t>(std::clamp(R.GetDouble(u"defaultRowHeight", 0) * 20, 0.0, 8192.0));
+    const int base = R.GetInt(u"baseColWidth", 8);
+    Sheet->DefaultColWidth = base > 0 && base <= 255 ? base : 8;
+    if (R.Attribute(u"defaultColWidth") != nullptr)
+        Sheet->StandardWidth = static_cast<int>(std::clamp(R.GetDouble(u"defaultColWidth", 0) * 256, 0.0, 65535.0));
+}
+
+void TWorksheetReader::ReadCols()
+{
+    const int depth = R.Depth();
+    while (R.NextChild(depth)) {
+        if (R.LocalName() != u"col") continue;
+        const int min = R.GetInt(u"min", 0);
+        const int max = std::min(R.GetInt(u"max", 0), MaxColumns);
+        if (min < 1 || max < min) continue;
+        TColInfo info;
+        info.FirstColumn = min - 1;
+        info.LastColumn = max - 1;
+        info.Width = static_cast<int>(std::nearbyint(std::clamp(R.GetDouble(u"width", 8.43), 0.0, 255.0) * 256));
+        info.FormatIndex = R.GetInt(u"style", 0);
+        std::uint16_t options = 0;
+        if (R.GetBool(u"hidden", false)) options |= TColInfoOptions::Hidden;
+        if (R.GetBool(u"customWidth", false) && R.Attribute(u"width") != nullptr) options |= 0x0002;
+        if (R.GetBool(u"bestFit", false)) options |= 0x0004;
+        if (R.GetBool(u"phonetic", false)) options |= 0x0008;
+        options |= static_cast<std::uint16_t>((R.GetInt(u"outlineLevel", 0) & 7) << 8);
+        if (R.GetBool(u"collapsed", false)) options |= TColInfoOptions::Collapsed;
+        info.Options = options;
+        Sheet->Columns.SetRange(info);
+    }
+}
+
+void TWorksheetReader::ReadSheetData()
+{
+    const int depth = R.Depth();
+    while (R.NextChild(depth))
+        if (R.LocalName() == u"row") ReadRow();
+}
+
+void TWorksheetReader::ReadRow()
+{
+    const std::int64_t number = R.GetInt64(u"r", FLastRow + 1);
+    if (number < 1 || number > MaxRows) throw TAdapterError(37, {ToU16(number - 1)});
+    FLastRow = number;
+    FLastCol = -1;
+    const auto row = static_cast<std::uint32_t>(number - 1);
+    TRow& entry = Sheet->Cells.EnsureRow(row, Sheet->DefaultRowHeight);
+    TRowRecord& record = entry.Record;
+    if (R.GetBool(u"customFormat", false)) record.FormatIndex = R.GetInt(u"s", 0);
+    if (R.Attribute(u"ht") != nullptr)
+        record.Height = static_cast<std::uint16_t>(std::nearbyint(std::clamp(R.GetDouble(u"ht", 0) * 20, 0.0, 8192.0)));
+    record.CustomHeight = R.GetBool(u"customHeight", false);
+    record.Hidden = R.GetBool(u"hidden", false);
+    record.OutlineLevel = static_cast<std::uint8_t>(std::clamp(R.GetInt(u"outlineLevel", 0), 0, 7));
+    const int depth = R.Depth();
+    while (R.NextChild(depth))
+        if (R.LocalName() == u"c") ReadCell(row);
+}
+
+void TWorksheetReader::ReadCell(std::uint32_t row)
+{
+    const std::u16string* ref = R.Attribute(u"r");
+    int col;
+    if (ref != nullptr && !ref->empty()) {
+        col = ColumnOfReference(*ref);
+        if (col < 0) throw TCoreError(26, {*ref});
+    } else {
+        col = FLastCol + 1;
+        if (col >= MaxColumns) throw TCoreError(26, {u""});
+    }
+    FLastCol = col;
+    const auto xf = static_cast<std::uint32_t>(std::max(R.GetInt(u"s", 0), 0));
+    const std::u16string type = R.GetString(u"t");
+    if (R.IsEmptyElement()) {
+        Sheet->Cells.SetCell(row, TCell::MakeBlank(static_cast<std::uint16_t>(col), xf), Sheet->DefaultRowHeight, G.SST);
+        return;
+    }
+    std::u16string value;
+    bool hasValue = false;
+    bool hasInline = false;
+    TxSSTRecord inlineText;
+    const int depth = R.Depth();
+    while (R.NextChild(depth)) {
+        const std::u16string& name = R.LocalName();
+        if (name == u"v") {
+            value = R.ReadText();
+            hasValue = true;
+        } else if (name == u"is") {
+            inlineText = ReadRichText(R, G.Fonts);
+            hasInline = true;
+        }
+    }
+    StoreValue(row, static_cast<std::uint16_t>(col), xf, type, hasValue ? &value : nullptr, hasInline, inlineText);
+}
+
+TFlxFormulaErrorValue ErrorValue(const std::u16string& text)
+{
+    if (text == u"#NULL!") return TFlxFormulaErrorValue::ErrNull;
+    if (text == u"#DIV/0!") return TFlxFormulaErrorValue::ErrDiv0;
+    if (text == u"#VALUE!") return TFlxFormulaErrorValue::ErrValue;
+    if (text == u"#REF!") return TFlxFormulaErrorValue::ErrRef;
+    if (text == u"#NAME?") return TFlxFormulaErrorValue::ErrName;
+    if (text == u"#NUM!") return TFlxFormulaErrorValue::ErrNum;
+    return TFlxFormulaErrorValue::ErrNA;
+}
+
+bool BooleanValue(const std::u16string& text)
+{
+    if (text == u"1" || text == u"true" || text == u"on") return true;
+    if (text == u"0" || text == u"false" || text == u"off") return false;
+    throw TCoreError(1, {text});
+}
+
+void TWorksheetReader::StoreValue(std::uint32_t row, std::uint16_t col, std::uint32_t xf, const std::u16string& type,
+                                  const std::u16string* value, bool hasInline, const TxSSTRecord& inlineText)
+{
+    TCellList& cells = Sheet->Cells;
+    const std::uint16_t height = Sheet->DefaultRowHeight;
+    if (type == u"inlineStr") {
+        const std::uint32_t slot = hasInline ? G.SST.Add(inlineText.Text, inlineText.Runs) : G.SST.Add(u"");
+        cells.SetCell(row, TCell::MakeString(col, xf, slot), height, G.SST);
+        return;
+    }
+    if (value == nullptr || value->empty()) {
+        cells.SetCell(row, TCell::MakeBlank(col, xf), height, G.SST);
+        return;
+    }
+    if (type == u"s") {
+        const std::uint32_t slot = Strings.Reference(ParseInteger64(*value), G.SST);
+        cells.SetCell(row, TCell::MakeString(col, xf, slot), height, G.SST);
+    } else if (type == u"str") {
+        cells.SetCell(row, TCell::MakeString(col, xf, G.SST.Add(*value)), height, G.SST);
+    } else if (type == u"b") {
+        cells.SetCell(row, TCell::MakeBoolean(col, xf, BooleanValue(*value)), height, G.SST);
+    } else if (type == u"e") {
+        cells.SetCell(row, TCell::MakeError(col, xf, ErrorValue(*value)), height, G.SST);
+    } else if (type == u"d") {
+        const std::optional<double> serial = ParseIsoDateTime(*value, G.Dates1904);
+        if (!serial) throw TCoreError(1, {*value});
+        cells.SetCell(row, TCell::MakeNumber(col, xf, *serial), height, G.SST);
+    } else {
+        cells.SetCell(row, TCell::MakeNumber(col, xf, ParseDouble(*value)), height, G.SST);
+    }
+}
+
+void TWorksheetReader::ReadMergeCells()
+{
+    const int depth = R.Depth();
+    while (R.NextChild(depth)) {
+        if (R.LocalName() != u"mergeCell") continue;
+        if (const std::optional<TCellRange> range = ParseRange(R.GetString(u"ref"))) Sheet->MergedCells.push_back(*range);
+    }
+}
+
+void TWorksheetReader::ReadPrintOptions()
+{
+    TPageSetup& p = Sheet->PageSetup;
+    p.HCentered = R.GetBool(u"horizontalCentered", false);
+    p.VCentered = R.GetBool(u"verticalCentered", false);
+    p.PrintHeaders = R.GetBool(u"headings", false);
+    p.PrintGridLines = R.GetBool(u"gridLines", false);
+}
+
+void TWorksheetReader::ReadPageMargins()
+{
+    TPageSetup& p = Sheet->PageSetup;
+    p.LeftMargin = R.GetDouble(u"left", 0);
+    p.RightMargin = R.GetDouble(u"right", 0);
+    p.TopMargin = R.GetDouble(u"top", 0);
+    p.BottomMargin = R.GetDouble(u"bottom", 0);
+    p.Setup.HeaderMargin = R.GetDouble(u"header", 0);
+    p.Setup.FooterMargin = R.GetDouble(u"footer", 0);
+}
+
+void TWorksheetReader::ReadPageSetup()
+{
+    TPrinterSetup& s = Sheet->PageSetup.Setup;
+    auto u16 = [&](std::u16string_view name, std::uint16_t& field) {
+        if (R.Attribute(name) != nullptr) field = static_cast<std::uint16_t>(std::clamp(R.GetInt(name, 0), 0, 65535));
+    };
+    u16(u"paperSize", s.PaperSize);
+    u16(u"scale", s.Scale);
+    u16(u"fitToWidth", s.FitWidth);
+    u16(u"fitToHeight", s.FitHeight);
+    u16(u"horizontalDpi", s.HorizontalResolution);
+    u16(u"verticalDpi", s.VerticalResolution);
+    u16(u"copies", s.Copies);
+    if (R.Attribute(u"firstPageNumber") != nullptr)
+        s.PageStart = static_cast<std::int16_t>(std::clamp(R.GetInt(u"firstPageNumber", 1), -32768, 32767));
+    const std::u16string orientation = R.GetString(u"orientation");
+    if (orientation == u"landscape")
+        s.Options = static_cast<std::uint16_t>(s.Options & ~(TPrinterSetup::kPortrait | TPrinterSetup::kNoPrinterSettings));
+    else if (orientation == u"portrait")
+        s.Options = static_cast<std::uint16_t>((s.Options | TPrinterSetup::kPortrait) & ~TPrinterSetup::kNoPrinterSettings);
+}
+
+void TWorksheetReader::ReadHeaderFooter()
+{
+    const int depth = R.Depth();
+    while (R.NextChild(depth)) {
+        if (R.LocalName() == u"oddHeader") Sheet->PageSetup.Header = R.ReadText();
+        else if (R.LocalName() == u"oddFooter") Sheet->PageSetup.Footer = R.ReadText();
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<TSheet> ReadWorksheet(TOpenXmlReader& reader, TWorkbookGlobals& globals, TSharedStringIndex& strings)
+{
+    const int level = reader.CompatibilityLevel();
+    reader.SetCompatibilityLevel(3);
+    TWorksheetReader sheetReader(reader, globals, strings);
+    std::unique_ptr<TSheet> sheet = sheetReader.Read();
+    reader.SetCompatibilityLevel(level);
+    return sheet;
+}
+
+}  // namespace varnex

@@ -1,0 +1,186 @@
+#include "xlsx/read/xml_stream_reader.h"
+
+#include <cstring>
+
+#include "xlsx/read/read_error.h"
+
+namespace varnex {
+
+namespace {
+
+constexpr std::size_t Carry = 4;  // room for the bytes of a sequence cut by the previous chunk
+
+bool IsContinuation(std::uint8_t b) { return (b & 0xC0) == 0x80; }
+
+[[noreturn]] void InvalidCharacters() { ThrowReadError(readerr::InvalidCharacters); }
+
+}  // namespace
+
+TXmlStreamReader::TXmlStreamReader(TXmlByteSource& source)
+    : FSource(source), FBytes(BufferSize + Carry), FChars(BufferSize + Carry)
+{
+    FByteLen = ReadBytes(0);
+    DetectEncoding();
+}
+
+std::size_t TXmlStreamReader::ReadBytes(std::size_t offset)
+{
+    std::size_t total = offset;
+    const std::size_t limit = offset + BufferSize;
+    while (total < limit && !FSourceDone) {
+        const std::size_t n = FSource.Read(FBytes.data() + total, limit - total);
+        if (n == 0) FSourceDone = true;
+        total += n;
+    }
+    return total;
+}
+
+void TXmlStreamReader::DetectEncoding()
+{
+    if (FByteLen == 0) return;
+    if (FByteLen < 3) ThrowReadError(readerr::InvalidXml);
+    const std::uint8_t b0 = FBytes[0];
+    if (b0 == 0xFF) {
+        FEncoding = TXmlEncoding::Utf16LE;
+        FByteStart = 2;
+    } else if (b0 == 0xFE) {
+        FEncoding = TXmlEncoding::Utf16BE;
+        FByteStart = 2;
+    } else if (b0 == 0x00) {
+        FEncoding = TXmlEncoding::Utf16BE;
+    } else if (b0 == '<' && FBytes[1] == 0x00) {
+        FEncoding = TXmlEncoding::Utf16LE;
+    } else if (b0 == 0xEF) {
+        FByteStart = 3;
+    }
+}
+
+bool TXmlStreamReader::Fill()
+{
+    FlushRecording();
+    FPos = 0;
+    FLen = 0;
+    while (FLen == 0) {
+        if (FByteStart == FByteLen && FSourceDone) {
+            if (FExpectLowSurrogate) InvalidCharacters();
+            return false;
+        }
+        if (FByteStart == FByteLen || (FByteLen - FByteStart < Carry && !FSourceDone)) {
+            // Move the unfinished tail of the chunk to the front and read the next chunk behind it.
+            const std::size_t rest = FByteLen - FByteStart;
+            std::memmove(FBytes.data(), FBytes.data() + FByteStart, rest);
+            FByteStart = 0;
+            FByteLen = ReadBytes(rest);
+        }
+        const bool last = FSourceDone;
+        if (FEncoding == TXmlEncoding::Utf8)
+            DecodeUtf8(last);
+        else
+            DecodeUtf16(last);
+        if (FLen == 0 && FByteStart < FByteLen && last) InvalidCharacters();
+    }
+    FRecordStart = 0;
+    return true;
+}
+
+void TXmlStreamReader::DecodeUtf8(bool last)
+{
+    const std::uint8_t* b = FBytes.data();
+    std::size_t i = FByteStart;
+    const std::size_t end = FByteLen;
+    char16_t* out = FChars.data();
+    std::size_t n = 0;
+    while (i < end) {
+        const std::uint8_t c = b[i];
+        if (c < 0x80) {
+            out[n++] = c;
+            ++i;
+            continue;
+        }
+        std::size_t len;
+        std::uint32_t cp;
+        std::uint32_t min;
+        if ((c & 0xE0) == 0xC0) {
+            len = 2, cp = c & 0x1F, min = 0x80;
+        } else if ((c & 0xF0) == 0xE0) {
+            len = 3, cp = c & 0x0F, min = 0x800;
+        } else if ((c & 0xF8) == 0xF0) {
+            len = 4, cp = c & 0x07, min = 0x10000;
+        } else {
+            InvalidCharacters();
+        }
+        if (i + len > end) {
+            if (last) InvalidCharacters();
+            break;  // the sequence continues in the next chunk
+        }
+        for (std::size_t k = 1; k < len; ++k) {
+            if (!IsContinuation(b[i + k])) InvalidCharacters();
+            cp = (cp << 6) | (b[i + k] & 0x3F);
+        }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) InvalidCharacters();
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out[n++] = static_cast<char16_t>(0xD800 + (cp >> 10));
+            out[n++] = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+        } else {
+            out[n++] = static_cast<char16_t>(cp);
+        }
+        i += len;
+    }
+    FByteStart = i;
+    FLen = n;
+}
+
+void TXmlStreamReader::DecodeUtf16(bool last)
+{
+    const std::uint8_t* b = FBytes.data();
+    std::size_t i = FByteStart;
+    const bool little = FEncoding == TXmlEncoding::Utf16LE;
+    char16_t* out = FChars.data();
+    std::size_t n = 0;
+    for (; i + 1 < FByteLen; i += 2) {
+        const char16_t u = little ? static_cast<char16_t>(b[i] | (b[i + 1] << 8))
+                                  : static_cast<char16_t>((b[i] << 8) | b[i + 1]);
+        const bool high = u >= 0xD800 && u <= 0xDBFF;
+        const bool low = u >= 0xDC00 && u <= 0xDFFF;
+        if (FExpectLowSurrogate != low) InvalidCharacters();
+        FExpectLowSurrogate = high;
+        out[n++] = u;
+    }
+    if (last && i < FByteLen) InvalidCharacters();  // an odd byte at the end of the part
+    FByteStart = i;
+    FLen = n;
+}
+
+void TXmlStreamReader::StartRecording(std::u16string& into)
+{
+    FRecord = &into;
+    FRecordStart = FPos;
+}
+
+void TXmlStreamReader::FlushRecording()
+{
+    if (FRecord == nullptr) return;
+    FRecord->append(FChars.data() + FRecordStart, FPos - FRecordStart);
+    FRecordStart = FPos;
+}
+
+void TXmlStreamReader::StopRecording()
+{
+    FlushRecording();
+    FRecord = nullptr;
+}
+
+std::size_t TXmlStreamReader::RecordedLength() const
+{
+    return FRecord == nullptr ? 0 : FRecord->size() + (FPos - FRecordStart);
+}
+
+void TXmlStreamReader::TruncateRecording(std::size_t length)
+{
+    if (FRecord == nullptr) return;
+    FlushRecording();
+    if (length < FRecord->size()) FRecord->resize(length);
+}
+
+}  // namespace varnex
