@@ -1,17 +1,107 @@
-// Save dispatch of TXlsFile. Placeholder until the package writers are in.
+// Save dispatch of TXlsFile: format by argument, extension or last format; written through a
+// temporary file so that a failed save loses nothing.
+#include <algorithm>
+
 #include "workbook/errors.h"
+#include "workbook/save_target.h"
+#include "workbook/save_text_writer.h"
 #include "workbook/xls_file.h"
+#include "xlsx/write/xlsx_record_writer.h"
+#include "xlsx/zip/zip_errors.h"
 
 namespace varnex {
+
+namespace {
+
+enum class TTemplateFlag { Unchanged, Set, Cleared };
+
+struct TExtensionFormat {
+    TWorkbookFormat Format = TWorkbookFormat::Automatic;
+    TTemplateFlag Template = TTemplateFlag::Unchanged;
+};
+
+std::u16string LowerExtension(const std::u16string& fileName)
+{
+    std::size_t slash = fileName.find_last_of(u"/\\");
+    std::size_t dot = fileName.rfind(u'.');
+    if (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash)) return {};
+    std::u16string ext = fileName.substr(dot);
+    for (char16_t& c : ext)
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+    return ext;
+}
+
+TExtensionFormat FormatOfExtension(const std::u16string& fileName)
+{
+    static const std::pair<std::u16string_view, TExtensionFormat> table[] = {
+        {u".xls", {TWorkbookFormat::Xls, TTemplateFlag::Cleared}},  {u".xlt", {TWorkbookFormat::Xls, TTemplateFlag::Set}},
+        {u".xlsx", {TWorkbookFormat::Xlsx, TTemplateFlag::Cleared}}, {u".xltx", {TWorkbookFormat::Xlsx, TTemplateFlag::Set}},
+        {u".xlsm", {TWorkbookFormat::Xlsm, TTemplateFlag::Cleared}}, {u".xltm", {TWorkbookFormat::Xlsm, TTemplateFlag::Set}},
+        {u".csv", {TWorkbookFormat::Text, TTemplateFlag::Unchanged}}, {u".txt", {TWorkbookFormat::Text, TTemplateFlag::Unchanged}},
+        {u".pxl", {TWorkbookFormat::Pxl, TTemplateFlag::Unchanged}}};
+    std::u16string ext = LowerExtension(fileName);
+    for (const auto& [e, f] : table)
+        if (ext == e) return f;
+    return {};
+}
+
+// Restores the template flag however the save ends.
+class TTemplateScope {
+public:
+    TTemplateScope(TXlsFile& file, TTemplateFlag flag) : FFile(file), FSaved(file.IsTemplate())
+    {
+        if (flag != TTemplateFlag::Unchanged) file.SetIsTemplate(flag == TTemplateFlag::Set);
+    }
+    ~TTemplateScope() { FFile.SetIsTemplate(FSaved); }
+
+private:
+    TXlsFile& FFile;
+    bool FSaved;
+};
+
+void MarkSelectedSheets(TXlsFile& file)
+{
+    TWorkbook& wb = file.Workbook();
+    for (int i = 0; i < wb.SheetCount(); ++i) {
+        if (i == file.ActiveSheet() - 1) wb.Sheet(i).Window.TabSelected = true;
+        else if (wb.Globals.Sheets[static_cast<std::size_t>(i)].Visible != TXlsSheetVisible::Visible)
+            wb.Sheet(i).Window.TabSelected = false;
+    }
+}
+
+}  // namespace
 
 void TXlsFile::Save(const std::u16string& fileName) {
     Save(fileName, TWorkbookFormat::Automatic, u'\t', TTextEncoding::Default);
 }
 
-void TXlsFile::Save(const std::u16string& /*fileName*/, TWorkbookFormat /*fileFormat*/, char16_t /*delimiter*/,
-                    TTextEncoding /*encoding*/) {
+void TXlsFile::Save(const std::u16string& fileName, TWorkbookFormat fileFormat, char16_t delimiter,
+                    TTextEncoding encoding) {
+    TExtensionFormat byName = FormatOfExtension(fileName);
+    TWorkbookFormat format = fileFormat;
+    if (format == TWorkbookFormat::Automatic) format = byName.Format != TWorkbookFormat::Automatic ? byName.Format : LastFileFormat();
+    TTemplateScope templateScope(*this, fileFormat == TWorkbookFormat::Automatic ? byName.Template : TTemplateFlag::Unchanged);
+
     CheckOpen();
-    throw TAdapterError(65);
+    if (format == TWorkbookFormat::Automatic) throw TAdapterError(xlsxerr::InternalError);
+    if (static_cast<int>(format) > static_cast<int>(TWorkbookFormat::Xlsm)) throw TAdapterError(65);
+    if (format == TWorkbookFormat::Xlsm && StrictXml()) throw TCoreError(203);
+    if (format == TWorkbookFormat::Xls || format == TWorkbookFormat::Pxl)
+        throw TAdapterError(xlsxerr::SaveFormatNotSupported, {format == TWorkbookFormat::Xls ? u".xls" : u".pxl"});
+
+    TSaveTarget target(ToUtf8(fileName), AllowOverwritingFiles());
+    MarkSelectedSheets(*this);
+    SetModified(false);
+    if (format == TWorkbookFormat::Text) {
+        WriteDelimitedText(target.Stream(), *this, delimiter, encoding);
+    } else {
+        TXlsxSaveOptions options;
+        options.MacroEnabled = format == TWorkbookFormat::Xlsm;
+        options.Template = IsTemplate();
+        WriteXlsxPackage(target.Stream(), *this, options);
+    }
+    target.Commit();
+    SetFileName(fileName);
 }
 
 }  // namespace varnex

@@ -4,6 +4,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "workbook/errors.h"
 #include "xlsx/zip/zip_errors.h"
 
 namespace varnex::testing {
@@ -12,11 +13,10 @@ int ErrorNumberOf(const std::function<void()>& fn)
 {
     try {
         fn();
-    } catch (const std::runtime_error& e) {
-        std::string m = e.what();
-        const std::string tag = "adapter error ";
-        if (m.rfind(tag, 0) != 0) return -2;
-        return std::stoi(m.substr(tag.size()));
+    } catch (const TEngineError& e) {
+        return e.Number();
+    } catch (const std::exception&) {
+        return -2;
     }
     return -1;
 }

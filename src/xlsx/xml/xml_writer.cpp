@@ -152,6 +152,14 @@ void TXmlWriter::TextElement(std::string_view name, std::u16string_view text, bo
     EndElement();
 }
 
+void TXmlWriter::AsciiText(std::string_view text)
+{
+    Materialize();
+    if (text.empty()) return;
+    CloseStartTag();
+    Put(text);
+}
+
 void TXmlWriter::Raw(std::string_view utf8)
 {
     Materialize();

@@ -40,6 +40,8 @@ public:
     void PreservedText(std::u16string_view text);
     // An element holding only text; empty text gives "<name />".
     void TextElement(std::string_view name, std::u16string_view text, bool preserveSpace);
+    // Text known to need no escaping (numbers, codes).
+    void AsciiText(std::string_view text);
     // Pre-serialised UTF-8 written as it is (fixed blocks and stored fragments).
     void Raw(std::string_view utf8);
 

@@ -1,0 +1,127 @@
+#include "xlsx/write/workbook_part.h"
+
+namespace varnex::xlsxw {
+
+namespace {
+
+constexpr int DefaultThemeVersion = 124226;
+
+const char16_t* WorkbookContentType(const TXlsxSaveOptions& o)
+{
+    if (o.MacroEnabled)
+        return o.Template ? u"application/vnd.ms-excel.template.macroEnabled.main+xml"
+                          : u"application/vnd.ms-excel.sheet.macroEnabled.main+xml";
+    return o.Template ? u"application/vnd.openxmlformats-officedocument.spreadsheetml.template.main+xml"
+                      : u"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml";
+}
+
+void WriteFileVersion(TXmlWriter& xml)
+{
+    xml.StartElement("fileVersion", true);
+    xml.AsciiAttribute("appName", "xl");
+    xml.AsciiAttribute("rupBuild", "4506");
+    xml.AsciiAttribute("lastEdited", "4");
+    xml.AsciiAttribute("lowestEdited", "4");
+    xml.EndElement();
+}
+
+void WriteWorkbookPr(TXmlWriter& xml, const TWorkbookGlobals& g)
+{
+    xml.StartElement("workbookPr");
+    xml.BoolAttribute("date1904", g.Dates1904, false);
+    xml.IntAttribute("defaultThemeVersion", DefaultThemeVersion, 0);
+    xml.EndElement();
+}
+
+void WriteBookViews(TXmlWriter& xml, const TWorkbookGlobals& g)
+{
+    xml.StartElement("bookViews", true);
+    xml.StartElement("workbookView", true);
+    if (g.ActiveTab > 0) xml.IntAttribute("activeTab", g.ActiveTab);
+    if (g.FirstVisibleTab > 0) xml.IntAttribute("firstSheet", g.FirstVisibleTab);
+    xml.IntAttribute("xWindow", 480);
+    xml.IntAttribute("yWindow", 135);
+    xml.IntAttribute("windowWidth", 19980);
+    xml.IntAttribute("windowHeight", 12660);
+    xml.EndElement();
+    xml.EndElement();
+}
+
+void WriteSheets(TXlsxWriteContext& ctx)
+{
+    TXmlWriter& xml = ctx.W.Xml();
+    xml.StartElement("sheets", true);
+    for (int i = 0; i < ctx.SheetCount(); ++i) {
+        const TBoundSheetRecord& sheet = ctx.G.Sheets[static_cast<std::size_t>(i)];
+        xml.StartElement("sheet");
+        xml.Attribute("name", sheet.Name);
+        xml.IntAttribute("sheetId", i + 1);
+        xml.AsciiAttribute("r:id", ctx.W.RelationshipIdUtf8(i + 1));
+        if (sheet.Visible == TXlsSheetVisible::Hidden) xml.AsciiAttribute("state", "hidden");
+        if (sheet.Visible == TXlsSheetVisible::VeryHidden) xml.AsciiAttribute("state", "veryHidden");
+        xml.EndElement();
+    }
+    xml.EndElement();
+}
+
+bool IsFilterDatabase(const std::u16string& name) { return name.size() == 1 && name[0] == 13; }
+
+void WriteDefinedNames(TXmlWriter& xml, const TWorkbookGlobals& g)
+{
+    xml.StartElement("definedNames", true);
+    for (const TNamedRange& n : g.Names) {
+        std::u16string_view formula = n.Formula;
+        if (!formula.empty() && formula.front() == u'=') formula.remove_prefix(1);
+        // The system's sheets carry no automatic filters, so a filter database name has nothing to name.
+        if (formula.empty() || IsFilterDatabase(n.Name)) continue;
+        xml.StartElement("definedName");
+        xml.Attribute("name", DefinedNameText(n.Name));
+        xml.BoolAttribute("hidden", n.Hidden, false);
+        if (n.SheetIndex > 0) xml.IntAttribute("localSheetId", n.SheetIndex - 1);
+        xml.Text(formula);
+        xml.EndElement();
+    }
+    xml.EndElement();
+}
+
+void WriteCalcPr(TXmlWriter& xml, const TCalcOptions& c)
+{
+    xml.StartElement("calcPr", true);
+    if (c.Mode == 0) xml.AsciiAttribute("calcMode", "manual");
+    if (c.Mode == 2) xml.AsciiAttribute("calcMode", "autoNoTable");
+    if (!c.A1References) xml.AsciiAttribute("refMode", "R1C1");
+    xml.BoolAttribute("iterate", c.Iteration, false);
+    xml.IntAttribute("iterateCount", c.Count, 100);
+    if (c.Delta != 0.001) xml.DoubleAttribute("iterateDelta", c.Delta);
+    xml.BoolAttribute("calcOnSave", c.SaveRecalc, true);
+    xml.EndElement();
+}
+
+}  // namespace
+
+std::u16string DefinedNameText(const std::u16string& name)
+{
+    static const char16_t* const builtIn[] = {
+        u"_xlnm.Consolidate_Area", u"_xlnm.Auto_Open", u"_xlnm.Auto_Close", u"_xlnm.Extract", u"_xlnm.Database",
+        u"_xlnm.Criteria", u"_xlnm.Print_Area", u"_xlnm.Print_Titles", u"_xlnm.Recorder", u"_xlnm.Data_Form",
+        u"_xlnm.Auto_Activate", u"_xlnm.Auto_Deactivate", u"_xlnm.Sheet_Title", u"_xlnm._FilterDatabase"};
+    if (name.size() == 1 && name[0] <= 13) return builtIn[name[0]];
+    return name;
+}
+
+void WriteWorkbookPart(TXlsxWriteContext& ctx)
+{
+    TXmlWriter& xml = ctx.W.StartXmlPart(WorkbookPartName, WorkbookContentType(ctx.Options));
+    ctx.W.AddRelationshipTo(u"", ctx.W.Ns().OfficeDocumentRel, 1);
+    ctx.W.StartDocument("workbook", true);
+    if (ctx.File.StrictXml()) xml.AsciiAttribute("conformance", "strict");
+    WriteFileVersion(xml);
+    WriteWorkbookPr(xml, ctx.G);
+    WriteBookViews(xml, ctx.G);
+    WriteSheets(ctx);
+    WriteDefinedNames(xml, ctx.G);
+    WriteCalcPr(xml, ctx.G.CalcOptions);
+    ctx.W.EndDocument();
+}
+
+}  // namespace varnex::xlsxw

@@ -1,0 +1,345 @@
+#include "xlsx/write/worksheet_part.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "workbook/errors.h"
+
+namespace varnex::xlsxw {
+
+namespace {
+
+constexpr int MaxColumns = 16384;
+
+struct TSheetScan {
+    bool HasCells = false;
+    std::uint32_t FirstRow = 0, LastRow = 0;
+    int FirstCol = 0, LastCol = 0;
+    int MaxRowLevel = 0, MaxColLevel = 0;
+};
+
+TSheetScan Scan(const TSheet& sheet)
+{
+    TSheetScan s;
+    s.FirstCol = MaxColumns;
+    for (std::uint32_t r = 0; r < sheet.Cells.RowCount(); ++r) {
+        const TRow* row = sheet.Cells.Row(r);
+        if (!row || !row->HasRecord) continue;
+        s.MaxRowLevel = std::max<int>(s.MaxRowLevel, row->Record.OutlineLevel);
+        if (row->Cells.empty()) continue;
+        if (!s.HasCells) s.FirstRow = r;
+        s.HasCells = true;
+        s.LastRow = r;
+        s.FirstCol = std::min<int>(s.FirstCol, row->Cells.front().Column);
+        s.LastCol = std::max<int>(s.LastCol, row->Cells.back().Column);
+    }
+    for (const TColInfo& c : sheet.Columns.Items())
+        s.MaxColLevel = std::max(s.MaxColLevel, (c.Options & TColInfoOptions::OutlineLevelMask) >> 8);
+    return s;
+}
+
+void WriteSheetPr(TXmlWriter& xml, const TSheet& sheet)
+{
+    xml.StartElement("sheetPr", true);
+    xml.StartElement("outlinePr", true);
+    xml.BoolAttribute("summaryBelow", sheet.Options.OutlineSummaryRowsBelow, true);
+    xml.BoolAttribute("summaryRight", sheet.Options.OutlineSummaryColsRight, true);
+    xml.EndElement();
+    xml.StartElement("pageSetUpPr", true);
+    xml.BoolAttribute("fitToPage", (sheet.Options.WsBool & 0x0100) != 0, false);
+    xml.EndElement();
+    xml.EndElement();
+}
+
+void WriteDimension(TXmlWriter& xml, const TSheetScan& s)
+{
+    xml.StartElement("dimension", true);
+    if (!s.HasCells) xml.AsciiAttribute("ref", "A1");
+    else xml.AsciiAttribute("ref", xmlfmt::RangeRef(static_cast<int>(s.FirstRow), s.FirstCol, static_cast<int>(s.LastRow), s.LastCol));
+    xml.EndElement();
+}
+
+void WriteSheetViews(TXmlWriter& xml, const TSheet& sheet)
+{
+    const TWindowOptions& w = sheet.Window;
+    xml.StartElement("sheetViews", true);
+    xml.StartElement("sheetView", true);
+    xml.BoolAttribute("showGridLines", w.ShowGridLines, true);
+    xml.BoolAttribute("showRowColHeaders", w.ShowHeaders, true);
+    xml.BoolAttribute("showZeros", w.ShowZeros, true);
+    xml.BoolAttribute("tabSelected", w.TabSelected, false);
+    xml.AsciiAttribute("topLeftCell", "A1");
+    xml.IntAttribute("zoomScale", w.Zoom, 100);
+    xml.AsciiAttribute("workbookViewId", "0");
+    std::string paneName;
+    std::string activeCell = "A1";
+    if (w.FrozenPanes && (w.FrozenRows > 0 || w.FrozenCols > 0)) {
+        paneName = w.FrozenRows > 0 && w.FrozenCols > 0 ? "bottomRight" : (w.FrozenRows > 0 ? "bottomLeft" : "topRight");
+        activeCell = xmlfmt::CellRef(w.FrozenRows, w.FrozenCols);
+        xml.StartElement("pane");
+        xml.IntAttribute("xSplit", w.FrozenCols, 0);
+        xml.IntAttribute("ySplit", w.FrozenRows, 0);
+        xml.AsciiAttribute("topLeftCell", activeCell);
+        xml.AsciiAttribute("activePane", paneName);
+        xml.AsciiAttribute("state", "frozen");
+        xml.EndElement();
+    }
+    xml.StartElement("selection");
+    if (!paneName.empty()) xml.AsciiAttribute("pane", paneName);
+    xml.AsciiAttribute("activeCell", activeCell);
+    xml.AsciiAttribute("sqref", activeCell);
+    xml.EndElement();
+    xml.EndElement();
+    xml.EndElement();
+}
+
+void WriteSheetFormatPr(TXmlWriter& xml, const TSheet& sheet, const TSheetScan& s)
+{
+    xml.StartElement("sheetFormatPr", true);
+    xml.DoubleAttribute("defaultColWidth", DefaultColumnWidth(sheet) / 256.0);
+    xml.DoubleAttribute("defaultRowHeight", sheet.DefaultRowHeight / 20.0);
+    xml.IntAttribute("outlineLevelRow", s.MaxRowLevel, 0);
+    xml.IntAttribute("outlineLevelCol", s.MaxColLevel, 0);
+    xml.EndElement();
+}
+
+void WriteCols(TXmlWriter& xml, const TSheet& sheet)
+{
+    const int defaultWidth = DefaultColumnWidth(sheet);
+    xml.StartElement("cols", true);
+    for (const TColInfo& c : sheet.Columns.Items()) {
+        int first = c.FirstColumn + 1, last = std::min(c.LastColumn + 1, MaxColumns);
+        if (last < first) continue;
+        xml.StartElement("col");
+        xml.IntAttribute("min", first);
+        xml.IntAttribute("max", last);
+        xml.DoubleAttribute("width", std::min(c.Width / 256.0, 255.0));
+        if (c.FormatIndex > 0) xml.IntAttribute("style", c.FormatIndex);
+        xml.BoolAttribute("hidden", (c.Options & TColInfoOptions::Hidden) != 0, false);
+        // The model keeps no custom-width flag: a run whose width differs from the default was set.
+        xml.BoolAttribute("customWidth", c.Width != defaultWidth, false);
+        xml.IntAttribute("outlineLevel", (c.Options & TColInfoOptions::OutlineLevelMask) >> 8, 0);
+        xml.BoolAttribute("collapsed", (c.Options & TColInfoOptions::Collapsed) != 0, false);
+        xml.EndElement();
+    }
+    xml.EndElement();
+}
+
+const char* ErrorText(TFlxFormulaErrorValue e)
+{
+    switch (e) {
+    case TFlxFormulaErrorValue::ErrNull: return "#NULL!";
+    case TFlxFormulaErrorValue::ErrDiv0: return "#DIV/0!";
+    case TFlxFormulaErrorValue::ErrValue: return "#VALUE!";
+    case TFlxFormulaErrorValue::ErrRef: return "#REF!";
+    case TFlxFormulaErrorValue::ErrName: return "#NAME?";
+    case TFlxFormulaErrorValue::ErrNum: return "#NUM!";
+    case TFlxFormulaErrorValue::ErrNA: return "#N/A";
+    }
+    return "#N/A";
+}
+
+class TSheetDataWriter {
+public:
+    TSheetDataWriter(TXlsxWriteContext& ctx, const TSheet& sheet) : FCtx(ctx), FXml(ctx.W.Xml()), FSheet(sheet) {}
+
+    void Write()
+    {
+        FXml.StartElement("sheetData");
+        for (std::uint32_t r = 0; r < FSheet.Cells.RowCount(); ++r) {
+            const TRow* row = FSheet.Cells.Row(r);
+            if (row && row->HasRecord) WriteRow(r, *row);
+        }
+        FXml.EndElement();
+    }
+
+private:
+    void WriteRow(std::uint32_t r, const TRow& row)
+    {
+        char* end = std::to_chars(FRowDigits, FRowDigits + sizeof FRowDigits, r + 1).ptr;
+        FRowDigitsLength = static_cast<std::size_t>(end - FRowDigits);
+        const TRowRecord& rec = row.Record;
+        FXml.StartElement("row", true);
+        FXml.AsciiAttribute("r", std::string_view(FRowDigits, FRowDigitsLength));
+        if (rec.FormatIndex > 0) FXml.IntAttribute("s", rec.FormatIndex);
+        FXml.BoolAttribute("customFormat", rec.FormatIndex >= 0, false);
+        const int height = std::min<int>(rec.Height, 8192);
+        if (height != FSheet.DefaultRowHeight) FXml.DoubleAttribute("ht", height / 20.0);
+        FXml.BoolAttribute("customHeight", rec.CustomHeight, false);
+        FXml.BoolAttribute("hidden", rec.Hidden, false);
+        FXml.IntAttribute("outlineLevel", rec.OutlineLevel, 0);
+        for (const TCell& cell : row.Cells) WriteCell(cell);
+        FXml.EndElement();
+    }
+
+    void WriteCell(const TCell& cell)
+    {
+        char ref[16];
+        std::string_view letters = Letters(cell.Column);
+        std::copy(letters.begin(), letters.end(), ref);
+        std::copy(FRowDigits, FRowDigits + FRowDigitsLength, ref + letters.size());
+        FXml.StartElement("c", true);
+        FXml.AsciiAttribute("r", std::string_view(ref, letters.size() + FRowDigitsLength));
+        if (cell.FormatIndex != 0) FXml.IntAttribute("s", cell.FormatIndex);
+        switch (cell.Kind) {
+        case TCellKind::Blank: break;
+        case TCellKind::String: {
+            FXml.AsciiAttribute("t", "s");
+            char digits[12];
+            std::uint32_t index = cell.SSTIndex < FCtx.SstIndexes.size() ? FCtx.SstIndexes[cell.SSTIndex] : 0;
+            Value(std::string_view(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, index).ptr - digits)));
+            break;
+        }
+        case TCellKind::Number:
+            if (std::isfinite(cell.Number)) {
+                Value(xmlfmt::CellNumber(cell.Number));
+            } else {
+                FXml.AsciiAttribute("t", "e");
+                Value("#NUM!");
+            }
+            break;
+        case TCellKind::Boolean:
+            FXml.AsciiAttribute("t", "b");
+            Value(cell.Boolean ? "1" : "0");
+            break;
+        case TCellKind::Error:
+            FXml.AsciiAttribute("t", "e");
+            Value(ErrorText(cell.Error));
+            break;
+        case TCellKind::Formula: {
+            const auto& formulas = FSheet.Cells.Formulas();
+            std::u16string_view f = cell.FormulaIndex < formulas.size() ? std::u16string_view(formulas[cell.FormulaIndex]) : u"";
+            if (!f.empty() && f.front() == u'=') f.remove_prefix(1);
+            FXml.StartElement("f");
+            FXml.Text(f);
+            FXml.EndElement();
+            break;
+        }
+        }
+        FXml.EndElement();
+    }
+
+    void Value(std::string_view text)
+    {
+        FXml.StartElement("v");
+        FXml.AsciiText(text);
+        FXml.EndElement();
+    }
+
+    std::string_view Letters(int column)
+    {
+        if (column >= static_cast<int>(FLetters.size())) FLetters.resize(static_cast<std::size_t>(column) + 1);
+        std::string& s = FLetters[static_cast<std::size_t>(column)];
+        if (s.empty()) s = xmlfmt::ColumnLetters(column);
+        return s;
+    }
+
+    TXlsxWriteContext& FCtx;
+    TXmlWriter& FXml;
+    const TSheet& FSheet;
+    std::vector<std::string> FLetters;
+    char FRowDigits[12] = {};
+    std::size_t FRowDigitsLength = 0;
+};
+
+void WriteMergeCells(TXmlWriter& xml, const TSheet& sheet)
+{
+    xml.StartElement("mergeCells", true);
+    for (const TCellRange& r : sheet.MergedCells) {
+        xml.StartElement("mergeCell");
+        xml.AsciiAttribute("ref", xmlfmt::RangeRef(r.FirstRow, r.FirstCol, r.LastRow, r.LastCol));
+        xml.EndElement();
+    }
+    xml.EndElement();
+}
+
+void WritePrintOptions(TXmlWriter& xml, const TPageSetup& p)
+{
+    xml.StartElement("printOptions", true);
+    xml.BoolAttribute("horizontalCentered", p.HCentered, false);
+    xml.BoolAttribute("verticalCentered", p.VCentered, false);
+    xml.BoolAttribute("headings", p.PrintHeaders, false);
+    xml.BoolAttribute("gridLines", p.PrintGridLines, false);
+    xml.EndElement();
+}
+
+void WritePageMargins(TXmlWriter& xml, const TPageSetup& p)
+{
+    const double margins[] = {p.LeftMargin, p.RightMargin, p.TopMargin, p.BottomMargin, p.Setup.HeaderMargin, p.Setup.FooterMargin};
+    for (double m : margins)
+        if (m < 0) return;
+    static const char* const names[] = {"left", "right", "top", "bottom", "header", "footer"};
+    xml.StartElement("pageMargins");
+    for (int i = 0; i < 6; ++i) xml.DoubleAttribute(names[i], margins[i]);
+    xml.EndElement();
+}
+
+void WritePageSetup(TXmlWriter& xml, const TPageSetup& p)
+{
+    const TPrinterSetup& s = p.Setup;
+    const bool printer = (s.Options & TPrinterSetup::kNoPrinterSettings) == 0;
+    xml.StartElement("pageSetup", true);
+    if (printer) {
+        xml.IntAttribute("paperSize", s.PaperSize, 1);
+        xml.IntAttribute("scale", s.Scale, 100);
+    }
+    if (s.Options & 0x0080) xml.IntAttribute("firstPageNumber", s.PageStart);
+    xml.IntAttribute("fitToWidth", s.FitWidth, 1);
+    xml.IntAttribute("fitToHeight", s.FitHeight, 1);
+    if (s.Options & 0x0001) xml.AsciiAttribute("pageOrder", "overThenDown");
+    if (!printer) xml.AsciiAttribute("usePrinterDefaults", "0");
+    xml.BoolAttribute("blackAndWhite", (s.Options & 0x0008) != 0, false);
+    xml.BoolAttribute("draft", (s.Options & 0x0010) != 0, false);
+    if (printer) xml.AsciiAttribute("orientation", (s.Options & TPrinterSetup::kPortrait) ? "portrait" : "landscape");
+    xml.BoolAttribute("useFirstPageNumber", (s.Options & 0x0080) != 0, false);
+    if (printer) {
+        xml.IntAttribute("horizontalDpi", s.HorizontalResolution, 600);
+        xml.IntAttribute("verticalDpi", s.VerticalResolution, 600);
+        xml.IntAttribute("copies", s.Copies, 1);
+    }
+    xml.EndElement();
+}
+
+void WriteHeaderFooter(TXmlWriter& xml, const TPageSetup& p)
+{
+    xml.StartElement("headerFooter", true);
+    if (!p.Header.empty()) xml.TextElement("oddHeader", p.Header, true);
+    if (!p.Footer.empty()) xml.TextElement("oddFooter", p.Footer, true);
+    xml.EndElement();
+}
+
+}  // namespace
+
+int DefaultColumnWidth(const TSheet& sheet)
+{
+    if (sheet.StandardWidth) return *sheet.StandardWidth;
+    int c = sheet.DefaultColWidth > 0 ? sheet.DefaultColWidth : 8;
+    if (c == 8) return 2340;
+    if (c == 10) return 2925;
+    return static_cast<int>(std::nearbyint((c + 0.43) * 256 * 1.09));
+}
+
+void WriteWorksheetPart(TXlsxWriteContext& ctx, int sheetIndex)
+{
+    const TSheet& sheet = ctx.Wb.Sheet(sheetIndex);
+    TXmlWriter& xml = ctx.W.StartXmlPart(ctx.W.NextPartName(u"/xl/worksheets/sheet"),
+                                         u"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml");
+    ctx.W.AddRelationshipTo(WorkbookPartName, ctx.W.Ns().WorksheetRel, sheetIndex + 1);
+    ctx.W.StartDocument("worksheet", true);
+    const TSheetScan scan = Scan(sheet);
+    WriteSheetPr(xml, sheet);
+    WriteDimension(xml, scan);
+    WriteSheetViews(xml, sheet);
+    WriteSheetFormatPr(xml, sheet, scan);
+    WriteCols(xml, sheet);
+    TSheetDataWriter(ctx, sheet).Write();
+    WriteMergeCells(xml, sheet);
+    WritePrintOptions(xml, sheet.PageSetup);
+    WritePageMargins(xml, sheet.PageSetup);
+    WritePageSetup(xml, sheet.PageSetup);
+    WriteHeaderFooter(xml, sheet.PageSetup);
+    ctx.W.EndDocument();
+}
+
+}  // namespace varnex::xlsxw

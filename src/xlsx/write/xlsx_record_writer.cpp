@@ -1,0 +1,38 @@
+#include "xlsx/write/xlsx_record_writer.h"
+
+#include "xlsx/write/doc_props_parts.h"
+#include "xlsx/write/shared_strings_part.h"
+#include "xlsx/write/styles_part.h"
+#include "xlsx/write/theme_part.h"
+#include "xlsx/write/workbook_part.h"
+#include "xlsx/write/worksheet_part.h"
+
+namespace varnex {
+
+TXlsxRecordWriter::TXlsxRecordWriter(TOpenXmlWriter& writer, TXlsFile& file, const TXlsxSaveOptions& options)
+    : FCtx{writer, file, file.Workbook(), file.Workbook().Globals, options, {}, {}}
+{
+}
+
+void TXlsxRecordWriter::Save()
+{
+    xlsxw::PrepareFileProps(FCtx.File);
+    FCtx.FillMap = xlsxw::MapFills(FCtx.G.Fills);
+    xlsxw::WriteWorkbookPart(FCtx);
+    xlsxw::WriteSharedStringsPart(FCtx);
+    xlsxw::WriteThemePart(FCtx);
+    xlsxw::WriteStylesPart(FCtx);
+    for (int i = 0; i < FCtx.SheetCount(); ++i) xlsxw::WriteWorksheetPart(FCtx, i);
+    xlsxw::WriteCorePropertiesPart(FCtx);
+    xlsxw::WriteExtendedPropertiesPart(FCtx);
+    xlsxw::WriteCustomPropertiesPart(FCtx);
+}
+
+void WriteXlsxPackage(TStream& out, TXlsFile& file, const TXlsxSaveOptions& options)
+{
+    TOpenXmlWriter writer(out, file.StrictXml());
+    TXlsxRecordWriter(writer, file, options).Save();
+    writer.Close();
+}
+
+}  // namespace varnex
