@@ -131,7 +131,11 @@ public:
 private:
     void Flush()
     {
-        if (!FCurrent.Text.isEmpty() || FCurrent.LineBreak)
+        const bool sameStyle = !FRuns.empty() && !FCurrent.LineBreak && FRuns.back().Bold == FCurrent.Bold &&
+                               FRuns.back().Color == FCurrent.Color;
+        if (sameStyle)
+            FRuns.back().Text += FCurrent.Text;
+        else if (!FCurrent.Text.isEmpty() || FCurrent.LineBreak)
             FRuns.push_back(FCurrent);
         FCurrent.Text.clear();
         FCurrent.LineBreak = false;
