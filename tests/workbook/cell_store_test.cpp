@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+#include <random>
+
+#include "workbook/cell_list.h"
+#include "workbook/sst.h"
+#include "workbook/xls_file.h"
+
+using namespace varnex;
+
+namespace {
+
+std::vector<TCell> RowOf(std::initializer_list<uint16_t> cols) {
+    std::vector<TCell> cells;
+    for (uint16_t c : cols) cells.push_back(TCell::MakeBlank(c, 0));
+    return cells;
+}
+
+std::vector<uint16_t> Columns(const TCellList& list, uint32_t row) {
+    std::vector<uint16_t> cols;
+    for (const auto& c : list.Row(row)->Cells) cols.push_back(c.Column);
+    return cols;
+}
+
+}  // namespace
+
+TEST(CellStore, InterpolationSearchFindsCellsAndInsertionPoints) {
+    struct TCase {
+        std::vector<TCell> Cells;
+        uint16_t Col;
+        int Expected;  // position, or -(insertion position) - 1
+    };
+    const TCase cases[] = {
+        {RowOf({}), 5, -1},
+        {RowOf({0, 1, 2, 3}), 2, 2},
+        {RowOf({0, 1, 2, 3}), 4, -5},
+        {RowOf({3, 7, 100, 16383}), 16383, 3},
+        {RowOf({3, 7, 100, 16383}), 0, -1},
+        {RowOf({3, 7, 100, 16383}), 50, -3},
+        {RowOf({3, 7, 100, 16383}), 7, 1},
+        {RowOf({10, 20, 30, 40, 50, 60}), 35, -4},
+        {RowOf({10, 20, 30, 40, 50, 60}), 10, 0},
+        {RowOf({0, 2, 4, 6, 8, 10, 12}), 9, -6},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TCellList::FindInRow(c.Cells, c.Col), c.Expected) << c.Col;
+}
+
+TEST(CellStore, CellsStaySortedWhateverTheWriteOrder) {
+    TCellList list;
+    TSST sst;
+    std::vector<uint16_t> order(300);
+    std::iota(order.begin(), order.end(), 0);
+    std::shuffle(order.begin(), order.end(), std::mt19937(7));
+    for (uint16_t col : order) list.SetCell(0, TCell::MakeNumber(col * 3, 0, col), 255, sst);
+    for (uint16_t col : order) list.SetCell(0, TCell::MakeNumber(col * 3, 1, -col), 255, sst);  // replace in place
+    std::vector<uint16_t> cols = Columns(list, 0);
+    EXPECT_EQ(cols.size(), 300u);
+    EXPECT_TRUE(std::is_sorted(cols.begin(), cols.end()));
+    const TCell* cell = list.Find(0, 30);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->Number, -10);
+    EXPECT_EQ(cell->FormatIndex, 1u);
+    EXPECT_EQ(list.Find(0, 31), nullptr);
+    EXPECT_EQ(list.Find(5, 0), nullptr);
+}
+
+TEST(CellStore, RowsAreDenseAndUntouchedRowsHaveNoRecord) {
+    TCellList list;
+    TSST sst;
+    list.SetCell(9, TCell::MakeBlank(0, 2), 300, sst);
+    EXPECT_EQ(list.RowCount(), 10u);
+    EXPECT_FALSE(list.Row(4)->HasRecord);
+    EXPECT_TRUE(list.Row(9)->HasRecord);
+    EXPECT_EQ(list.Row(9)->Record.Height, 300);
+    EXPECT_EQ(list.Row(10), nullptr);
+}
+
+TEST(CellStore, CompactNumberMarks) {
+    const std::pair<double, bool> cases[] = {
+        {0, true}, {1, true}, {-536870912, true}, {536870911, true}, {536870912, true},  // a power of two has a short mantissa
+        {536870913, false}, {0.5, true}, {1.25, true}, {12.34, true}, {0.1, true}, {123456.78, true}, {0.123456789, false},
+        {3.14159265358979, false}, {1e300, false},
+    };
+    for (const auto& [value, rk] : cases) {
+        EXPECT_EQ(IsRKNumber(value), rk) << value;
+        EXPECT_EQ((TCell::MakeNumber(0, 0, value).Flags & TCell::kCellIsRK) != 0, rk) << value;
+    }
+}
+
+TEST(SharedStrings, EqualTextsShareOneEntryWithReferenceCounts) {
+    TXlsFile xls(1, false);
+    for (int row = 1; row <= 1000; ++row) xls.SetCellValue(row, 1, TRichString(u"same"));
+    const TSST& sst = xls.Workbook().Globals.SST;
+    ASSERT_EQ(sst.Count(), 1u);
+    EXPECT_EQ(sst.RefCount(0), 1000u);
+    for (int row = 1; row <= 999; ++row) xls.SetCellValue(row, 1, TCellValue::FromNumber(row));
+    EXPECT_EQ(sst.RefCount(0), 1u);
+    xls.SetCellValue(1000, 1, TCellValue::Empty());
+    EXPECT_EQ(sst.Count(), 0u);
+}
+
+TEST(SharedStrings, RunsAreSortedLaterDuplicateWinsAndFontsBecomeIndexes) {
+    TXlsFile xls(1, false);
+    TFlxFont bold, italic, red;
+    bold.Style = TFlxFontStyles::Bold;
+    italic.Style = TFlxFontStyles::Italic;
+    red.Color = TExcelColor::FromRGB(0xFF0000);
+    xls.SetCellValue(1, 1, TRichString(u"abcdef", {TRTFRun{4, red}, TRTFRun{2, bold}, TRTFRun{2, italic}}));
+    const TSST& sst = xls.Workbook().Globals.SST;
+    auto runs = sst.Runs(0);
+    ASSERT_EQ(runs.size(), 2u);
+    int italicIndex = xls.AddFont(italic);
+    int redIndex = xls.AddFont(red);
+    EXPECT_EQ(runs[0], (TSSTRun{2, static_cast<uint32_t>(italicIndex)}));
+    EXPECT_EQ(runs[1], (TSSTRun{4, static_cast<uint32_t>(redIndex)}));
+    // Same text with other runs is another entry; same runs in another order is the same one.
+    xls.SetCellValue(2, 1, TRichString(u"abcdef"));
+    xls.SetCellValue(3, 1, TRichString(u"abcdef", {TRTFRun{2, italic}, TRTFRun{4, red}}));
+    EXPECT_EQ(sst.Count(), 2u);
+    EXPECT_EQ(sst.RefCount(0), 2u);
+}
+
+TEST(SharedStrings, FreedSlotsAreReusedLastFreedFirst) {
+    TSST sst;
+    const std::u16string texts[] = {u"a", u"b", u"c", u"d"};
+    for (const auto& t : texts) sst.Add(t);
+    sst.Release(sst.Find(u"b"));
+    sst.Release(sst.Find(u"d"));
+    EXPECT_EQ(sst.Add(u"x"), 3u);  // d's slot, freed last
+    EXPECT_EQ(sst.Add(u"y"), 1u);
+    EXPECT_EQ(sst.Add(u"z"), 4u);
+    std::vector<std::u16string> order;
+    for (uint32_t s = 0; s < sst.SlotCount(); ++s)
+        if (sst.IsUsed(s)) order.emplace_back(sst.Text(s));
+    EXPECT_EQ(order, (std::vector<std::u16string>{u"a", u"y", u"c", u"x", u"z"}));
+}
+
+TEST(SharedStrings, EnumerationIndexesSkipFreeSlots) {
+    TSST sst;
+    for (const char16_t* t : {u"a", u"b", u"c"}) sst.Add(t);
+    sst.Release(1);
+    EXPECT_EQ(sst.EnumerationIndexes(), (std::vector<uint32_t>{0, TSST::kNoEntry, 1}));
+    EXPECT_EQ(sst.TotalRefCount(), 2u);
+    EXPECT_FALSE(sst.Is16Bit(0));
+    uint32_t wide = sst.Add(u"\u20ac");
+    EXPECT_TRUE(sst.Is16Bit(wide));
+}
+
+TEST(SharedStrings, ManyEntriesSurviveGrowthAndRemoval) {
+    TSST sst;
+    auto text = [](int i) { return u"s" + std::u16string(1, char16_t(u'a' + i % 26)) + std::u16string(i % 7, u'x') + char16_t(0x100 + i); };
+    for (int i = 0; i < 5000; ++i) sst.Add(text(i));
+    for (int i = 0; i < 5000; i += 2) sst.Release(sst.Find(text(i)));
+    for (int i = 0; i < 5000; ++i) {
+        uint32_t slot = sst.Find(text(i));
+        if (i % 2 == 0) EXPECT_EQ(slot, TSST::kNoEntry) << i;
+        else ASSERT_NE(slot, TSST::kNoEntry) << i;
+    }
+    EXPECT_EQ(sst.Count(), 2500u);
+    std::u16string longText(600000, u'L');
+    uint32_t slot = sst.Add(longText);
+    EXPECT_EQ(sst.Text(slot), longText);
+    EXPECT_EQ(sst.Text(sst.Find(text(1))), text(1));
+}
