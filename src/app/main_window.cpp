@@ -1,0 +1,275 @@
+#include "app/main_window.h"
+
+#include "app/comparison_grid_view.h"
+#include "app/main_window_icons.h"
+#include "app/path_rules.h"
+#include "report/application_title.h"
+#include "report/report_loader.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace tablinor {
+
+namespace {
+
+const QString kOpenFilter = QStringLiteral("Html file (*.htm*)|*.htm*");
+const QString kSaveFilter = QStringLiteral("Excel file (*.xlsx)|*.xlsx|Old Excel file (*.xls)|*.xls");
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, const QIcon& icon, int width)
+{
+    auto* button = new QPushButton(icon, caption, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setFixedSize(width, 25);
+    return button;
+}
+
+QFrame* MakePanel(QWidget* parent, const char* name)
+{
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(QString::fromLatin1(name));
+    return panel;
+}
+
+} // namespace
+
+TfrmMain::TfrmMain(TMainWindowHooks hooks, QWidget* parent) : QWidget(parent), FHooks(std::move(hooks))
+{
+    setObjectName(QStringLiteral("frmMain"));
+    AdvStringGrid.SetOnGetCellBorder(ComparisonBorderRule(FLoading));
+    BuildForm();
+    FormCreate();
+}
+
+TfrmMain::~TfrmMain() = default;
+
+void TfrmMain::BuildForm()
+{
+    setFont(QFont(QStringLiteral("Tahoma"), 8));
+    resize(635, 365);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    QFrame* Panel2 = MakePanel(this, "Panel2");
+    FGridView = new TComparisonGridView(AdvStringGrid, Panel2);
+    FGridView->setObjectName(QStringLiteral("AdvStringGrid"));
+    auto* gridLayout = new QVBoxLayout(Panel2);
+    gridLayout->setContentsMargins(4, 4, 4, 4);
+    gridLayout->addWidget(FGridView);
+
+    QFrame* Panel1 = MakePanel(this, "Panel1");
+    Panel1->setFixedHeight(33);
+    bbtAbout = MakeButton(Panel1, "bbtAbout", QStringLiteral("About"), AboutIcon(), 75);
+    bbtColors = MakeButton(Panel1, "bbtColors", QString(), ColorsIcon(), 25);
+    bbtOpen = MakeButton(Panel1, "bbtOpen", QStringLiteral("Open"), OpenIcon(), 75);
+    bbtHeader = MakeButton(Panel1, "bbtHeader", QStringLiteral("Header"), HeaderIcon(), 75);
+    bbtSave = MakeButton(Panel1, "bbtSave", QStringLiteral("Save"), SaveIcon(), 75);
+    bbtClose = MakeButton(Panel1, "bbtClose", QStringLiteral("&Close"), CloseIcon(), 75);
+    bbtHeader->setEnabled(false);
+    auto* bar = new QHBoxLayout(Panel1);
+    bar->setContentsMargins(4, 4, 4, 4);
+    bar->setSpacing(0);
+    bar->addWidget(bbtAbout);
+    bar->addSpacing(8);
+    bar->addWidget(bbtColors);
+    bar->addSpacing(16);
+    bar->addWidget(bbtOpen);
+    bar->addSpacing(16);
+    bar->addWidget(bbtHeader);
+    bar->addSpacing(16);
+    bar->addWidget(bbtSave);
+    bar->addStretch(1);
+    bar->addWidget(bbtClose);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Panel2, 1);
+    layout->addWidget(Panel1);
+
+    tmrAuto = new QTimer(this);
+    tmrAuto->setObjectName(QStringLiteral("tmrAuto"));
+    tmrAuto->setInterval(kBatchDelayMs);
+    connect(tmrAuto, &QTimer::timeout, this, [this] { RunCommand(&TfrmMain::tmrAutoTimer); });
+
+    ConnectCommand(bbtAbout, &TfrmMain::bbtAboutClick);
+    ConnectCommand(bbtColors, &TfrmMain::bbtColorsClick);
+    ConnectCommand(bbtOpen, &TfrmMain::bbtOpenClick);
+    ConnectCommand(bbtHeader, &TfrmMain::bbtHeaderClick);
+    ConnectCommand(bbtSave, &TfrmMain::bbtSaveClick);
+    ConnectCommand(bbtClose, &TfrmMain::bbtCloseClick);
+    bbtOpen->setFocus();
+}
+
+void TfrmMain::ConnectCommand(QPushButton* button, void (TfrmMain::*command)())
+{
+    connect(button, &QPushButton::clicked, this, [this, command] { RunCommand(command); });
+}
+
+void TfrmMain::RunCommand(void (TfrmMain::*command)())
+{
+    // The batch tick is queued rather than dropped: the timer keeps running and ticks again.
+    if (FLoading)
+        return;
+    try {
+        (this->*command)();
+    } catch (...) {
+        FHooks.reportError(std::current_exception());
+    }
+}
+
+void TfrmMain::FormCreate()
+{
+    setWindowTitle(ApplicationTitle());
+    FLoading = false;
+    try {
+        FHooks.loadConfig(FConfig);
+    } catch (...) {
+        // The window still opens, but a batch conversion with unread settings does not start.
+        FHooks.reportError(std::current_exception());
+        return;
+    }
+    if (ShouldStartBatch(FHooks.arguments()))
+        tmrAuto->start();
+}
+
+void TfrmMain::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (FShown)
+        return;
+    FShown = true;
+    bbtOpen->setFocus();
+    RunCommand(&TfrmMain::FormShow);
+}
+
+void TfrmMain::FormShow()
+{
+    FHooks.sendUsagePing();
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event)
+{
+    // The parser is still filling the grid this window owns; close once it is done.
+    if (FLoading) {
+        FCloseAfterLoad = true;
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+void TfrmMain::ShowReportCaption()
+{
+    setWindowTitle(ApplicationTitle() + QStringLiteral(" - ") + QFileInfo(FHtmlFile).fileName());
+}
+
+void TfrmMain::LoadReport()
+{
+    {
+        // A load that ends early must not leave the window loading or the grid frozen.
+        const int updateDepth = AdvStringGrid.UpdateCount();
+        FLoading = true;
+        const auto finish = qScopeGuard([this, updateDepth] {
+            FLoading = false;
+            while (AdvStringGrid.UpdateCount() > updateDepth)
+                AdvStringGrid.EndUpdate();
+            FGridView->RefreshFromGrid();
+            if (FCloseAfterLoad)
+                QTimer::singleShot(0, this, &QWidget::close);
+        });
+        TReportProgress progress;
+        progress.Caption = [this](const QString& caption) { setWindowTitle(caption); };
+        progress.ProcessMessages = [] { QCoreApplication::processEvents(); };
+        progress.HeaderRead = [this] { bbtHeader->setEnabled(true); };
+        tablinor::LoadReport(FHtmlFile, FConfig, {AdvStringGrid, asgTitles, FHeader, &FLoading}, progress,
+                             FHooks.titleRule);
+    }
+    ShowReportCaption();
+}
+
+void TfrmMain::bbtOpenClick()
+{
+    const QString chosen = FHooks.openFileName(this, ToQtFileFilter(kOpenFilter));
+    if (chosen.isEmpty()) {
+        if (FHtmlFile.isEmpty())
+            setWindowTitle(ApplicationTitle());
+        else
+            ShowReportCaption();
+        return;
+    }
+    FHtmlFile = QFileInfo(chosen).absoluteFilePath();
+    FXlsFile = ChangeFileExt(FHtmlFile, QStringLiteral(".xlsx"));
+    LoadReport();
+}
+
+void TfrmMain::ExportGrid()
+{
+    FHooks.exportGrid(AdvStringGrid, FXlsFile);
+}
+
+void TfrmMain::SetDocumentProperties(const QString& fileName)
+{
+    FHooks.setDocumentProperties(fileName, FHeader);
+}
+
+void TfrmMain::bbtSaveClick()
+{
+    const QString chosen = FHooks.saveFileName(this, ToQtFileFilter(kSaveFilter), FXlsFile);
+    if (chosen.isEmpty())
+        return;
+    FXlsFile = chosen;
+    ExportGrid();
+    SetDocumentProperties(FXlsFile);
+    if (FHooks.confirm(this, QStringLiteral("Open Excel file ?")))
+        FHooks.openWithDesktop(FXlsFile);
+}
+
+void TfrmMain::bbtColorsClick()
+{
+    if (!FHooks.editConfig(this, FConfig))
+        return;
+    FHooks.saveConfig(FConfig);
+    FHooks.information(this, QStringLiteral("Please restart the program for the new colors to take effect."));
+}
+
+void TfrmMain::bbtHeaderClick()
+{
+    FHooks.showHeader(this, FHeader);
+}
+
+void TfrmMain::bbtAboutClick()
+{
+    FHooks.showAbout(this);
+}
+
+void TfrmMain::bbtCloseClick()
+{
+    close();
+}
+
+void TfrmMain::tmrAutoTimer()
+{
+    tmrAuto->stop();
+    const QStringList arguments = FHooks.arguments();
+    if (arguments.isEmpty())
+        return;
+    FHtmlFile = QFileInfo(arguments.first()).absoluteFilePath();
+    FXlsFile = ChangeFileExt(FHtmlFile, QStringLiteral(".xlsx"));
+    LoadReport();
+    ExportGrid();
+    SetDocumentProperties(FXlsFile);
+    FHooks.openWithDesktop(FXlsFile);
+    close();
+}
+
+} // namespace tablinor

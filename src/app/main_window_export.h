@@ -1,0 +1,22 @@
+#pragma once
+
+#include "report/report_header.h"
+#include "report/report_progress.h"
+
+#include <QString>
+
+namespace tablinor {
+
+class TComparisonGrid;
+
+// Writes the grid as a workbook with the main window's export options; the extension of the
+// file name chooses the format.
+void ExportComparisonGrid(const TComparisonGrid& grid, const QString& fileName);
+
+// Title, author and comments of a saved .xlsx workbook; other formats keep what the export wrote.
+void SetWorkbookProperties(const QString& fileName, const tyHeader& header);
+
+// Takes the grid's column titles from the compared data file when it still exists.
+TTitleRule ComparisonTitleRule();
+
+} // namespace tablinor
