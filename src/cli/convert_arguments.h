@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace tablinor::cli {
+
+struct TConvertArguments
+{
+    QStringList Reports;
+    QString Output; // -o FILE, only with a single report
+    bool Help = false;
+    bool Version = false;
+    bool Quiet = false;
+    bool Timings = false;
+};
+
+struct TParseResult
+{
+    TConvertArguments Arguments;
+    QString Error; // a usage error when not empty
+};
+
+// Reads the converter's command line (without the program name). "--" ends the options.
+TParseResult ParseConvertArguments(const QStringList& args);
+
+QString UsageText();
+
+} // namespace tablinor::cli

@@ -1,0 +1,97 @@
+#include "cli/convert_command.h"
+
+#include "build_config.h"
+#include "cli/convert_arguments.h"
+#include "cli/progress_reporter.h"
+#include "cli/report_conversion.h"
+#include "settings/config.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <exception>
+
+namespace tablinor::cli {
+namespace {
+
+const QLatin1String kProgram("tablinor-convert");
+
+void PrintError(QTextStream& err, const QString& subject, const QString& message)
+{
+    err << kProgram << ": " << subject << ": " << QString(message).replace(QLatin1Char('\n'), QLatin1Char(' '))
+        << '\n';
+    err.flush();
+}
+
+tyConfig ReadSettings(const QString& keyPath, QTextStream& err)
+{
+    tyConfig config = DefaultConfig();
+    try {
+        LoadConfig(config, keyPath);
+    } catch (const std::exception& e) {
+        // The desktop program shows this and carries on with what it read; so does the converter.
+        PrintError(err, QStringLiteral("settings"), QString::fromUtf8(e.what()));
+    }
+    return config;
+}
+
+void PrintTimings(QTextStream& err, const QString& report, const TConvertTimings& t)
+{
+    err << report << ": parse " << t.ParseMs << " ms, export " << t.ExportMs << " ms, save " << t.SaveMs
+        << " ms, properties " << t.PropertiesMs << " ms\n";
+    err.flush();
+}
+
+bool ConvertOne(const QString& report, const TConvertArguments& arguments, const tyConfig& config,
+                QTextStream& out, QTextStream& err, const TRunContext& context)
+{
+    const QString workbook = arguments.Output.isNull() ? DefaultWorkbookPath(report) : arguments.Output;
+    TProgressReporter progress(err, context.StderrIsTerminal && !arguments.Quiet);
+    TConvertTimings timings;
+    progress.Begin(QFileInfo(report).fileName());
+    try {
+        ConvertReport(report, workbook, config, progress, timings);
+    } catch (const std::exception& e) {
+        progress.End();
+        PrintError(err, report, QString::fromUtf8(e.what()));
+        return false;
+    }
+    progress.End();
+    if (arguments.Timings)
+        PrintTimings(err, report, timings);
+    if (!arguments.Quiet) {
+        out << "Wrote " << QDir::toNativeSeparators(QFileInfo(workbook).absoluteFilePath()) << '\n';
+        out.flush();
+    }
+    return true;
+}
+
+} // namespace
+
+int run(const QStringList& args, QTextStream& out, QTextStream& err, const TRunContext& context)
+{
+    const TParseResult parsed = ParseConvertArguments(args);
+    if (!parsed.Error.isEmpty()) {
+        err << kProgram << ": " << parsed.Error << "\nTry '" << kProgram << " --help' for more information.\n";
+        err.flush();
+        return 2;
+    }
+    const TConvertArguments& arguments = parsed.Arguments;
+    if (arguments.Help) {
+        out << UsageText();
+        out.flush();
+        return 0;
+    }
+    if (arguments.Version) {
+        out << kProgram << ' ' << TABLINOR_VERSION_TEXT << '\n';
+        out.flush();
+        return 0;
+    }
+    const tyConfig config = ReadSettings(context.ConfigKeyPath, err);
+    bool allConverted = true;
+    for (const QString& report : arguments.Reports)
+        allConverted = ConvertOne(report, arguments, config, out, err, context) && allConverted;
+    return allConverted ? 0 : 1;
+}
+
+} // namespace tablinor::cli

@@ -1,0 +1,21 @@
+#include "cli/convert_command.h"
+
+#include <QGuiApplication>
+#include <QTextStream>
+
+#include <cstdio>
+#include <unistd.h>
+
+int main(int argc, char** argv)
+{
+    // Text is measured as on screen, but the converter never shows a window.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QStringList args = QCoreApplication::arguments();
+    args.removeFirst();
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    tablinor::cli::TRunContext context;
+    context.StderrIsTerminal = isatty(fileno(stderr)) != 0;
+    return tablinor::cli::run(args, out, err, context);
+}

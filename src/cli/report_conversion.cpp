@@ -1,0 +1,132 @@
+#include "cli/report_conversion.h"
+
+#include "export/adv_grid_excel_export.h"
+#include "report/comparison_grid.h"
+#include "report/report_header.h"
+#include "report/report_loader.h"
+#include "workbook/xls_file.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+namespace tablinor::cli {
+namespace {
+
+TReportProgress LoadProgress(TProgressReporter& progress)
+{
+    TReportProgress result;
+    result.Caption = [&progress](const QString& caption) {
+        static const QLatin1String kMarker("Reading line: ");
+        const qsizetype at = caption.lastIndexOf(kMarker);
+        if (at >= 0)
+            progress.RowsRead(caption.mid(at + kMarker.size()).toInt());
+    };
+    return result;
+}
+
+// Reserves a unique name beside the target that keeps the target's extension (it picks the format).
+QString ReserveTemporaryPath(const QFileInfo& target)
+{
+    const QString suffix = target.suffix().isEmpty() ? QString() : QLatin1Char('.') + target.suffix();
+    QTemporaryFile file(target.absolutePath() + QLatin1String("/.") + target.completeBaseName() +
+                        QLatin1String("-XXXXXX") + suffix);
+    file.setAutoRemove(false);
+    if (!file.open())
+        throw std::runtime_error(
+            QStringLiteral("Cannot create a file in %1: %2").arg(target.absolutePath(), file.errorString()).toStdString());
+    return file.fileName();
+}
+
+class TTemporaryWorkbook
+{
+public:
+    explicit TTemporaryWorkbook(const QFileInfo& target) : FPath(ReserveTemporaryPath(target)) {}
+    ~TTemporaryWorkbook()
+    {
+        if (!FKept)
+            QFile::remove(FPath);
+    }
+    const QString& Path() const { return FPath; }
+
+    void MoveTo(const QString& target)
+    {
+        std::error_code error;
+        std::filesystem::rename(FPath.toStdString(), target.toStdString(), error);
+        if (error)
+            throw std::runtime_error(QStringLiteral("Cannot write %1: %2")
+                                         .arg(target, QString::fromStdString(error.message()))
+                                         .toStdString());
+        FKept = true;
+    }
+
+private:
+    QString FPath;
+    bool FKept = false;
+};
+
+void CheckPaths(const QString& reportPath, const QFileInfo& target)
+{
+    const QFileInfo report(reportPath);
+    if (!report.exists())
+        throw std::runtime_error("No such file");
+    if (!report.isFile())
+        throw std::runtime_error("Not a file");
+    if (target.exists() && target.canonicalFilePath() == report.canonicalFilePath())
+        throw std::runtime_error("The workbook would replace the report itself; name another output with -o");
+}
+
+void SetProperties(const QString& /*workbookPath*/, const tyHeader& /*header*/) {}
+
+} // namespace
+
+QString DefaultWorkbookPath(const QString& reportPath)
+{
+    const QFileInfo info(reportPath);
+    const QString name = info.fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString base = dot > 0 ? name.left(dot) : name;
+    const QString folder = reportPath.left(reportPath.size() - name.size());
+    return folder + base + QLatin1String(".xlsx");
+}
+
+void ConvertReport(const QString& reportPath, const QString& workbookPath, const tyConfig& config,
+                   TProgressReporter& progress, TConvertTimings& timings)
+{
+    const QFileInfo target(workbookPath);
+    CheckPaths(reportPath, target);
+    QElapsedTimer clock;
+    clock.start();
+
+    TComparisonGrid grid;
+    TComparisonGrid titles;
+    tyHeader header;
+    bool loading = false;
+    grid.SetOnGetCellBorder(ComparisonBorderRule(loading));
+    LoadReport(reportPath, config, {grid, titles, header, &loading}, LoadProgress(progress));
+    timings.ParseMs = clock.restart();
+
+    TAdvGridExcelExport exporter;
+    exporter.SetAdvStringGrid(&grid);
+    ApplyMainWindowExportSettings(exporter);
+    exporter.OnProgress = [&progress](const TExportProgress& p) { progress.RowsExported(p.RowOffset, p.RowCount); };
+    varnex::TXlsFile workbook(1, true);
+    exporter.ExportSheet(workbook);
+    timings.ExportMs = clock.restart();
+
+    progress.Step(QStringLiteral("saving"));
+    TTemporaryWorkbook temporary(target);
+    workbook.Save(temporary.Path().toStdU16String());
+    timings.SaveMs = clock.restart();
+
+    SetProperties(temporary.Path(), header);
+    timings.PropertiesMs = clock.restart();
+    temporary.MoveTo(target.absoluteFilePath());
+}
+
+} // namespace tablinor::cli
