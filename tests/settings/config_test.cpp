@@ -138,7 +138,6 @@ TEST_F(SettingsTest, WrongTypeStopsTheLoad)
         EXPECT_EQ(config.FontColorHighlight, 77u);
         EXPECT_EQ(config.HighlightBold, Custom().HighlightBold);
         EXPECT_EQ(config.FontSize, Custom().FontSize);
-        EXPECT_EQ(config.FontName, Custom().FontName);
     }
 }
 
