@@ -73,7 +73,11 @@ std::u16string FormatNumber(double value, const TParsedFormat& format, const TFo
                             bool date1904) {
     if (!std::isfinite(value)) return std::u16string(kNotANumber);
     std::u16string out;
-    if (format.Sections.empty() || (format.Sections.size() == 1 && IsTextSection(format.Sections[0]))) {
+    // An empty code, and a code made only of a text section, show numbers as General.
+    bool general = format.Sections.empty() ||
+                   (format.Sections.size() == 1 &&
+                    (IsTextSection(format.Sections[0]) || format.Sections[0].Kind == TSectionKind::Empty));
+    if (general) {
         AppendGeneral(value, locale, out);
         return out;
     }
@@ -144,9 +148,8 @@ std::u16string LocaleBuiltinFormatCode(int id, const TFormatLocale& locale) {
 }
 
 const TParsedFormat& TNumberFormatCache::Parsed(std::u16string_view formatCode) {
-    std::u16string key(formatCode);
-    auto it = FParsed.find(key);
-    if (it == FParsed.end()) it = FParsed.emplace(key, ParseNumberFormat(formatCode)).first;
+    auto it = FParsed.find(formatCode);
+    if (it == FParsed.end()) it = FParsed.emplace(std::u16string(formatCode), ParseNumberFormat(formatCode)).first;
     return it->second;
 }
 

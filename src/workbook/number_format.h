@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -53,7 +54,11 @@ public:
     size_t Size() const { return FParsed.size(); }
 
 private:
-    std::unordered_map<std::u16string, TParsedFormat> FParsed;
+    struct THash {
+        using is_transparent = void;
+        size_t operator()(std::u16string_view s) const noexcept { return std::hash<std::u16string_view>{}(s); }
+    };
+    std::unordered_map<std::u16string, TParsedFormat, THash, std::equal_to<>> FParsed;
 };
 
 }  // namespace varnex

@@ -102,7 +102,8 @@ void RenderFractionSection(const TFormatSection& section, double absValue, const
     }
     // With an integer part a zero fraction is left blank, and a zero integer shows once.
     bool blankFraction = withInteger && numerator == 0;
-    std::string wholeDigits = whole > 0 ? IntegerText(whole) : (blankFraction ? "0" : "");
+    std::string wholeDigits = IntegerText(whole);
+    if (wholeDigits.empty() && blankFraction) wholeDigits.push_back('0');
     std::string numeratorDigits = IntegerText(numerator);
     if (numeratorDigits.empty()) numeratorDigits = "0";
     std::string denominatorDigits = IntegerText(denominator);
