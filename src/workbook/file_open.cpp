@@ -1,18 +1,74 @@
-// Open dispatch of TXlsFile. Placeholder until the package readers are in.
+// Open dispatch of TXlsFile: the format by the caller's choice or by the file's content.
 #include "workbook/errors.h"
+#include "workbook/open_format_probe.h"
+#include "workbook/open_text_reader.h"
 #include "workbook/xls_file.h"
+#include "xlsx/read/xlsx_record_loader.h"
+#include "xlsx/zip/file_stream.h"
 
 namespace varnex {
+
+namespace {
+
+constexpr int XlsReadingNotAvailable = 348;
+
+void CheckStream(TStream& stream)
+{
+    if (stream.Size() == 0) throw TAdapterError(84);
+    if (stream.Position() >= stream.Size()) throw TAdapterError(85);
+}
+
+// A compound file or bare BIFF stream is recognised; reading one needs the .xls reader.
+[[noreturn]] void ReadBiff() { throw TAdapterError(XlsReadingNotAvailable); }
+
+void OpenAutomatic(TXlsFile& file, TStream& stream, const std::u16string& fileName)
+{
+    switch (ProbeCompoundFile(stream)) {
+    case TCompoundContent::EncryptedPackage: throw TAdapterError(52);
+    case TCompoundContent::Workbook: ReadBiff();
+    case TCompoundContent::NotCompound:
+        if (IsBareBiffStream(stream)) ReadBiff();
+        break;
+    case TCompoundContent::Other: break;
+    }
+    if (ReadPackage(file, stream, true, fileName)) return;
+    throw TAdapterError(65);
+}
+
+}  // namespace
 
 void TXlsFile::Open(const std::u16string& fileName) {
     Open(fileName, TWorkbookFormat::Automatic, u'\t', 1, 1, {}, TTextEncoding::Default, false);
 }
 
-void TXlsFile::Open(const std::u16string& /*fileName*/, TWorkbookFormat /*fileFormat*/, char16_t /*delimiter*/,
-                    int /*firstRow*/, int /*firstCol*/, std::span<const TColumnImportType> /*columnFormats*/,
-                    TTextEncoding /*encoding*/, bool /*detectEncoding*/) {
+void TXlsFile::Open(const std::u16string& fileName, TWorkbookFormat fileFormat, char16_t delimiter, int firstRow,
+                    int firstCol, std::span<const TColumnImportType> columnFormats, TTextEncoding encoding,
+                    bool detectEncoding) {
     FFileName.clear();
-    throw TAdapterError(65);
+    if (static_cast<int>(fileFormat) > static_cast<int>(TWorkbookFormat::Xlsm)) throw TAdapterError(65);
+    TFileStream stream(ToUtf8(fileName), TFileStream::TMode::Read);
+    if (fileFormat != TWorkbookFormat::Text) CheckStream(stream);
+    switch (fileFormat) {
+    case TWorkbookFormat::Automatic: OpenAutomatic(*this, stream, fileName); break;
+    case TWorkbookFormat::Xls:
+        if (ProbeCompoundFile(stream) == TCompoundContent::NotCompound) throw TAdapterError(7);
+        ReadBiff();
+    case TWorkbookFormat::Text: {
+        // A failed read leaves the workbook that was open before.
+        TXlsFile text(1, AllowOverwritingFiles());
+        ReadDelimitedText(text, stream, delimiter, firstRow, firstCol, columnFormats, encoding, detectEncoding);
+        FWorkbook = std::move(text.FWorkbook);
+        FFormatCache.clear();
+        FActiveSheet = 1;
+        FFileProps.Clear();
+        FLastFileFormat = TWorkbookFormat::Xls;
+        break;
+    }
+    case TWorkbookFormat::Pxl: ReadBiff();
+    case TWorkbookFormat::Xlsx:
+    case TWorkbookFormat::Xlsm: ReadPackage(*this, stream, false, fileName); break;
+    }
+    FFileName = fileName;
 }
 
 }  // namespace varnex

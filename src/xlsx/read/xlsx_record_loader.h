@@ -1,0 +1,60 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "workbook/document_properties.h"
+#include "workbook/workbook.h"
+#include "workbook/workbook_format.h"
+#include "xlsx/read/open_xml_reader.h"
+#include "xlsx/read/shared_strings_reader.h"
+
+namespace varnex {
+
+class TXlsFile;
+
+// Reads a whole package into `file`. With checkSignature on, a stream that does not start like a ZIP
+// archive is left alone and false returned, so that the caller can try the next format.
+bool ReadPackage(TXlsFile& file, TStream& stream, bool checkSignature, const std::u16string& fileName = {});
+
+// Drives the reading of every part, in order, into a fresh workbook.
+class TXlsxRecordLoader {
+public:
+    explicit TXlsxRecordLoader(TOpenXmlReader& reader);
+
+    void Load();
+    std::unique_ptr<TWorkbook> TakeWorkbook() { return std::move(FWorkbook); }
+    TFileProps& FileProps() { return FProps; }
+    TWorkbookFormat Format() const { return FFormat; }
+    bool IsTemplate() const { return FTemplate; }
+
+private:
+    struct TSheetEntry {
+        std::u16string Name;
+        std::u16string RelationshipId;
+        TXlsSheetVisible Visible = TXlsSheetVisible::Visible;
+    };
+
+    void ReadWorkbookPart();
+    void ReadSheetList();
+    void ReadDefinedNames();
+    void ReadCalcPr();
+    void ReadBookViews();
+    void ReadPropertyParts();
+    void ReadStylesPart();
+    void ReadSharedStringsPart();
+    void ReadSheets();
+    void AfterReading();
+
+    TOpenXmlReader& R;
+    std::unique_ptr<TWorkbook> FWorkbook;
+    TFileProps FProps;
+    TSharedStringIndex FStrings;
+    std::vector<TSheetEntry> FSheets;
+    bool FHasWorkbookView = false;
+    TWorkbookFormat FFormat = TWorkbookFormat::Xlsx;
+    bool FTemplate = false;
+};
+
+}  // namespace varnex
