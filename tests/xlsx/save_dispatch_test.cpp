@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <filesystem>
+#include <fstream>
+
+#include "workbook/errors.h"
+#include "workbook/xls_file.h"
+#include "xlsx/zip/zip_errors.h"
+#include "xlsx_package_support.h"
+#include "xlsx_test_support.h"
+
+namespace varnex {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SaveDispatch : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/tablinor_save_XXXXXX";
+        FDir = mkdtemp(pattern);
+    }
+    void TearDown() override { fs::remove_all(FDir); }
+
+    std::u16string Path(const std::string& name) const
+    {
+        std::string p = FDir + "/" + name;
+        return std::u16string(p.begin(), p.end());
+    }
+    std::string Utf8(const std::string& name) const { return FDir + "/" + name; }
+    std::vector<std::string> Files() const
+    {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(FDir)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    static std::string Head(const std::string& path, std::size_t n) { return testing::ReadFile(path).substr(0, n); }
+
+    std::string FDir;
+};
+
+TEST_F(SaveDispatch, FormatByExtensionIgnoringLetterCase)
+{
+    TXlsFile file(1, true);
+    file.SetCellValue(1, 1, TCellValue::FromString(TRichString(u"a\tb")));
+    file.SetCellValue(1, 3, TCellValue::FromNumber(3.5));
+    file.SetCellValue(2, 1, TCellValue::FromBoolean(false));
+
+    file.Save(Path("upper.XLSX"));
+    EXPECT_EQ(Head(Utf8("upper.XLSX"), 4), "PK\x03\x04");
+    EXPECT_EQ(file.FileName(), Path("upper.XLSX"));
+
+    file.Save(Path("text.csv"));
+    EXPECT_EQ(testing::ReadFile(Utf8("text.csv")), "\"a\tb\"\t\t3.5\r\nFALSE\r\n");
+    file.Save(Path("text.TXT"));
+    EXPECT_EQ(testing::ReadFile(Utf8("text.TXT")), testing::ReadFile(Utf8("text.csv")));
+
+    // A new workbook's last format is the binary one, which has no writer yet.
+    EXPECT_ENGINE_ERROR(file.Save(Path("data.dat")), xlsxerr::SaveFormatNotSupported);
+    EXPECT_ENGINE_ERROR(file.Save(Path("old.xls")), xlsxerr::SaveFormatNotSupported);
+    EXPECT_ENGINE_ERROR(file.Save(Path("pocket.pxl")), xlsxerr::SaveFormatNotSupported);
+    file.SetLastFileFormat(TWorkbookFormat::Xlsx);
+    file.Save(Path("noextension"));
+    EXPECT_EQ(Head(Utf8("noextension"), 2), "PK");
+    EXPECT_EQ(Files(), (std::vector<std::string>{"noextension", "text.TXT", "text.csv", "upper.XLSX"}));
+}
+
+TEST_F(SaveDispatch, TemplateFlagAppliesDuringTheSaveOnly)
+{
+    TXlsFile file(1, true);
+    file.Save(Path("book.xltx"));
+    EXPECT_FALSE(file.IsTemplate());
+    TMemoryStream in;
+    std::string bytes = testing::ReadFile(Utf8("book.xltx"));
+    testing::TSavedPackage package = testing::ReadPackage(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    EXPECT_NE(package[u"[Content_Types].xml"].find("spreadsheetml.template.main+xml"), std::string::npos);
+
+    file.SetIsTemplate(true);
+    file.Save(Path("book.xlsx"));
+    EXPECT_TRUE(file.IsTemplate());
+    bytes = testing::ReadFile(Utf8("book.xlsx"));
+    package = testing::ReadPackage(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    EXPECT_NE(package[u"[Content_Types].xml"].find("spreadsheetml.sheet.main+xml"), std::string::npos);
+}
+
+TEST_F(SaveDispatch, WithoutOverwritingAnExistingFileIsRefusedAndKept)
+{
+    std::ofstream(Utf8("taken.xlsx")) << "old content";
+    TXlsFile file;
+    file.NewFile(1);
+    EXPECT_ENGINE_ERROR(file.Save(Path("taken.xlsx")), xlsxerr::FileAlreadyExists);
+    EXPECT_EQ(testing::ReadFile(Utf8("taken.xlsx")), "old content");
+    EXPECT_EQ(Files(), std::vector<std::string>{"taken.xlsx"});
+    fs::remove(Utf8("taken.xlsx"));
+    file.Save(Path("taken.xlsx"));
+    EXPECT_EQ(Head(Utf8("taken.xlsx"), 2), "PK");
+}
+
+TEST_F(SaveDispatch, FailedSaveLeavesNoPartialFileAndKeepsTheOldOne)
+{
+    TXlsFile file(1, true);
+    file.SetCellValue(1, 1, TCellValue::FromString(TRichString(std::u16string(40000, u'x'))));
+    EXPECT_ENGINE_ERROR(file.Save(Path("new.xlsx")), xlsxerr::StringTooLong);
+    EXPECT_TRUE(Files().empty());
+
+    std::ofstream(Utf8("existing.xlsx")) << "previous save";
+    EXPECT_ENGINE_ERROR(file.Save(Path("existing.xlsx")), xlsxerr::StringTooLong);
+    EXPECT_EQ(testing::ReadFile(Utf8("existing.xlsx")), "previous save");
+    EXPECT_EQ(Files(), std::vector<std::string>{"existing.xlsx"});
+}
+
+TEST_F(SaveDispatch, ErrorsBeforeWriting)
+{
+    TXlsFile closed;
+    EXPECT_ENGINE_ERROR(closed.Save(Path("x.xlsx")), 2);
+    TXlsFile file(1, true);
+    EXPECT_ENGINE_ERROR(file.Save(Path("missing/folder/x.xlsx")), xlsxerr::FileCreateFailed);
+    file.SetStrictXml(true);
+    EXPECT_ENGINE_ERROR(file.Save(Path("macro.xlsm")), 203);
+    EXPECT_TRUE(Files().empty());
+}
+
+TEST_F(SaveDispatch, ActiveSheetIsSelectedAndHiddenSheetsAreNot)
+{
+    TXlsFile file(3, true);
+    file.Workbook().Globals.Sheets[2].Visible = TXlsSheetVisible::Hidden;
+    file.Workbook().Sheet(2).Window.TabSelected = true;
+    file.SetActiveSheet(2);
+    file.Save(Path("sel.xlsx"));
+    std::string bytes = testing::ReadFile(Utf8("sel.xlsx"));
+    testing::TSavedPackage package = testing::ReadPackage(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    // A visible sheet keeps the mark it had.
+    EXPECT_NE(package[u"xl/worksheets/sheet1.xml"].find("tabSelected=\"1\""), std::string::npos);
+    EXPECT_NE(package[u"xl/worksheets/sheet2.xml"].find("tabSelected=\"1\""), std::string::npos);
+    EXPECT_EQ(package[u"xl/worksheets/sheet3.xml"].find("tabSelected"), std::string::npos);
+    EXPECT_NE(package[u"xl/workbook.xml"].find("<sheet name=\"Sheet3\" sheetId=\"3\" r:id=\"flId3\" state=\"hidden\" />"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace varnex
