@@ -6,8 +6,20 @@
 #include <cstdio>
 #include <unistd.h>
 
+namespace {
+
+// The platform's own notices (a missing runtime folder and the like) are no business of a converter's user.
+void KeepOnlySeriousMessages(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    qInstallMessageHandler(KeepOnlySeriousMessages);
     // Text is measured as on screen, but the converter never shows a window.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
