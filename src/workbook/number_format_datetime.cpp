@@ -10,7 +10,9 @@ namespace {
 
 using K = TFormatTokenKind;
 
-constexpr double kLastSerial = 2958466;  // the day after 9999-12-31 in the 1900 system
+// Serial of the day after 9999-12-31 in the 1900 and 1904 systems.
+constexpr int64_t kEndOfCalendar1900 = 2958466;
+constexpr int64_t kEndOfCalendar1904 = 2957004;
 constexpr int64_t kSecondsPerDay = 86400;
 
 struct TCivilDate {
@@ -71,7 +73,8 @@ int SecondDigits(const std::vector<TFormatToken>& tokens) {
 
 bool RenderDateTimeSection(const TFormatSection& section, double serial, bool date1904,
                            const TFormatLocale& locale, std::u16string& out) {
-    if (serial < 0 || serial >= kLastSerial) return false;
+    const int64_t endOfCalendar = date1904 ? kEndOfCalendar1904 : kEndOfCalendar1900;
+    if (serial < 0 || serial >= static_cast<double>(endOfCalendar)) return false;
     const auto& tokens = section.Tokens;
     int secondDigits = SecondDigits(tokens);
     int64_t perSecond = 1;
@@ -79,6 +82,7 @@ bool RenderDateTimeSection(const TFormatSection& section, double serial, bool da
     // Time is rounded to the smallest unit shown (a second, or its shown fraction) before it is split.
     int64_t ticks = static_cast<int64_t>(std::floor(serial * kSecondsPerDay * perSecond + 0.5));
     int64_t day = ticks / (kSecondsPerDay * perSecond);
+    if (day >= endOfCalendar) return false;  // rounded up past 9999-12-31
     int64_t totalSeconds = ticks / perSecond;
     int64_t fraction = ticks % perSecond;
     TDateParts date = DateOfDay(day, date1904);

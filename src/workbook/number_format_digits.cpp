@@ -44,7 +44,12 @@ TNumberLayout Analyse(const std::vector<TFormatToken>& tokens) {
             ++layout.Percents;
             break;
         case K::Comma: {
-            if (!digitSeen || afterExponent) break;
+            size_t previous = i;
+            while (previous > 0 && tokens[previous - 1].Kind == K::Comma) --previous;
+            // Only a comma that follows the digits groups or scales; elsewhere it is text.
+            if (!digitSeen || afterExponent || previous == 0 ||
+                (tokens[previous - 1].Kind != K::Digit && tokens[previous - 1].Kind != K::DecimalPoint))
+                break;
             size_t next = i + 1;
             while (next < tokens.size() && tokens[next].Kind == K::Comma) ++next;
             if (!afterPoint && next < tokens.size() && tokens[next].Kind == K::Digit) {

@@ -43,7 +43,8 @@ std::vector<std::string> SplitTabs(const std::string& line) {
 }
 
 std::vector<TCase> LoadCases() {
-    std::ifstream in(std::string(TABLINOR_SOURCE_DIR) + "/tests/workbook/data/number_format_cases.tsv", std::ios::binary);
+    const std::string path = std::string(TABLINOR_SOURCE_DIR) + "/tests/workbook/data/number_format_cases.tsv";
+    std::ifstream in(path, std::ios::binary);
     std::vector<TCase> cases;
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {

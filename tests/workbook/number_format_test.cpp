@@ -92,6 +92,14 @@ TEST(NumberFormat, NonFiniteValuesShowAsNumberError) {
     }
 }
 
+TEST(NumberFormat, DatesEndWithTheCalendarOfEachSystem) {
+    EXPECT_EQ(FormatNumber(2958465.5, u"yyyy-mm-dd hh:mm"), u"9999-12-31 12:00");
+    EXPECT_EQ(FormatNumber(2958465.999999999, u"yyyy-mm-dd"), u"########");  // rounds into year 10000
+    EXPECT_EQ(FormatNumber(2957003, u"yyyy-mm-dd", TFormatLocale::EnUs(), true), u"9999-12-31");
+    EXPECT_EQ(FormatNumber(2957004, u"yyyy-mm-dd", TFormatLocale::EnUs(), true), u"########");
+    EXPECT_EQ(FormatNumber(-1, u"0.00;[h]:mm"), u"24:00");  // a negative section shows the magnitude
+}
+
 TEST(NumberFormat, CacheParsesEachCodeOnce) {
     TNumberFormatCache cache;
     const TParsedFormat* first = &cache.Parsed(u"#,##0.00");
@@ -122,7 +130,8 @@ TEST(NumberFormat, CellTextByKind) {
         {TFlxFormulaErrorValue::ErrName, u"#NAME?"},   {TFlxFormulaErrorValue::ErrNum, u"#NUM!"},
         {TFlxFormulaErrorValue::ErrNA, u"#N/A"},
     };
-    for (const auto& [error, text] : errors) EXPECT_EQ(FormatCellText(TCellValue::FromError(error), u"0", cache), text);
+    for (const auto& [error, text] : errors)
+        EXPECT_EQ(FormatCellText(TCellValue::FromError(error), u"0", cache), text);
 }
 
 TEST(NumberFormat, MalformedCodesKeepTheirTextAsLiterals) {
