@@ -7,6 +7,7 @@ LibreOffice departs from the common spreadsheet behaviour, OVERRIDES gives the e
 why; such rows keep LibreOffice's text in their own column.
 
 Usage: /usr/bin/python3 tests/tools/number_format_cases.py [output.tsv]
+       /usr/bin/python3 tests/tools/number_format_cases.py --check   (exit 1 when the committed table is stale)
 """
 
 import csv
@@ -231,8 +232,17 @@ def escape(text):
     return text.replace("\\", "\\\\").replace("\t", "\\t").replace("\n", "\\n")
 
 
+def table_lines(rows):
+    lines = ["# value\tformat code\tdate system\texpected\tLibreOffice\twhy they differ\n"]
+    lines += ["\t".join(escape(field) for field in row) + "\n" for row in rows]
+    return lines
+
+
 def main():
-    out = sys.argv[1] if len(sys.argv) > 1 else DEFAULT_OUT
+    check = len(sys.argv) > 1 and sys.argv[1] == "--check"
+    out = sys.argv[1] if len(sys.argv) > 1 and not check else DEFAULT_OUT
+    if shutil.which("soffice") is None:
+        sys.exit("soffice (LibreOffice) is not installed; it gives the expected texts")
     workdir = tempfile.mkdtemp(prefix="numfmt_cases_")
     try:
         rows = []
@@ -242,10 +252,16 @@ def main():
                 rows.append((repr(float(value)), code, "1904" if date1904 else "1900", expected, shown, why))
     finally:
         shutil.rmtree(workdir, ignore_errors=True)
+    lines = table_lines(rows)
+    if check:
+        with open(out, encoding="utf-8", newline="\n") as f:
+            committed = f.readlines()
+        stale = [line for line in lines if line not in committed] + [line for line in committed if line not in lines]
+        for line in stale:
+            print("differs: " + line.rstrip("\n"))
+        sys.exit(1 if stale else 0)
     with open(out, "w", encoding="utf-8", newline="\n") as f:
-        f.write("# value\tformat code\tdate system\texpected\tLibreOffice\twhy they differ\n")
-        for row in rows:
-            f.write("\t".join(escape(field) for field in row) + "\n")
+        f.writelines(lines)
     print(f"{len(rows)} cases written to {out}")
 
 
