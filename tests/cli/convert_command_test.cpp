@@ -1,0 +1,276 @@
+#include "cli/convert_arguments.h"
+#include "cli/convert_command.h"
+#include "cli/progress_reporter.h"
+#include "cli/report_conversion.h"
+#include "settings/config.h"
+#include "workbook/xls_file.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace tablinor::cli {
+namespace {
+
+const QString kExample = QStringLiteral(TABLINOR_SOURCE_DIR "/examples/comparison-report.html");
+
+struct TRunResult
+{
+    int Status = -1;
+    QString Out;
+    QString Err;
+};
+
+// A scratch folder that also holds the settings store, so runs never see the user's settings.
+class ConvertCommand : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(FDir.isValid());
+        FSavedConfigHome = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", Path(QStringLiteral("config")).toUtf8());
+    }
+    void TearDown() override
+    {
+        if (FSavedConfigHome.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", FSavedConfigHome);
+    }
+
+    QString Path(const QString& name) const { return FDir.filePath(name); }
+
+    QString CopyExample(const QString& name) const
+    {
+        const QString path = Path(name);
+        EXPECT_TRUE(QFile::copy(kExample, path));
+        return path;
+    }
+
+    QString Write(const QString& name, const QByteArray& bytes) const
+    {
+        QFile file(Path(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    }
+
+    static QByteArray Read(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QStringList Entries() const { return QDir(FDir.path()).entryList(QDir::Files | QDir::Hidden); }
+
+    static TRunResult Run(const QStringList& args, const TRunContext& context = {})
+    {
+        TRunResult result;
+        QTextStream out(&result.Out);
+        QTextStream err(&result.Err);
+        result.Status = run(args, out, err, context);
+        return result;
+    }
+
+    static std::unique_ptr<varnex::TXlsFile> Open(const QString& path)
+    {
+        auto workbook = std::make_unique<varnex::TXlsFile>();
+        workbook->Open(path.toStdU16String());
+        return workbook;
+    }
+
+    static QString Text(const varnex::TXlsFile& workbook, int row, int col)
+    {
+        return QString::fromStdU16String(workbook.GetCellValue(row, col).String.Text);
+    }
+
+private:
+    QTemporaryDir FDir;
+    QByteArray FSavedConfigHome;
+};
+
+TEST_F(ConvertCommand, UsageErrorsHelpAndVersion)
+{
+    const struct
+    {
+        QStringList Args;
+        int Status;
+        const char* Out;
+        const char* Err;
+    } cases[] = {
+        {{"--help"}, 0, "Usage: tablinor-convert [options] REPORT...", ""},
+        {{"-h", "ignored.html"}, 0, "Usage:", ""},
+        {{"--version"}, 0, "tablinor-convert 0.", ""},
+        {{}, 2, "", "tablinor-convert: no report given"},
+        {{"-q"}, 2, "", "no report given"},
+        {{"--bogus", "a.html"}, 2, "", "unknown option --bogus"},
+        {{"a.html", "-o"}, 2, "", "option -o needs a file name"},
+        {{"-o", "x.xlsx", "a.html", "b.html"}, 2, "", "-o names the output of a single report"},
+    };
+    for (const auto& c : cases) {
+        const TRunResult r = Run(c.Args);
+        EXPECT_EQ(r.Status, c.Status) << c.Args.join(' ').toStdString();
+        EXPECT_TRUE(r.Out.contains(QString::fromUtf8(c.Out))) << r.Out.toStdString();
+        EXPECT_TRUE(r.Err.contains(QString::fromUtf8(c.Err))) << r.Err.toStdString();
+        if (c.Status == 2)
+            EXPECT_TRUE(r.Err.contains(QStringLiteral("--help"))) << r.Err.toStdString();
+    }
+}
+
+TEST_F(ConvertCommand, ArgumentsAfterDoubleDashAreReports)
+{
+    const TParseResult parsed = ParseConvertArguments({"-q", "--", "-odd.html", "--timings"});
+    EXPECT_TRUE(parsed.Error.isEmpty());
+    EXPECT_TRUE(parsed.Arguments.Quiet);
+    EXPECT_FALSE(parsed.Arguments.Timings);
+    EXPECT_EQ(parsed.Arguments.Reports, QStringList({"-odd.html", "--timings"}));
+}
+
+TEST_F(ConvertCommand, WorkbookPathBesideTheReport)
+{
+    EXPECT_EQ(DefaultWorkbookPath("/a/b/report.html"), QStringLiteral("/a/b/report.xlsx"));
+    EXPECT_EQ(DefaultWorkbookPath("/a/b.d/report.HTM"), QStringLiteral("/a/b.d/report.xlsx"));
+    EXPECT_EQ(DefaultWorkbookPath("report.tar.html"), QStringLiteral("report.tar.xlsx"));
+    EXPECT_EQ(DefaultWorkbookPath("/a/b.d/noext"), QStringLiteral("/a/b.d/noext.xlsx"));
+    EXPECT_EQ(DefaultWorkbookPath("/a/.hidden"), QStringLiteral("/a/.hidden.xlsx"));
+}
+
+TEST_F(ConvertCommand, ConvertsTheExampleBesideItself)
+{
+    const QString report = CopyExample(QStringLiteral("diff.html"));
+    const TRunResult r = Run({report});
+    ASSERT_EQ(r.Status, 0) << r.Err.toStdString();
+    EXPECT_EQ(r.Err, QString());
+    const QString workbookPath = Path(QStringLiteral("diff.xlsx"));
+    EXPECT_EQ(r.Out, QStringLiteral("Wrote ") + workbookPath + QLatin1Char('\n'));
+    EXPECT_EQ(Entries(), QStringList({"diff.html", "diff.xlsx"}));
+
+    const auto opened = Open(workbookPath);
+    const varnex::TXlsFile& workbook = *opened;
+    EXPECT_EQ(Text(workbook, 1, 1), QStringLiteral("New"));
+    EXPECT_EQ(Text(workbook, 1, 9), QStringLiteral("Comment"));
+    EXPECT_EQ(Text(workbook, 2, 3), QStringLiteral("10410"));
+    const auto rich = workbook.GetCellValue(5, 8).String;
+    EXPECT_EQ(rich.Text, u"344.50");
+    ASSERT_EQ(rich.Runs.size(), 2u);
+    EXPECT_TRUE(rich.Runs[0].Font.Style & varnex::TFlxFontStyles::Bold);
+
+    // Converting again replaces the workbook.
+    ASSERT_TRUE(QFile::resize(workbookPath, 10));
+    EXPECT_EQ(Run({"-q", report}).Status, 0);
+    EXPECT_GT(QFileInfo(workbookPath).size(), 1000);
+}
+
+TEST_F(ConvertCommand, FailuresNameTheFileAndTheOtherReportsStillConvert)
+{
+    const QString first = CopyExample(QStringLiteral("first.html"));
+    const QString missing = Path(QStringLiteral("missing.html"));
+    // The table never ends: the load runs out of lines.
+    const QString broken = Write(QStringLiteral("broken.html"),
+                                 "<html><body>\n<table>\n<tr>\n<td>A</td>\n</tr>\n<tr>\n<td>1</td>\n");
+    const QString last = CopyExample(QStringLiteral("last.html"));
+    Write(QStringLiteral("broken.xlsx"), "an earlier workbook");
+
+    const TRunResult r = Run({first, missing, broken, last});
+    EXPECT_EQ(r.Status, 1);
+    const QStringList lines = r.Err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << r.Err.toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("tablinor-convert: ") + missing + QStringLiteral(": ")));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("tablinor-convert: ") + broken + QStringLiteral(": ")));
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("List index out of bounds"))) << lines[1].toStdString();
+    EXPECT_TRUE(QFile::exists(Path(QStringLiteral("first.xlsx"))));
+    EXPECT_TRUE(QFile::exists(Path(QStringLiteral("last.xlsx"))));
+    EXPECT_FALSE(QFile::exists(Path(QStringLiteral("missing.xlsx"))));
+    // The failed conversion left the earlier workbook alone and no partial file behind.
+    EXPECT_EQ(Read(Path(QStringLiteral("broken.xlsx"))), QByteArray("an earlier workbook"));
+    EXPECT_EQ(Entries(), QStringList({"broken.html", "broken.xlsx", "first.html", "first.xlsx", "last.html",
+                                      "last.xlsx"}));
+}
+
+TEST_F(ConvertCommand, OutputNamedWithDashO)
+{
+    const QString report = CopyExample(QStringLiteral("report.html"));
+    const QString target = Path(QStringLiteral("named.xlsx"));
+    EXPECT_EQ(Run({"-q", "-o", target, report}).Status, 0);
+    EXPECT_EQ(Text(*Open(target), 1, 3), QStringLiteral("Order"));
+
+    // An output that is the report itself is refused, and the report survives.
+    const QByteArray before = Read(report);
+    const TRunResult self = Run({"-o", report, report});
+    EXPECT_EQ(self.Status, 1);
+    EXPECT_TRUE(self.Err.contains(QStringLiteral("replace the report"))) << self.Err.toStdString();
+    EXPECT_EQ(Read(report), before);
+
+    // A folder that does not exist gives an error and no stray file.
+    const TRunResult nowhere = Run({"-o", Path(QStringLiteral("no/such/dir/x.xlsx")), report});
+    EXPECT_EQ(nowhere.Status, 1);
+    EXPECT_TRUE(nowhere.Err.startsWith(QStringLiteral("tablinor-convert: ") + report));
+}
+
+TEST_F(ConvertCommand, ProgressOnATerminalOnlyAndNothingWhenQuiet)
+{
+    const QString report = CopyExample(QStringLiteral("report.html"));
+    TRunContext terminal;
+    terminal.StderrIsTerminal = true;
+    const TRunResult shown = Run({report}, terminal);
+    EXPECT_EQ(shown.Status, 0);
+    EXPECT_TRUE(shown.Err.contains(QStringLiteral("report.html: [")) &&
+                shown.Err.contains(QStringLiteral("100%")))
+        << shown.Err.toStdString();
+    EXPECT_TRUE(shown.Err.endsWith(QLatin1Char('\r'))); // the line is cleared at the end
+
+    const TRunResult quiet = Run({"-q", report}, terminal);
+    EXPECT_EQ(quiet.Status, 0);
+    EXPECT_EQ(quiet.Err, QString());
+    EXPECT_EQ(quiet.Out, QString());
+
+    const TRunResult timed = Run({"-q", "--timings", report});
+    EXPECT_TRUE(timed.Err.contains(QStringLiteral(": parse "))) << timed.Err.toStdString();
+    EXPECT_TRUE(timed.Err.contains(QStringLiteral(" ms, properties ")));
+}
+
+TEST_F(ConvertCommand, ProgressBar)
+{
+    EXPECT_EQ(ProgressBar(0, 10, 10), QStringLiteral("[          ]   0%"));
+    EXPECT_EQ(ProgressBar(5, 10, 10), QStringLiteral("[#####     ]  50%"));
+    EXPECT_EQ(ProgressBar(12, 10, 4), QStringLiteral("[####] 100%"));
+    EXPECT_EQ(ProgressBar(3, 0, 4), QStringLiteral("[    ]   0%"));
+}
+
+TEST_F(ConvertCommand, StoredSettingsChangeTheWorkbook)
+{
+    tyConfig config = DefaultConfig();
+    config.FontName = QStringLiteral("Courier New");
+    config.FontSize = 12;
+    config.FontColorNormal = 0x00800000;   // navy
+    config.FontColorHighlight = 0x0000FF00; // green
+    config.HighlightBold = false;
+    config.TitleA = QStringLiteral("Left side");
+    config.BackgroundColorA = 0x00CCFFCC;
+    ASSERT_TRUE(SaveConfig(config, QStringLiteral("Software\\Orvane\\tablinor")));
+
+    const QString report = CopyExample(QStringLiteral("report.html"));
+    ASSERT_EQ(Run({"-q", report}).Status, 0);
+    const auto opened = Open(Path(QStringLiteral("report.xlsx")));
+    const varnex::TXlsFile& workbook = *opened;
+    EXPECT_EQ(Text(workbook, 1, 1), QStringLiteral("Left side"));
+    EXPECT_EQ(Text(workbook, 1, 2), QStringLiteral("Old"));
+    const auto data = workbook.GetFormat(workbook.GetCellFormat(2, 3));
+    EXPECT_EQ(data.Font.Name, u"Courier New");
+    EXPECT_EQ(data.Font.Size20, 240);
+    EXPECT_EQ(data.Font.Color, varnex::TExcelColor::FromRGB(0x000080));
+    const auto sideA = workbook.GetFormat(workbook.GetCellFormat(2, 1));
+    EXPECT_EQ(sideA.FillPattern.FgColor, varnex::TExcelColor::FromRGB(0xCCFFCC));
+    const auto rich = workbook.GetCellValue(5, 8).String;
+    ASSERT_EQ(rich.Runs.size(), 2u);
+    EXPECT_FALSE(rich.Runs[0].Font.Style & varnex::TFlxFontStyles::Bold);
+    EXPECT_EQ(rich.Runs[0].Font.Color, varnex::TExcelColor::FromRGB(0x00FF00));
+}
+
+} // namespace
+} // namespace tablinor::cli
