@@ -1,31 +1,36 @@
 #include "workbook/sst.h"
 
+#include "workbook/errors.h"
+
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <string_view>
 
 namespace varnex {
 
 namespace {
 
-constexpr uint32_t kChunkUnits = 1u << 19;  // characters per text chunk
+constexpr uint32_t kChunkShift = 19;
+constexpr uint32_t kChunkUnits = 1u << kChunkShift;  // characters per text chunk
+constexpr uint32_t kMaxChunks = 1u << (32 - kChunkShift);
 constexpr uint32_t kPageShift = 12;         // entries per page: 4096
 constexpr uint32_t kPageSize = 1u << kPageShift;
 constexpr uint32_t kWideBit = 0x80000000u;
 constexpr uint32_t kNoRuns = 0xFFFFFFFFu;
 
+uint64_t Mix64(uint64_t x) {
+    x ^= x >> 30;
+    x *= 0xBF58476D1CE4E5B9ull;
+    x ^= x >> 27;
+    x *= 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+
 uint32_t HashOf(std::u16string_view text, std::span<const TSSTRun> runs) {
-    uint64_t h = 0xCBF29CE484222325ull ^ (text.size() * 0x9E3779B97F4A7C15ull);
-    size_t i = 0;
-    for (; i + 4 <= text.size(); i += 4) {
-        uint64_t block;
-        std::memcpy(&block, text.data() + i, 8);
-        h = (h ^ block) * 0x100000001B3ull;
-        h ^= h >> 29;
-    }
-    for (; i < text.size(); ++i) h = (h ^ text[i]) * 0x100000001B3ull;
-    for (const auto& run : runs) h = (h ^ ((uint64_t(run.FirstChar) << 32) | run.FontIndex)) * 0x100000001B3ull;
-    h ^= h >> 32;
-    return static_cast<uint32_t>(h);
+    uint64_t h = std::hash<std::u16string_view>()(text);
+    for (const auto& run : runs) h = Mix64(h ^ ((uint64_t(run.FirstChar) << 32) | run.FontIndex));
+    return static_cast<uint32_t>(Mix64(h));
 }
 
 bool AnyWide(std::u16string_view text) {
@@ -35,11 +40,11 @@ bool AnyWide(std::u16string_view text) {
 }  // namespace
 
 struct TSST::TEntry {
-    uint64_t TextRef = 0;   // chunk << 32 | offset
+    uint32_t TextPos = 0;   // chunk << kChunkShift | offset
     uint32_t Length = 0;    // characters, kWideBit when a character needs 16 bits
     uint32_t Hash = 0;
     uint32_t RefCount = 0;  // 0: free slot
-    uint32_t RunsRef = kNoRuns;  // index of the run-count header in FRuns
+    uint32_t RunsRef = kNoRuns;  // index of the run-count header in Runs
 };
 
 struct TSST::TImpl {
@@ -48,36 +53,51 @@ struct TSST::TImpl {
     std::vector<TSSTRun> Runs;         // per rich entry: header {count, 0} then the runs
     std::vector<std::unique_ptr<TEntry[]>> Pages;
     std::vector<uint32_t> FreeSlots;   // most recently freed last
-    std::vector<uint32_t> Buckets;     // slot or kNoEntry; power-of-two size
-    size_t TextUnits = 0;
+    // Open addressing with linear probing: slot per bucket (kNoEntry when empty) and, beside it,
+    // the top byte of the hash so that probing rarely touches an entry.
+    std::vector<uint32_t> Buckets;
+    std::vector<uint8_t> Tags;
 
-    TImpl() { Buckets.assign(32, kNoEntry); }  // room for 16 entries
+    TImpl() {
+        Buckets.assign(32, kNoEntry);  // room for 16 entries
+        Tags.assign(32, 0);
+    }
 
     std::u16string_view Text(const TEntry& e) const {
-        const char16_t* base = Chunks[e.TextRef >> 32].get() + (e.TextRef & 0xFFFFFFFFu);
+        const char16_t* base = Chunks[e.TextPos >> kChunkShift].get() + (e.TextPos & (kChunkUnits - 1));
         return {base, e.Length & ~kWideBit};
     }
     std::span<const TSSTRun> RunsOf(const TEntry& e) const {
         if (e.RunsRef == kNoRuns) return {};
         return {Runs.data() + e.RunsRef + 1, Runs[e.RunsRef].FirstChar};
     }
-    uint64_t StoreText(std::u16string_view text) {
+    uint32_t NewChunk(size_t units) {
+        if (Chunks.size() >= kMaxChunks) throw TAdapterError(1, {ToU16(static_cast<long long>(Chunks.size()) + 1), ToU16(kMaxChunks)});
+        Chunks.push_back(std::make_unique_for_overwrite<char16_t[]>(units));
+        return static_cast<uint32_t>(Chunks.size() - 1);
+    }
+    uint32_t StoreText(std::u16string_view text) {
         if (text.size() > kChunkUnits) {
-            Chunks.push_back(std::make_unique_for_overwrite<char16_t[]>(text.size()));
+            uint32_t chunk = NewChunk(text.size());
             std::memcpy(Chunks.back().get(), text.data(), text.size() * 2);
             ChunkFill = kChunkUnits;  // the next short text starts a fresh chunk
-            TextUnits += text.size();
-            return uint64_t(Chunks.size() - 1) << 32;
+            return chunk << kChunkShift;
         }
         if (ChunkFill + text.size() > kChunkUnits) {
-            Chunks.push_back(std::make_unique_for_overwrite<char16_t[]>(kChunkUnits));
+            NewChunk(kChunkUnits);
             ChunkFill = 0;
         }
-        uint64_t ref = (uint64_t(Chunks.size() - 1) << 32) | ChunkFill;
+        uint32_t pos = (static_cast<uint32_t>(Chunks.size() - 1) << kChunkShift) | ChunkFill;
         if (!text.empty()) std::memcpy(Chunks.back().get() + ChunkFill, text.data(), text.size() * 2);
         ChunkFill += static_cast<uint32_t>(text.size());
-        TextUnits += text.size();
-        return ref;
+        return pos;
+    }
+    void Place(uint32_t slot, uint32_t hash) {
+        uint32_t mask = static_cast<uint32_t>(Buckets.size() - 1);
+        uint32_t b = hash & mask;
+        while (Buckets[b] != kNoEntry) b = (b + 1) & mask;
+        Buckets[b] = slot;
+        Tags[b] = static_cast<uint8_t>(hash >> 24);
     }
 };
 
@@ -92,10 +112,12 @@ TSST::TEntry& TSST::EntryAt(uint32_t slot) { return FImpl->Pages[slot >> kPageSh
 uint32_t TSST::Find(std::u16string_view text, std::span<const TSSTRun> runs) const {
     const TImpl& impl = *FImpl;
     uint32_t hash = HashOf(text, runs);
+    uint8_t tag = static_cast<uint8_t>(hash >> 24);
     uint32_t mask = static_cast<uint32_t>(impl.Buckets.size() - 1);
     for (uint32_t b = hash & mask;; b = (b + 1) & mask) {
         uint32_t slot = impl.Buckets[b];
         if (slot == kNoEntry) return kNoEntry;
+        if (impl.Tags[b] != tag) continue;
         const TEntry& e = EntryAt(slot);
         if (e.Hash != hash || (e.Length & ~kWideBit) != text.size()) continue;
         if (impl.Text(e) != text) continue;
@@ -112,15 +134,12 @@ uint32_t TSST::Add(std::u16string_view text, std::span<const TSSTRun> runs) {
     }
     TImpl& impl = *FImpl;
     if ((FLiveCount + 1) * 4 > impl.Buckets.size() * 3) {
-        std::vector<uint32_t> bigger(impl.Buckets.size() * 2, kNoEntry);
-        uint32_t mask = static_cast<uint32_t>(bigger.size() - 1);
-        for (uint32_t slot : impl.Buckets) {
-            if (slot == kNoEntry) continue;
-            uint32_t b = EntryAt(slot).Hash & mask;
-            while (bigger[b] != kNoEntry) b = (b + 1) & mask;
-            bigger[b] = slot;
-        }
-        impl.Buckets.swap(bigger);
+        std::vector<uint32_t> old;
+        old.swap(impl.Buckets);
+        impl.Buckets.assign(old.size() * 2, kNoEntry);
+        impl.Tags.assign(old.size() * 2, 0);
+        for (uint32_t slot : old)
+            if (slot != kNoEntry) impl.Place(slot, EntryAt(slot).Hash);
     }
     uint32_t slot;
     if (!impl.FreeSlots.empty()) {
@@ -131,7 +150,7 @@ uint32_t TSST::Add(std::u16string_view text, std::span<const TSSTRun> runs) {
         if ((slot >> kPageShift) >= impl.Pages.size()) impl.Pages.push_back(std::make_unique<TEntry[]>(kPageSize));
     }
     TEntry& e = EntryAt(slot);
-    e.TextRef = impl.StoreText(text);
+    e.TextPos = impl.StoreText(text);
     e.Length = static_cast<uint32_t>(text.size()) | (AnyWide(text) ? kWideBit : 0);
     e.Hash = HashOf(text, runs);
     e.RefCount = 1;
@@ -141,10 +160,7 @@ uint32_t TSST::Add(std::u16string_view text, std::span<const TSSTRun> runs) {
         impl.Runs.push_back({static_cast<uint32_t>(runs.size()), 0});
         impl.Runs.insert(impl.Runs.end(), runs.begin(), runs.end());
     }
-    uint32_t mask = static_cast<uint32_t>(impl.Buckets.size() - 1);
-    uint32_t b = e.Hash & mask;
-    while (impl.Buckets[b] != kNoEntry) b = (b + 1) & mask;
-    impl.Buckets[b] = slot;
+    impl.Place(slot, e.Hash);
     ++FLiveCount;
     return slot;
 }
@@ -168,6 +184,7 @@ void TSST::Release(uint32_t slot) {
         bool movable = (next > hole) ? (home <= hole || home > next) : (home <= hole && home > next);
         if (movable) {
             impl.Buckets[hole] = impl.Buckets[next];
+            impl.Tags[hole] = impl.Tags[next];
             hole = next;
         }
     }
@@ -216,7 +233,7 @@ std::vector<uint32_t> TSST::EnumerationIndexes() const {
 
 size_t TSST::OverheadBytes() const {
     const TImpl& impl = *FImpl;
-    return impl.Pages.size() * kPageSize * sizeof(TEntry) + impl.Buckets.capacity() * 4 +
+    return impl.Pages.size() * kPageSize * sizeof(TEntry) + impl.Buckets.capacity() * 5 +
            impl.Runs.capacity() * sizeof(TSSTRun) + impl.FreeSlots.capacity() * 4;
 }
 

@@ -120,22 +120,44 @@ int TXlsFile::DefaultFormat(const TSheet& sheet, uint32_t row, int col) const {
 }
 
 uint32_t TXlsFile::StoreRichString(const TRichString& value) {
-    std::vector<TRTFRun> runs = value.Runs;
+    TSST& sst = FWorkbook->Globals.SST;
+    if (value.Runs.empty()) return sst.Add(value.Text);
+    std::vector<const TRTFRun*> runs;
+    runs.reserve(value.Runs.size());
+    for (const auto& run : value.Runs)
+        if (run.FirstChar >= 0) runs.push_back(&run);
     // Sorted by position; of two runs at one position the later one wins.
-    std::stable_sort(runs.begin(), runs.end(), [](const TRTFRun& a, const TRTFRun& b) { return a.FirstChar < b.FirstChar; });
+    std::stable_sort(runs.begin(), runs.end(), [](const TRTFRun* a, const TRTFRun* b) { return a->FirstChar < b->FirstChar; });
     std::vector<TSSTRun> stored;
     stored.reserve(runs.size());
-    for (const auto& run : runs) {
-        if (run.FirstChar < 0) continue;
-        TSSTRun r{static_cast<uint32_t>(run.FirstChar), static_cast<uint32_t>(AddFont(run.Font))};
+    for (const TRTFRun* run : runs) {
+        TSSTRun r{static_cast<uint32_t>(run->FirstChar), static_cast<uint32_t>(AddFont(run->Font))};
         if (!stored.empty() && stored.back().FirstChar == r.FirstChar) stored.back() = r;
         else stored.push_back(r);
     }
-    return FWorkbook->Globals.SST.Add(value.Text, stored);
+    return sst.Add(value.Text, stored);
 }
 
 void TXlsFile::SetCellValue(int row, int col, const TRichString& value, int formatIndex) {
-    SetCellValue(row, col, TCellValue::FromString(value), formatIndex);
+    if (value.Text.empty()) {
+        SetCellValue(row, col, TCellValue::Empty(), formatIndex);
+        return;
+    }
+    CheckRow(row);
+    CheckCol(col);
+    TSheet& sheet = Active();
+    uint32_t r = static_cast<uint32_t>(row - 1);
+    uint16_t c = static_cast<uint16_t>(col - 1);
+    uint32_t xf;
+    if (formatIndex >= 0) {
+        xf = static_cast<uint32_t>(formatIndex);
+    } else {
+        const TCell* existing = sheet.Cells.Find(r, c);
+        xf = existing ? existing->FormatIndex : static_cast<uint32_t>(DefaultFormat(sheet, r, c));
+    }
+    uint32_t slot = StoreRichString(value);
+    FModified = true;
+    sheet.Cells.SetCell(r, TCell::MakeString(c, xf, slot), sheet.DefaultRowHeight, FWorkbook->Globals.SST);
 }
 
 void TXlsFile::SetCellValue(int row, int col, const TCellValue& value, int formatIndex) {
@@ -165,11 +187,9 @@ void TXlsFile::SetCellValue(int row, int col, const TCellValue& value, int forma
             sheet.Cells.SetCell(r, TCell::MakeNumber(c, xf, serial), sheet.DefaultRowHeight, sst);
             break;
         }
-        case TCellType::String: {
-            uint32_t slot = StoreRichString(value.String);
-            sheet.Cells.SetCell(r, TCell::MakeString(c, xf, slot), sheet.DefaultRowHeight, sst);
+        case TCellType::String:
+            SetCellValue(row, col, value.String, static_cast<int>(xf));
             break;
-        }
         case TCellType::Boolean:
             sheet.Cells.SetCell(r, TCell::MakeBoolean(c, xf, value.Boolean), sheet.DefaultRowHeight, sst);
             break;
