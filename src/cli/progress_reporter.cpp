@@ -27,11 +27,15 @@ void TProgressReporter::Begin(const QString& reportName)
 
 void TProgressReporter::RowsRead(int rows)
 {
+    if (!FEnabled)
+        return;
     Draw(FName + QStringLiteral(": reading row %1").arg(rows), false);
 }
 
 void TProgressReporter::RowsExported(int done, int total)
 {
+    if (!FEnabled)
+        return;
     Draw(FName + QLatin1String(": ") + ProgressBar(done, total, kBarWidth), done >= total);
 }
 

@@ -32,7 +32,10 @@ void MapFont(const TGridFont& gridFont, varnex::TFlxFont& font, const TPaletteFi
     namespace styles = varnex::TFlxFontStyles;
     font.Color = FittedColor(gridFont.Color, fitColor);
     font.Size20 = FontSize20FromPixels(-gridFont.Height, gridFont.PixelsPerInch);
-    font.Name = gridFont.Name.toStdU16String();
+    const std::u16string_view name(reinterpret_cast<const char16_t*>(gridFont.Name.utf16()),
+                                   static_cast<std::size_t>(gridFont.Name.size()));
+    if (font.Name != name)
+        font.Name.assign(name);
     font.Scheme = varnex::TFontScheme::None;
     const auto setStyle = [&font](std::uint16_t bit, bool on) {
         font.Style = on ? (font.Style | bit) : (font.Style & ~bit);

@@ -22,12 +22,24 @@ TGridFont GridFontOf(const QFont& font, std::uint32_t color)
     return result;
 }
 
+void TComparisonGridSource::ExportStarted()
+{
+    FFont = GridFontOf(FGrid.Font(), FGrid.FontColor());
+    FFixedFont = GridFontOf(FGrid.FixedFont(), FGrid.FixedFontColor());
+}
+
+// The grid's effective look (title cells in the fixed font and colour), without copying fonts per cell.
 TCellVisualProperties TComparisonGridSource::CellVisualProperties(int col, int row, bool /*fixed*/) const
 {
-    const TCellLook look = FGrid.EffectiveLook(col, row);
     TCellVisualProperties result;
-    result.Font = GridFontOf(look.Font, look.FontColor);
-    result.BrushColor = look.Background;
+    if (FGrid.IsFixedCell(col, row)) {
+        result.Font = FFixedFont;
+        result.BrushColor = FGrid.FixedColor();
+    } else {
+        result.Font = FFont;
+        result.Font.Color = FGrid.FontColors(col, row).value_or(FGrid.FontColor());
+        result.BrushColor = FGrid.Colors(col, row).value_or(FGrid.Color());
+    }
     result.HAlign = TGridHAlign::Left;
     result.VAlign = TGridVAlign::Top;
     return result;

@@ -10,7 +10,7 @@ namespace tablinor {
 class TComparisonGridSource final : public TExportableGrid
 {
 public:
-    explicit TComparisonGridSource(const TComparisonGrid& grid) : FGrid(grid) {}
+    explicit TComparisonGridSource(const TComparisonGrid& grid) : FGrid(grid) { TComparisonGridSource::ExportStarted(); }
 
     int RowCount() const override { return FGrid.RowCount(); }
     int ColCount() const override { return FGrid.ColCount(); }
@@ -21,6 +21,8 @@ public:
     int RowHeight(int row) const override { return FGrid.RowHeights(row); }
 
     TCellVisualProperties CellVisualProperties(int col, int row, bool fixed) const override;
+    // Takes the grid's two fonts once per export.
+    void ExportStarted() override;
     bool WordWrap() const override { return true; }
     void GetCellBorder(int col, int row, TGridPen& pen, unsigned& sides) const override;
     int GridLineWidth() const override { return FGrid.GridLineWidth(); }
@@ -28,6 +30,8 @@ public:
 
 private:
     const TComparisonGrid& FGrid;
+    TGridFont FFont;
+    TGridFont FFixedFont;
 };
 
 // A drawn font from a font given in points (or pixels) at 96 pixels per inch.
