@@ -175,7 +175,8 @@ TEST(XlsxLoader, ReadsRowsColumnsAndSheetSettings)
     EXPECT_EQ(file.GetColWidth(2), 3657);
     const TColInfo* b = sheet.Columns.Find(1);
     ASSERT_NE(b, nullptr);
-    EXPECT_NE(b->Options & 0x0002, 0);  // custom width
+    EXPECT_EQ(b->FormatIndex, kNoFormat);
+    EXPECT_EQ(sheet.Columns.Find(4)->FormatIndex, 1);
     EXPECT_EQ(sheet.Columns.Find(0), nullptr);  // a col with min below 1 is ignored
     EXPECT_TRUE(file.GetColHidden(5));
     EXPECT_EQ(file.GetRowHeight(2), 600);

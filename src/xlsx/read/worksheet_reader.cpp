@@ -131,12 +131,10 @@ void TWorksheetReader::ReadCols()
         info.FirstColumn = min - 1;
         info.LastColumn = max - 1;
         info.Width = static_cast<int>(std::nearbyint(std::clamp(R.GetDouble(u"width", 8.43), 0.0, 255.0) * 256));
-        info.FormatIndex = R.GetInt(u"style", 0);
+        // A column without style keeps the model's "no format" rather than format 0.
+        info.FormatIndex = R.GetInt(u"style", kNoFormat);
         std::uint16_t options = 0;
         if (R.GetBool(u"hidden", false)) options |= TColInfoOptions::Hidden;
-        if (R.GetBool(u"customWidth", false) && R.Attribute(u"width") != nullptr) options |= 0x0002;
-        if (R.GetBool(u"bestFit", false)) options |= 0x0004;
-        if (R.GetBool(u"phonetic", false)) options |= 0x0008;
         options |= static_cast<std::uint16_t>((R.GetInt(u"outlineLevel", 0) & 7) << 8);
         if (R.GetBool(u"collapsed", false)) options |= TColInfoOptions::Collapsed;
         info.Options = options;
