@@ -10,6 +10,9 @@ TComparisonGrid::TComparisonGrid()
     : FRows(2), FColWidths(1, kDefaultColWidth), FFixedRows(1),
       FFont(QStringLiteral("Arial"), 10), FFixedFont(QStringLiteral("Tahoma"), 8, QFont::Bold)
 {
+    // Cells are drawn without kerning, the way AutoSizeColumns measures them.
+    FFont.setKerning(false);
+    FFixedFont.setKerning(false);
 }
 
 bool TComparisonGrid::Inside(int col, int row) const
@@ -200,15 +203,20 @@ void TComparisonGrid::AutoSizeColumns(bool includeFixedCols, int padding)
     constexpr int kCellExtra = 8;
     TTextMeasure normal(FFont);
     TTextMeasure fixed(FFixedFont);
-    for (int col = includeFixedCols ? 0 : FFixedCols; col < FColCount; ++col) {
-        int widest = 0;
-        for (int row = 0; row < RowCount(); ++row) {
+    const int first = includeFixedCols ? 0 : FFixedCols;
+    std::vector<int> widest(static_cast<std::size_t>(FColCount), 0);
+    for (int row = 0; row < RowCount(); ++row) {
+        const int stored = static_cast<int>(FRows[static_cast<std::size_t>(row)].Ends.size());
+        for (int col = first; col < std::min(stored, FColCount); ++col) {
             const QStringView text = CellView(col, row);
-            if (!text.isEmpty())
-                widest = std::max(widest, (IsFixedCell(col, row) ? fixed : normal).Width(text));
+            if (text.isEmpty())
+                continue;
+            int& w = widest[static_cast<std::size_t>(col)];
+            w = std::max(w, (IsFixedCell(col, row) ? fixed : normal).Width(text));
         }
-        FColWidths[static_cast<std::size_t>(col)] = widest + kCellExtra + padding;
     }
+    for (int col = first; col < FColCount; ++col)
+        FColWidths[static_cast<std::size_t>(col)] = widest[static_cast<std::size_t>(col)] + kCellExtra + padding;
     Changed({});
 }
 
@@ -260,12 +268,16 @@ TCellLook TComparisonGrid::EffectiveLook(int col, int row) const
 
 std::size_t TComparisonGrid::MemoryUsage() const
 {
+    // Each heap block is counted with the allocator's own bookkeeping of about 16 bytes.
+    constexpr std::size_t kBlock = 16;
+    const auto block = [](std::size_t bytes) { return bytes == 0 ? 0 : bytes + kBlock; };
     std::size_t bytes = FRows.capacity() * sizeof(TRow);
     for (const TRow& row : FRows) {
         if (!row.Text.isNull())
-            bytes += 16 + static_cast<std::size_t>(row.Text.capacity() + 1) * sizeof(QChar);
-        bytes += row.Ends.capacity() * sizeof(quint32);
-        bytes += (row.Backgrounds.capacity() + row.FontColors.capacity()) * sizeof(TCellColor);
+            bytes += block(sizeof(QArrayData) + static_cast<std::size_t>(row.Text.capacity() + 1) * sizeof(QChar));
+        bytes += block(row.Ends.capacity() * sizeof(quint32));
+        bytes += block(row.Backgrounds.capacity() * sizeof(TCellColor));
+        bytes += block(row.FontColors.capacity() * sizeof(TCellColor));
     }
     return bytes;
 }

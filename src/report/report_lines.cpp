@@ -84,6 +84,7 @@ std::vector<QString> SplitLines(QStringView text)
     std::vector<QString> lines;
     const QChar* data = text.data();
     const qsizetype size = text.size();
+    lines.reserve(static_cast<std::size_t>(text.count(u'\n')) + 1);
     qsizetype start = 0;
     for (qsizetype i = 0; i < size; ++i) {
         const char16_t c = data[i].unicode();

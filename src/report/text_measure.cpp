@@ -25,29 +25,54 @@ const QPaintDevice* Device96()
 
 } // namespace
 
+// Characters whose advance does not depend on their neighbours once kerning is off:
+// Latin, Greek and Cyrillic letters, common punctuation and currency signs.
+static bool IsSimple(char16_t c)
+{
+    return (c >= 0x20 && c < 0x0300) || (c >= 0x0370 && c < 0x0483) || (c >= 0x2010 && c < 0x2028) ||
+           (c >= 0x2030 && c < 0x205F) || (c >= 0x20A0 && c < 0x20C0);
+}
+
+static constexpr std::size_t kAdvanceTableSize = 0x20C0;
+
 QFont ScreenFont(const QFont& font)
 {
     QFont screen(font);
+    screen.setKerning(false);
     if (font.pointSizeF() > 0)
         screen.setPixelSize(std::max(1, static_cast<int>(std::lround(font.pointSizeF() * 96.0 / 72.0))));
     return screen;
 }
 
-TTextMeasure::TTextMeasure(const QFont& font)
-    : FFont(ScreenFont(font)), FMetrics(FFont, Device96())
+TTextMeasure::TFace::TFace(const QFont& font) : Metrics(font, Device96()), Advances(kAdvanceTableSize, -1) {}
+
+int TTextMeasure::TFace::Width(QStringView text)
 {
+    qreal width = 0;
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (!IsSimple(c))
+            return qRound(Metrics.horizontalAdvance(text.toString()));
+        qreal& advance = Advances[c];
+        if (advance < 0)
+            advance = Metrics.horizontalAdvance(ch);
+        width += advance;
+    }
+    return qRound(width);
 }
+
+TTextMeasure::TTextMeasure(const QFont& font) : FFont(ScreenFont(font)), FRegular(FFont) {}
 
 int TTextMeasure::PlainWidth(QStringView text, bool bold)
 {
     if (!bold || FFont.bold())
-        return FMetrics.horizontalAdvance(text.toString());
-    if (!FBoldMetrics) {
+        return FRegular.Width(text);
+    if (!FBold) {
         QFont boldFont(FFont);
         boldFont.setBold(true);
-        FBoldMetrics.emplace(boldFont, Device96());
+        FBold.emplace(boldFont);
     }
-    return FBoldMetrics->horizontalAdvance(text.toString());
+    return FBold->Width(text);
 }
 
 int TTextMeasure::Width(QStringView text)

@@ -5,6 +5,7 @@
 #include <QStringView>
 
 #include <optional>
+#include <vector>
 
 namespace tablinor {
 
@@ -16,13 +17,21 @@ public:
     int Width(QStringView text);
 
 private:
+    // One font's metrics with a table of single-character advances.
+    struct TFace {
+        explicit TFace(const QFont& font);
+        int Width(QStringView text);
+        QFontMetricsF Metrics;
+        std::vector<qreal> Advances;  // -1: not measured yet
+    };
     int PlainWidth(QStringView text, bool bold);
     QFont FFont;
-    QFontMetrics FMetrics;
-    std::optional<QFontMetrics> FBoldMetrics;
+    TFace FRegular;
+    std::optional<TFace> FBold;
 };
 
-// The font as drawn at 96 dots per inch: its point size rounded to whole pixels.
+// The font as drawn at 96 dots per inch: its point size rounded to whole pixels, no
+// kerning, so a simple text is as wide as the sum of its characters.
 QFont ScreenFont(const QFont& font);
 
 } // namespace tablinor
