@@ -1,0 +1,153 @@
+// Saves the 1,000,000-cell workbook as .xlsx and reports the time, the extra peak memory beyond the
+// filled model, and the time that raw deflate alone needs for the same XML parts.
+// Usage: bench_xlsx_save [rows] [output.xlsx]
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+#include <zlib.h>
+
+#include "workbook/errors.h"
+#include "workbook/xls_file.h"
+#include "xlsx/zip/file_stream.h"
+#include "xlsx/zip/zippy_reader.h"
+#include "xlsx_save_content.h"
+
+using namespace varnex;
+
+namespace {
+
+long StatusKb(const char* field)
+{
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return 0;
+    char line[256];
+    long value = 0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, field, std::strlen(field)) == 0) value = std::strtol(line + std::strlen(field), nullptr, 10);
+    std::fclose(f);
+    return value;
+}
+
+// Makes VmHWM (peak resident memory) start again from the current resident size.
+void ResetPeak()
+{
+    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
+
+double CpuSeconds()
+{
+    rusage u {};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6;
+}
+
+void Fill(TXlsFile& file, unsigned long rows)
+{
+    std::vector<int> xfs;
+    TFlxFormat base = file.GetFormat(0);
+    for (int i = 0; i < 30; ++i) {
+        TFlxFormat f = base;
+        f.Font.Color = TExcelColor::FromRGB(kSaveFontColors[i / 6]);
+        f.FillPattern.Pattern = TFlxPatternStyle::Solid;
+        f.FillPattern.FgColor = TExcelColor::FromRGB(kSaveFills[(i / 2) % 3]);
+        for (TFlxOneBorder* b : {&f.Borders.Left, &f.Borders.Right, &f.Borders.Top, &f.Borders.Bottom}) {
+            b->Style = (i % 2) ? TFlxBorderStyle::Thin : TFlxBorderStyle::Hair;
+            b->Color = TExcelColor::FromRGB(kSaveBorderColor);
+        }
+        xfs.push_back(file.AddFormat(f));
+    }
+    TFlxFont boldRed;
+    boldRed.Style = TFlxFontStyles::Bold;
+    boldRed.Color = TExcelColor::FromRGB(0xFF0000);
+    TFlxFont plain;
+    char text[64];
+    for (unsigned long r = 1; r <= rows; ++r) {
+        for (unsigned long c = 1; c <= 10; ++c) {
+            unsigned long cell = (r - 1) * 10 + (c - 1);
+            bool rich = SaveCellText(text, sizeof text, cell);
+            std::u16string s(text, text + std::strlen(text));
+            int xf = xfs[static_cast<std::size_t>(SaveFormatOf(r, c))];
+            if (rich) {
+                int end = static_cast<int>(s.size());
+                file.SetCellValue(int(r), int(c), TRichString(s + u" end", {{7, boldRed}, {end, plain}}), xf);
+            } else {
+                file.SetCellValue(int(r), int(c), TRichString(s), xf);
+            }
+        }
+    }
+}
+
+// Raw deflate at the default level of every part of the saved package, in memory.
+double RawDeflateSeconds(const std::string& path, std::size_t& xmlBytes, double& cpuSeconds)
+{
+    TFileStream in(path, TFileStream::TMode::Read);
+    TZippyReader zip;
+    zip.Open(&in, false);
+    std::vector<std::string> parts;
+    for (std::size_t i = 0; i < zip.Entries().Count(); ++i) {
+        auto entry = zip.OpenEntry(zip.Entries()[i].FileName);
+        std::string data(static_cast<std::size_t>(entry->Size()), '\0');
+        ReadFully(*entry, data.data(), data.size());
+        xmlBytes += data.size();
+        parts.push_back(std::move(data));
+    }
+    std::vector<unsigned char> out(1 << 16);
+    const double cpu = CpuSeconds();
+    auto start = std::chrono::steady_clock::now();
+    for (const std::string& part : parts) {
+        z_stream z {};
+        deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(part.data()));
+        z.avail_in = static_cast<uInt>(part.size());
+        int rc;
+        do {
+            z.next_out = out.data();
+            z.avail_out = static_cast<uInt>(out.size());
+            rc = deflate(&z, Z_FINISH);
+        } while (rc == Z_OK);
+        deflateEnd(&z);
+    }
+    cpuSeconds = CpuSeconds() - cpu;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const unsigned long rows = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 100000;
+    const std::string path = argc > 2 ? argv[2] : "/tmp/bench_xlsx_save.xlsx";
+    try {
+        TXlsFile file(1, true);
+        Fill(file, rows);
+        ResetPeak();
+        const long before = StatusKb("VmRSS:");
+        const double cpu = CpuSeconds();
+        auto start = std::chrono::steady_clock::now();
+        file.Save(FromUtf8(path));
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double cpuSeconds = CpuSeconds() - cpu;
+        const long peak = StatusKb("VmHWM:");
+        std::size_t xmlBytes = 0;
+        double deflateCpu = 0;
+        const double deflateSeconds = RawDeflateSeconds(path, xmlBytes, deflateCpu);
+        std::printf("cells: %lu\n", rows * 10);
+        std::printf("save_seconds: %.3f\n", seconds);
+        std::printf("save_cpu_seconds: %.3f\n", cpuSeconds);
+        std::printf("extra_peak_mb: %.2f\n", (peak - before) / 1024.0);
+        std::printf("xml_mb: %.1f\n", xmlBytes / 1048576.0);
+        std::printf("raw_deflate_seconds: %.3f\n", deflateSeconds);
+        std::printf("raw_deflate_cpu_seconds: %.3f\n", deflateCpu);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "error: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
