@@ -36,9 +36,13 @@ long CurrentRssKb() {
 }
 
 void AppendNumber(std::u16string& s, unsigned long n) {
-    char buf[24];
-    int len = std::snprintf(buf, sizeof buf, "%lu", n);
-    s.append(buf, buf + len);
+    char16_t buf[24];
+    int len = 0;
+    do {
+        buf[len++] = static_cast<char16_t>(u'0' + n % 10);
+        n /= 10;
+    } while (n);
+    while (len) s += buf[--len];
 }
 
 // A third of the cells repeat a string of a small pool; the others are unique.

@@ -42,7 +42,6 @@ bool AnyWide(std::u16string_view text) {
 struct TSST::TEntry {
     uint32_t TextPos = 0;   // chunk << kChunkShift | offset
     uint32_t Length = 0;    // characters, kWideBit when a character needs 16 bits
-    uint32_t Hash = 0;
     uint32_t RefCount = 0;  // 0: free slot
     uint32_t RunsRef = kNoRuns;  // index of the run-count header in Runs
 };
@@ -53,15 +52,14 @@ struct TSST::TImpl {
     std::vector<TSSTRun> Runs;         // per rich entry: header {count, 0} then the runs
     std::vector<std::unique_ptr<TEntry[]>> Pages;
     std::vector<uint32_t> FreeSlots;   // most recently freed last
-    // Open addressing with linear probing: slot per bucket (kNoEntry when empty) and, beside it,
-    // the top byte of the hash so that probing rarely touches an entry.
-    std::vector<uint32_t> Buckets;
-    std::vector<uint8_t> Tags;
+    // Open addressing with linear probing; the hash beside the slot keeps probes off the entries.
+    struct TBucket {
+        uint32_t Slot = kNoEntry;
+        uint32_t Hash = 0;
+    };
+    std::vector<TBucket> Buckets;
 
-    TImpl() {
-        Buckets.assign(32, kNoEntry);  // room for 16 entries
-        Tags.assign(32, 0);
-    }
+    TImpl() { Buckets.resize(32); }  // room for 16 entries
 
     std::u16string_view Text(const TEntry& e) const {
         const char16_t* base = Chunks[e.TextPos >> kChunkShift].get() + (e.TextPos & (kChunkUnits - 1));
@@ -95,9 +93,8 @@ struct TSST::TImpl {
     void Place(uint32_t slot, uint32_t hash) {
         uint32_t mask = static_cast<uint32_t>(Buckets.size() - 1);
         uint32_t b = hash & mask;
-        while (Buckets[b] != kNoEntry) b = (b + 1) & mask;
-        Buckets[b] = slot;
-        Tags[b] = static_cast<uint8_t>(hash >> 24);
+        while (Buckets[b].Slot != kNoEntry) b = (b + 1) & mask;
+        Buckets[b] = TBucket{slot, hash};
     }
 };
 
@@ -109,37 +106,38 @@ TSST& TSST::operator=(TSST&&) noexcept = default;
 const TSST::TEntry& TSST::EntryAt(uint32_t slot) const { return FImpl->Pages[slot >> kPageShift][slot & (kPageSize - 1)]; }
 TSST::TEntry& TSST::EntryAt(uint32_t slot) { return FImpl->Pages[slot >> kPageShift][slot & (kPageSize - 1)]; }
 
-uint32_t TSST::Find(std::u16string_view text, std::span<const TSSTRun> runs) const {
+uint32_t TSST::FindHashed(std::u16string_view text, std::span<const TSSTRun> runs, uint32_t hash) const {
     const TImpl& impl = *FImpl;
-    uint32_t hash = HashOf(text, runs);
-    uint8_t tag = static_cast<uint8_t>(hash >> 24);
     uint32_t mask = static_cast<uint32_t>(impl.Buckets.size() - 1);
     for (uint32_t b = hash & mask;; b = (b + 1) & mask) {
-        uint32_t slot = impl.Buckets[b];
-        if (slot == kNoEntry) return kNoEntry;
-        if (impl.Tags[b] != tag) continue;
-        const TEntry& e = EntryAt(slot);
-        if (e.Hash != hash || (e.Length & ~kWideBit) != text.size()) continue;
-        if (impl.Text(e) != text) continue;
+        const auto& bucket = impl.Buckets[b];
+        if (bucket.Slot == kNoEntry) return kNoEntry;
+        if (bucket.Hash != hash) continue;
+        const TEntry& e = EntryAt(bucket.Slot);
+        if ((e.Length & ~kWideBit) != text.size() || impl.Text(e) != text) continue;
         auto own = impl.RunsOf(e);
-        if (own.size() == runs.size() && std::equal(own.begin(), own.end(), runs.begin())) return slot;
+        if (own.size() == runs.size() && std::equal(own.begin(), own.end(), runs.begin())) return bucket.Slot;
     }
 }
 
+uint32_t TSST::Find(std::u16string_view text, std::span<const TSSTRun> runs) const {
+    return FindHashed(text, runs, HashOf(text, runs));
+}
+
 uint32_t TSST::Add(std::u16string_view text, std::span<const TSSTRun> runs) {
-    uint32_t found = Find(text, runs);
+    uint32_t hash = HashOf(text, runs);
+    uint32_t found = FindHashed(text, runs, hash);
     if (found != kNoEntry) {
         ++EntryAt(found).RefCount;
         return found;
     }
     TImpl& impl = *FImpl;
     if ((FLiveCount + 1) * 4 > impl.Buckets.size() * 3) {
-        std::vector<uint32_t> old;
+        std::vector<TImpl::TBucket> old;
         old.swap(impl.Buckets);
-        impl.Buckets.assign(old.size() * 2, kNoEntry);
-        impl.Tags.assign(old.size() * 2, 0);
-        for (uint32_t slot : old)
-            if (slot != kNoEntry) impl.Place(slot, EntryAt(slot).Hash);
+        impl.Buckets.resize(old.size() * 2);
+        for (const auto& bucket : old)
+            if (bucket.Slot != kNoEntry) impl.Place(bucket.Slot, bucket.Hash);
     }
     uint32_t slot;
     if (!impl.FreeSlots.empty()) {
@@ -152,7 +150,6 @@ uint32_t TSST::Add(std::u16string_view text, std::span<const TSSTRun> runs) {
     TEntry& e = EntryAt(slot);
     e.TextPos = impl.StoreText(text);
     e.Length = static_cast<uint32_t>(text.size()) | (AnyWide(text) ? kWideBit : 0);
-    e.Hash = HashOf(text, runs);
     e.RefCount = 1;
     e.RunsRef = kNoRuns;
     if (!runs.empty()) {
@@ -160,7 +157,7 @@ uint32_t TSST::Add(std::u16string_view text, std::span<const TSSTRun> runs) {
         impl.Runs.push_back({static_cast<uint32_t>(runs.size()), 0});
         impl.Runs.insert(impl.Runs.end(), runs.begin(), runs.end());
     }
-    impl.Place(slot, e.Hash);
+    impl.Place(slot, hash);
     ++FLiveCount;
     return slot;
 }
@@ -176,19 +173,18 @@ void TSST::Release(uint32_t slot) {
     TImpl& impl = *FImpl;
     // Backward-shift deletion keeps the linear probe chains intact.
     uint32_t mask = static_cast<uint32_t>(impl.Buckets.size() - 1);
-    uint32_t b = e.Hash & mask;
-    while (impl.Buckets[b] != slot) b = (b + 1) & mask;
+    uint32_t b = HashOf(impl.Text(e), impl.RunsOf(e)) & mask;
+    while (impl.Buckets[b].Slot != slot) b = (b + 1) & mask;
     uint32_t hole = b;
-    for (uint32_t next = (hole + 1) & mask; impl.Buckets[next] != kNoEntry; next = (next + 1) & mask) {
-        uint32_t home = EntryAt(impl.Buckets[next]).Hash & mask;
+    for (uint32_t next = (hole + 1) & mask; impl.Buckets[next].Slot != kNoEntry; next = (next + 1) & mask) {
+        uint32_t home = impl.Buckets[next].Hash & mask;
         bool movable = (next > hole) ? (home <= hole || home > next) : (home <= hole && home > next);
         if (movable) {
             impl.Buckets[hole] = impl.Buckets[next];
-            impl.Tags[hole] = impl.Tags[next];
             hole = next;
         }
     }
-    impl.Buckets[hole] = kNoEntry;
+    impl.Buckets[hole] = TImpl::TBucket{};
     e.RunsRef = kNoRuns;
     e.Length = 0;
     impl.FreeSlots.push_back(slot);
@@ -233,7 +229,7 @@ std::vector<uint32_t> TSST::EnumerationIndexes() const {
 
 size_t TSST::OverheadBytes() const {
     const TImpl& impl = *FImpl;
-    return impl.Pages.size() * kPageSize * sizeof(TEntry) + impl.Buckets.capacity() * 5 +
+    return impl.Pages.size() * kPageSize * sizeof(TEntry) + impl.Buckets.capacity() * sizeof(TImpl::TBucket) +
            impl.Runs.capacity() * sizeof(TSSTRun) + impl.FreeSlots.capacity() * 4;
 }
 

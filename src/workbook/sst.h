@@ -63,6 +63,7 @@ private:
     uint32_t FSlotCount = 0;
     uint32_t FLiveCount = 0;
     const TEntry& EntryAt(uint32_t slot) const;
+    uint32_t FindHashed(std::u16string_view text, std::span<const TSSTRun> runs, uint32_t hash) const;
     TEntry& EntryAt(uint32_t slot);
 };
 

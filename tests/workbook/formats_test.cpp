@@ -233,7 +233,9 @@ TEST(Palette, DistanceKeepsColoursOnTheirSideOfTheGreyAxis) {
     for (int entry = 1; entry <= 56; ++entry) {
         TLabColor e = RgbToLab(StandardPaletteColor(entry));
         double d = LabDistance(wanted, e);
-        if (wanted.A * e.A <= 0) EXPECT_GE(d, 100000 * (wanted.A - e.A) * (wanted.A - e.A)) << entry;
+        if (wanted.A * e.A <= 0) {
+            EXPECT_GE(d, 100000 * (wanted.A - e.A) * (wanted.A - e.A)) << entry;
+        }
     }
     TLabColor white = RgbToLab(0xFFFFFF);
     EXPECT_NEAR(white.L, 100.0, 0.01);

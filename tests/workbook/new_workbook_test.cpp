@@ -143,7 +143,7 @@ TEST(NewWorkbook, NewFileReplacesTheWholeModel) {
 
 TEST(BuiltinFormats, TableAndLookup) {
     const std::pair<int, std::u16string_view> cases[] = {
-        {0, u""}, {1, u"0"}, {4, u"#,##0.00"}, {13, u"# ??/??"}, {22, u"m/d/yyyy h:mm"}, {38, u"#,##0 _$;[Red]-#,##0 _$"},
+        {0, u""}, {1, u"0"}, {4, u"#,##0.00"}, {13, u"# ?\?/??"}, {22, u"m/d/yyyy h:mm"}, {38, u"#,##0 _$;[Red]-#,##0 _$"},
         {46, u"[h]:mm:ss"}, {49, u"@"}, {5, u""}, {30, u""}, {50, u""},
     };
     for (const auto& [id, code] : cases) EXPECT_EQ(BuiltinFormatCode(id), code) << id;
