@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "workbook/errors.h"
+#include "workbook/xls_file.h"
+#include "xlsx_loader_package.h"
+#include "xlsx_test_support.h"
+
+using namespace varnex;
+using namespace varnex::testing;
+
+namespace {
+
+class OpenDispatch : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        FDir = std::filesystem::temp_directory_path() / ("tablinor_open_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(FDir);
+    }
+    void TearDown() override { std::filesystem::remove_all(FDir); }
+
+    std::u16string Write(const std::string& name, const std::string& bytes)
+    {
+        const std::filesystem::path path = FDir / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return FromUtf8(path.string());
+    }
+
+    std::filesystem::path FDir;
+};
+
+// A compound file whose directory holds one stream entry of that name.
+std::string CompoundFile(const std::u16string& streamName)
+{
+    std::string bytes("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    bytes.resize(512, '\0');
+    std::string entry(128, '\0');
+    for (std::size_t i = 0; i < streamName.size(); ++i) entry[2 * i] = static_cast<char>(streamName[i]);
+    entry[64] = static_cast<char>((streamName.size() + 1) * 2);
+    entry[66] = 2;
+    return bytes + entry + std::string(384, '\0');
+}
+
+std::string AsString(const std::vector<std::uint8_t>& b) { return std::string(b.begin(), b.end()); }
+
+}  // namespace
+
+TEST_F(OpenDispatch, RecognisesFormatsByContent)
+{
+    struct TCase {
+        const char* name;
+        std::string bytes;
+        int error;
+    } cases[] = {
+        {"empty.xlsx", "", 84},
+        {"data.csv", "a,b\n1,2\n", 65},
+        {"tabs.txt", "a\tb\n1\t2\n", 65},
+        {"legacy.xls", CompoundFile(u"Workbook"), 348},
+        {"older.xls", CompoundFile(u"Book"), 348},
+        {"locked.xlsx", CompoundFile(u"EncryptedPackage"), 52},
+        {"other.doc", CompoundFile(u"WordDocument"), 65},
+        {"biff4.xls", std::string("\x09\x04\x06\x00\x00\x00\x10\x00\x00\x00", 10), 348},
+        {"not-really.xlsx", "PK\x03\x04 but no archive follows", 300},
+    };
+    for (const TCase& c : cases) {
+        TXlsFile file;
+        EXPECT_ENGINE_ERROR(file.Open(Write(c.name, c.bytes)), c.error) << c.name;
+        EXPECT_EQ(file.FileName(), u"") << c.name;
+    }
+}
+
+TEST_F(OpenDispatch, OpensAPackageAndSetsNameAndActiveSheet)
+{
+    TMiniPackage package;
+    package.WorkbookInner = "<bookViews><workbookView activeTab=\"1\"/></bookViews><sheets>"
+                            "<sheet name=\"A\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"B\" sheetId=\"2\" r:id=\"rId2\"/></sheets>";
+    const std::u16string path = Write("book.bin", AsString(package.Bytes()));
+    TXlsFile file;
+    file.Open(path);
+    EXPECT_EQ(file.FileName(), path);
+    EXPECT_EQ(file.ActiveSheet(), 2);
+    EXPECT_EQ(file.LastFileFormat(), TWorkbookFormat::Xlsx);
+
+    TXlsFile explicitFormat;
+    explicitFormat.Open(path, TWorkbookFormat::Xlsm, u'\t', 1, 1, {}, TTextEncoding::Default, false);
+    EXPECT_EQ(explicitFormat.SheetCount(), 2);
+}
+
+TEST_F(OpenDispatch, ExplicitFormatsCheckWhatTheyGet)
+{
+    const std::u16string text = Write("plain.txt", "x");
+    TXlsFile file;
+    EXPECT_ENGINE_ERROR(file.Open(text, TWorkbookFormat::Xls, u'\t', 1, 1, {}, TTextEncoding::Default, false), 7);
+    EXPECT_ENGINE_ERROR(file.Open(text, static_cast<TWorkbookFormat>(6), u'\t', 1, 1, {}, TTextEncoding::Default, false), 65);
+    EXPECT_ENGINE_ERROR(file.Open(text, TWorkbookFormat::Xlsx, u'\t', 1, 1, {}, TTextEncoding::Default, false), 300);
+    EXPECT_NE(ErrorNumberOf([&] { file.Open(FromUtf8((FDir / "missing.xlsx").string())); }), -1);
+}
+
+TEST_F(OpenDispatch, ReadsDelimitedTextWhenAskedTo)
+{
+    const std::u16string path = Write("data.txt", "\xEF\xBB\xBFname\tvalue\r\n\"tab\tinside\"\t-2.5\r\n\"say \"\"hi\"\"\"\t1e3\n\xC3\xA9t\xC3\xA9\t\n");
+    TXlsFile file;
+    file.Open(path, TWorkbookFormat::Text, u'\t', 1, 1, {}, TTextEncoding::Default, false);
+    EXPECT_EQ(file.GetCellValue(1, 1).String.Text, u"name");
+    EXPECT_EQ(file.GetCellValue(2, 1).String.Text, u"tab\tinside");
+    EXPECT_EQ(file.GetCellValue(2, 2).Number, -2.5);
+    EXPECT_EQ(file.GetCellValue(3, 1).String.Text, u"say \"hi\"");
+    EXPECT_EQ(file.GetCellValue(3, 2).Number, 1000.0);
+    EXPECT_EQ(file.GetCellValue(4, 1).String.Text, u"\u00e9t\u00e9");
+    EXPECT_EQ(file.GetCellValue(4, 2).Kind, TCellType::Empty);
+    EXPECT_EQ(file.LastFileFormat(), TWorkbookFormat::Xls);
+    EXPECT_EQ(file.FileName(), path);
+
+    const std::u16string csv = Write("data.csv", "a;b\n");
+    const TColumnImportType formats[] = {TColumnImportType::Skip, TColumnImportType::Text};
+    file.Open(csv, TWorkbookFormat::Text, u';', 3, 2, formats, TTextEncoding::Default, false);
+    EXPECT_EQ(file.GetCellValue(3, 2).Kind, TCellType::Empty);
+    EXPECT_EQ(file.GetCellValue(3, 3).String.Text, u"b");
+
+    const std::u16string empty = Write("empty.txt", "");
+    file.Open(empty, TWorkbookFormat::Text, u'\t', 1, 1, {}, TTextEncoding::Default, false);
+    EXPECT_EQ(file.SheetCount(), 1);
+}
