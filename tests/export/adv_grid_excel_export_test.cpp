@@ -1,8 +1,12 @@
 #include "export/adv_grid_excel_export.h"
 #include "fake_grid.h"
 #include "report/comparison_grid.h"
+#include "workbook/errors.h"
 
 #include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 namespace tablinor {
 namespace {
@@ -343,6 +347,73 @@ TEST(AdvGridExcelExport, FirstHyperlinkOfACell)
     }
     const auto described = FindHyperlink(QString::fromUtf8(cases[0].Text), false);
     EXPECT_EQ(described->Description, QStringLiteral("see this page"));
+}
+
+} // namespace
+} // namespace tablinor
+
+namespace tablinor {
+namespace {
+
+TEST(AdvGridExcelExportFile, ExportsReplacesAndNamesTheSheet)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("grid.xlsx"));
+    TComparisonGrid grid; // the start-up grid: one column, a title row and one empty row
+    auto exporter = MainWindowExporter(grid);
+    exporter.Export(path);
+    {
+        varnex::TXlsFile workbook;
+        workbook.Open(path.toStdU16String());
+        EXPECT_EQ(workbook.SheetName(), u"Sheet1");
+        EXPECT_EQ(workbook.GetColWidth(1), 2341);
+    }
+    grid.SetCells(0, 0, QStringLiteral("Title"));
+    exporter.Export(path, QStringLiteral("Report"));
+    varnex::TXlsFile workbook;
+    workbook.Open(path.toStdU16String());
+    EXPECT_EQ(workbook.SheetName(), u"Report");
+    EXPECT_EQ(workbook.GetCellValue(1, 1).String.Text, u"Title");
+
+    EXPECT_THROW(exporter.Export(dir.filePath(QStringLiteral("missing/grid.xlsx"))), varnex::TEngineError);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("missing"))));
+}
+
+} // namespace
+} // namespace tablinor
+
+namespace tablinor {
+namespace {
+
+TEST(AdvGridExcelExport, MergedCellsHiddenColumnsAndOutlines)
+{
+    TFakeGrid grid(2, 5); // plus a hidden third column, which a grid counts apart
+    grid.Texts = {{{0, 1}, QStringLiteral("base")}, {{1, 1}, QStringLiteral("covered")}};
+    grid.Spans = {{{0, 1}, {true, true, 1, 1}}, {{1, 1}, {true, false, 0, 0}},
+                  {{0, 2}, {true, false, 0, 0}}, {{1, 2}, {true, false, 0, 0}}};
+    grid.HiddenCols = {2};
+    grid.NodeRow = 1;
+    TAdvGridExcelExport exporter;
+    exporter.SetGrid(&grid);
+    ApplyMainWindowExportSettings(exporter);
+    {
+        TExported out(exporter);
+        const auto& merged = out.Workbook.Workbook().Sheet(0).MergedCells;
+        ASSERT_EQ(merged.size(), 1u);
+        EXPECT_EQ(out.Text(2, 1), QStringLiteral("base"));
+        EXPECT_EQ(out.Workbook.GetCellValue(2, 2).Kind, TCellType::Empty); // covered: its text is not written
+        EXPECT_EQ(out.Workbook.GetRowOutlineLevel(3), 1);
+        EXPECT_EQ(out.Workbook.GetRowOutlineLevel(4), 1);
+        EXPECT_EQ(out.Workbook.GetRowOutlineLevel(5), 0);
+        EXPECT_FALSE(out.Workbook.GetColHidden(3)); // the hidden column is skipped for its size
+    }
+    exporter.ExportOptions().HiddenColumns = true;
+    exporter.ExportOptions().Outlines = false;
+    TExported out(exporter);
+    EXPECT_TRUE(out.Workbook.GetColHidden(3));
+    EXPECT_EQ(out.Workbook.GetColWidth(3), 2341);
+    EXPECT_EQ(out.Workbook.GetRowOutlineLevel(3), 0);
 }
 
 } // namespace

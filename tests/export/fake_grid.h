@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <utility>
 
 namespace tablinor::testing {
@@ -47,6 +48,15 @@ public:
     bool VerticalGridLines() const override { return Vertical; }
     bool HorizontalGridLines() const override { return Horizontal; }
     TGridPrintSettings PrintSettings() const override { return Print; }
+    bool IsHiddenCol(int col) const override { return HiddenCols.count(col) != 0; }
+    int HiddenColCount() const override { return static_cast<int>(HiddenCols.size()); }
+    TCellSpan CellSpan(int col, int row) const override
+    {
+        auto it = Spans.find({col, row});
+        return it == Spans.end() ? TCellSpan{} : it->second;
+    }
+    int NodeLevel(int row) const override { return row == NodeRow ? 1 : -1; }
+    int NodeSpan(int row) const override { return row == NodeRow ? 3 : 0; }
     void ExportStarted() override { Events += "start;"; }
     void ExportRow(int row) override { Events += "row" + std::to_string(row) + ";"; }
     void ExportEnded() override { Events += "end;"; }
@@ -65,6 +75,9 @@ public:
     std::map<std::pair<int, int>, QString> Texts;
     std::map<std::pair<int, int>, std::uint32_t> Brushes;
     std::function<void(int, int, TGridPen&, unsigned&)> BorderEvent;
+    std::set<int> HiddenCols;
+    std::map<std::pair<int, int>, TCellSpan> Spans;
+    int NodeRow = -1;
     std::string Events;
 };
 
