@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "workbook/errors.h"
 #include "workbook/sst.h"
 
 namespace varnex {
@@ -26,6 +27,15 @@ void ReleaseValue(const TCell& cell, TSST& sst) {
 }
 
 }  // namespace
+
+namespace {
+bool GBiff8Limits = false;
+}
+
+void SetBiff8CellLimits(bool on) { GBiff8Limits = on; }
+bool Biff8CellLimits() { return GBiff8Limits; }
+uint32_t MaxRowIndex() { return GBiff8Limits ? 0xFFFF : 0xFFFFF; }
+uint32_t MaxColIndex() { return GBiff8Limits ? 0xFF : 0x3FFF; }
 
 bool IsRKNumber(double value) {
     if (HasPlainRK(value) || FitsRK30(value)) return true;
@@ -81,6 +91,7 @@ TCell TCell::MakeFormula(uint16_t col, uint32_t xf, uint32_t formulaIndex) {
 }
 
 TRow& TCellList::EnsureRow(uint32_t row, uint16_t defaultHeight) {
+    if (row > MaxRowIndex()) throw TAdapterError(37, {ToU16(row)});
     if (row >= FRows.size()) {
         size_t old = FRows.size();
         if (row >= FRows.capacity()) FRows.reserve(std::max<size_t>(row + 1, FRows.capacity() * 2));
@@ -122,6 +133,7 @@ const TCell* TCellList::Find(uint32_t row, uint16_t col) const {
 }
 
 void TCellList::SetCell(uint32_t row, const TCell& cell, uint16_t defaultHeight, TSST& sst) {
+    if (cell.Column > MaxColIndex()) throw TAdapterError(38, {ToU16(cell.Column)});
     TRow& entry = EnsureRow(row, defaultHeight);
     auto& cells = entry.Cells;
     int p = FindInRow(cells, cell.Column);

@@ -43,6 +43,12 @@ bool IsRKNumber(double value);
 
 constexpr int kNoFormat = -1;
 
+// Process-wide cell limits: 1,048,576 rows and 16,384 columns, or the BIFF8 limits 65,536 and 256.
+void SetBiff8CellLimits(bool on);
+bool Biff8CellLimits();
+uint32_t MaxRowIndex();  // highest 0-based row
+uint32_t MaxColIndex();  // highest 0-based column
+
 struct TRowRecord {
     uint16_t Height = 255;     // twips
     bool CustomHeight = false;
@@ -64,6 +70,7 @@ public:
     uint32_t RowCount() const { return static_cast<uint32_t>(FRows.size()); }
     const TRow* Row(uint32_t row) const { return row < FRows.size() ? &FRows[row] : nullptr; }
     // Creates the row (and the rows below it) when needed; a new row gets defaultHeight.
+    // A row beyond the limits fails with adapter error 37, a column with 38 (SetCell).
     TRow& EnsureRow(uint32_t row, uint16_t defaultHeight);
     // Position of the cell in the row's list, or -(insertion position) - 1.
     static int FindInRow(const std::vector<TCell>& cells, uint16_t col);

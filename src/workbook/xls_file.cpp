@@ -7,14 +7,6 @@
 
 namespace varnex {
 
-namespace {
-
-bool GBiff8Limits = false;
-
-constexpr int kMaxRowHeight = 8192;
-
-}  // namespace
-
 TXlsFile::TXlsFile() : FWorkbook(std::make_unique<TWorkbook>()) {}
 
 TXlsFile::TXlsFile(int sheetCount, bool allowOverwritingFiles) : TXlsFile() {
@@ -24,10 +16,10 @@ TXlsFile::TXlsFile(int sheetCount, bool allowOverwritingFiles) : TXlsFile() {
 
 TXlsFile::~TXlsFile() = default;
 
-void TXlsFile::SetBiff8Limits(bool on) { GBiff8Limits = on; }
-bool TXlsFile::Biff8Limits() { return GBiff8Limits; }
-int TXlsFile::MaxRow() { return GBiff8Limits ? 65536 : 1048576; }
-int TXlsFile::MaxCol() { return GBiff8Limits ? 256 : 16384; }
+void TXlsFile::SetBiff8Limits(bool on) { SetBiff8CellLimits(on); }
+bool TXlsFile::Biff8Limits() { return Biff8CellLimits(); }
+int TXlsFile::MaxRow() { return static_cast<int>(MaxRowIndex()) + 1; }
+int TXlsFile::MaxCol() { return static_cast<int>(MaxColIndex()) + 1; }
 
 void TXlsFile::NewFile(int sheetCount, TExcelFileFormat fileFormat) {
     if (sheetCount < 1 || sheetCount > kMaxSheetCount)

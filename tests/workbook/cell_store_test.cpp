@@ -5,6 +5,7 @@
 #include <random>
 
 #include "workbook/cell_list.h"
+#include "workbook/errors.h"
 #include "workbook/sst.h"
 #include "workbook/xls_file.h"
 
@@ -163,4 +164,31 @@ TEST(SharedStrings, ManyEntriesSurviveGrowthAndRemoval) {
     uint32_t slot = sst.Add(longText);
     EXPECT_EQ(sst.Text(slot), longText);
     EXPECT_EQ(sst.Text(sst.Find(text(1))), text(1));
+}
+
+TEST(CellStore, IndexesBeyondTheLimitsFailWithoutChangingTheStore) {
+    TCellList list;
+    TSST sst;
+    struct TCase {
+        uint32_t Row;
+        uint16_t Col;
+        int Error;
+        std::string Message;
+    };
+    const TCase cases[] = {
+        {0x100000, 0, 37, "Invalid Row (1048576)"},
+        {0, 0x4000, 38, "Invalid Column (16384)"},
+    };
+    for (const auto& c : cases) {
+        try {
+            list.SetCell(c.Row, TCell::MakeBlank(c.Col, 0), 255, sst);
+            ADD_FAILURE() << c.Message;
+        } catch (const TAdapterError& e) {
+            EXPECT_EQ(e.Number(), c.Error);
+            EXPECT_EQ(e.what(), c.Message);
+        }
+    }
+    EXPECT_EQ(list.RowCount(), 0u);
+    list.SetCell(0xFFFFF, TCell::MakeBlank(0x3FFF, 0), 255, sst);
+    EXPECT_EQ(list.CellCount(), 1u);
 }
