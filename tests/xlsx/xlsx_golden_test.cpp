@@ -4,6 +4,11 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <zlib.h>
+
+#include "xlsx/write/xlsx_record_writer.h"
+#include "xlsx/zip/zip_errors.h"
+#include "xlsx/zip/zippy_reader.h"
 
 #include "xlsx_package_support.h"
 #include "xlsx_test_support.h"
@@ -43,6 +48,38 @@ TEST(XlsxGolden, SavingTwiceGivesTheSameBytes)
     testing::TSavedPackage first = testing::SaveToMemory(file);
     testing::TSavedPackage second = testing::SaveToMemory(file);
     EXPECT_EQ(first.Parts, second.Parts);
+}
+
+TEST(XlsxRoundTrip, EveryEntryOfASavedWorkbookHasZlibsCrc)
+{
+    TXlsFile file(1, true);
+    for (int r = 1; r <= 3000; ++r) file.SetCellValue(r, 1, TCellValue::FromString(TRichString(u"row text")));
+    TMemoryStream out;
+    WriteXlsxPackage(out, file, testing::FixedOptions());
+    TMemoryStream in(out.Bytes());
+    TZippyReader zip;
+    zip.Open(&in, false);
+    ASSERT_GT(zip.Entries().Count(), 5u);
+    for (std::size_t i = 0; i < zip.Entries().Count(); ++i) {
+        const TZipFileInfo& info = zip.Entries()[i];
+        const std::string data = testing::ReadAll(*zip.OpenEntry(info.FileName));
+        EXPECT_EQ(data.size(), info.UncompressedSize);
+        EXPECT_EQ(info.CompressionMethod, 8);
+        EXPECT_EQ(info.Crc32, static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size()))));
+    }
+}
+
+TEST(XlsxRoundTrip, FullDiskDuringASaveRaisesTheWriteError)
+{
+    TXlsFile file(2, true);
+    for (int r = 1; r <= 2000; ++r) file.SetCellValue(r, 1, TCellValue::FromNumber(r));
+    TMemoryStream complete;
+    WriteXlsxPackage(complete, file, testing::FixedOptions());
+    const std::size_t full = complete.Bytes().size();
+    for (std::size_t limit : {std::size_t{0}, std::size_t{100}, full / 3, full / 2, full - 100, full - 1}) {
+        testing::TFailingStream sink(limit);
+        EXPECT_ENGINE_ERROR(WriteXlsxPackage(sink, file, testing::FixedOptions()), xlsxerr::FileWriteFailed) << limit;
+    }
 }
 
 }  // namespace
