@@ -139,5 +139,42 @@ TEST_F(SaveDispatch, ActiveSheetIsSelectedAndHiddenSheetsAreNot)
     EXPECT_NE(package[u"xl/workbook.xml"].find("<sheet name=\"Sheet3\" sheetId=\"3\" r:id=\"flId3\" state=\"hidden\" />"), std::string::npos);
 }
 
+TEST_F(SaveDispatch, ReopenSetPropertiesDeleteAndSaveAgain)
+{
+    {
+        TXlsFile file(1, true);
+        TFlxFormat bold = file.GetFormat(0);
+        bold.Font.Style = TFlxFontStyles::Bold;
+        file.SetCellValue(1, 1, TCellValue::FromString(TRichString(u"kept")), file.AddFormat(bold));
+        file.SetCellValue(2, 2, TCellValue::FromNumber(2.5));
+        file.Save(Path("report.xlsx"));
+    }
+    TXlsFile reopened;
+    reopened.Open(Path("report.xlsx"));
+    reopened.SetStandardProperty(2, u"Vudi Vazuzor");
+    reopened.SetStandardProperty(4, u"Tablinor Html to Excel");
+    reopened.SetStandardProperty(6, u"Mode: a\nLeft File: l\nRight File: r");
+    EXPECT_ENGINE_ERROR(reopened.Save(Path("report.xlsx")), xlsxerr::FileAlreadyExists);
+    fs::remove(Utf8("report.xlsx"));
+    reopened.Save(Path("report.xlsx"));
+    reopened.Save(Path("copy_without_extension"));
+
+    for (const char* name : {"report.xlsx", "copy_without_extension"}) {
+        std::string bytes = testing::ReadFile(Utf8(name));
+        testing::TSavedPackage package = testing::ReadPackage(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+        const std::string& core = package[u"docProps/core.xml"];
+        EXPECT_NE(core.find("<dc:title>Vudi Vazuzor</dc:title><dc:creator>Tablinor Html to Excel</dc:creator>"
+                            "<dc:description>Mode: a\nLeft File: l\nRight File: r</dc:description>"
+                            "<cp:lastModifiedBy>Tablinor Html to Excel</cp:lastModifiedBy>"),
+                  std::string::npos)
+            << core;
+    }
+    TXlsFile check;
+    check.Open(Path("copy_without_extension"));
+    EXPECT_EQ(check.GetCellValue(1, 1).String.Text, u"kept");
+    EXPECT_EQ(check.GetCellValue(2, 2).Number, 2.5);
+    EXPECT_TRUE(check.GetFormat(check.GetCellFormat(1, 1)).Font.Style & TFlxFontStyles::Bold);
+}
+
 }  // namespace
 }  // namespace varnex

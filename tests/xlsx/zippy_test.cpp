@@ -162,6 +162,18 @@ TEST(ZippyWriter, RejectsBadMethodLongNamesAndWriteStreamMisuse)
     EXPECT_ENGINE_ERROR(stored.Seek(1), xlsxerr::CantSeekCompressStream);
 }
 
+TEST(ZippyWriter, EntryCountBeyondTheFieldIsARangeError)
+{
+    TMemoryStream out;
+    TZippyWriter zip;
+    zip.SetStream(&out, false);
+    for (int i = 0; i < 65535; ++i) zip.NewEntry(u"e" + std::u16string(1, char16_t(u'a' + i % 26)), 0);
+    EXPECT_ENGINE_ERROR(zip.NewEntry(u"one too many", 0), xlsxerr::ZipFieldOutOfRange);
+    zip.Close();
+    const auto& b = out.Bytes();
+    EXPECT_EQ(Le16(b, b.size() - 12), 65535);
+}
+
 TEST(ZippyWriter, FullDiskFailsWithTheWriteErrorAtAnyPoint)
 {
     std::string big(300000, 'x');
