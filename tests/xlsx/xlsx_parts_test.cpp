@@ -254,6 +254,20 @@ TEST(Package, WorkbookWithoutTextHasNoSharedStrings)
     EXPECT_TRUE(Contains(rels, "Id=\"flId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet2.xml\" />"));
 }
 
+TEST(WorkbookPart, PrintTitlesAndHiddenNames)
+{
+    TXlsFile file(1, true);
+    file.SetNamedRange({std::u16string(1, u'\x07'), 1, u"='Sheet1'!$1:$2", false});
+    file.SetNamedRange({u"Data", 0, u"=Sheet1!$A$1:$C$3", true});
+    file.SetNamedRange({u"Empty", 0, u"=", false});
+    const std::string workbook = Body(SaveToMemory(file)[u"xl/workbook.xml"]);
+    EXPECT_TRUE(Contains(workbook, "</sheets><definedNames>"
+                                   "<definedName name=\"_xlnm.Print_Titles\" localSheetId=\"0\">'Sheet1'!$1:$2</definedName>"
+                                   "<definedName name=\"Data\" hidden=\"1\">Sheet1!$A$1:$C$3</definedName>"
+                                   "</definedNames></workbook>"))
+        << workbook;
+}
+
 TEST(DocumentProperties, CoreAndExtendedParts)
 {
     TXlsFile file(2, true);
