@@ -3,6 +3,7 @@
 #include "app/comparison_grid_view.h"
 #include "app/main_window_icons.h"
 #include "app/path_rules.h"
+#include "app/workbook_replacement.h"
 #include "report/application_title.h"
 #include "report/report_loader.h"
 
@@ -212,9 +213,12 @@ void TfrmMain::bbtOpenClick()
     LoadReport();
 }
 
-void TfrmMain::ExportGrid()
+void TfrmMain::WriteWorkbook()
 {
-    FHooks.exportGrid(AdvStringGrid, FXlsFile);
+    TWorkbookReplacement replacement(FXlsFile);
+    FHooks.exportGrid(AdvStringGrid, replacement.Path());
+    SetDocumentProperties(replacement.Path());
+    replacement.Commit();
 }
 
 void TfrmMain::SetDocumentProperties(const QString& fileName)
@@ -228,8 +232,7 @@ void TfrmMain::bbtSaveClick()
     if (chosen.isEmpty())
         return;
     FXlsFile = chosen;
-    ExportGrid();
-    SetDocumentProperties(FXlsFile);
+    WriteWorkbook();
     if (FHooks.confirm(this, QStringLiteral("Open Excel file ?")))
         FHooks.openWithDesktop(FXlsFile);
 }
@@ -266,8 +269,7 @@ void TfrmMain::tmrAutoTimer()
     FHtmlFile = QFileInfo(arguments.first()).absoluteFilePath();
     FXlsFile = ChangeFileExt(FHtmlFile, QStringLiteral(".xlsx"));
     LoadReport();
-    ExportGrid();
-    SetDocumentProperties(FXlsFile);
+    WriteWorkbook();
     FHooks.openWithDesktop(FXlsFile);
     close();
 }

@@ -61,7 +61,8 @@ private:
     // Runs a command as the top level: errors go to the error box, commands during a load are dropped.
     void RunCommand(void (TfrmMain::*command)());
     void ConnectCommand(QPushButton* button, void (TfrmMain::*command)());
-    void ExportGrid();
+    // Export and properties step, finished under a temporary name and then moved over FXlsFile.
+    void WriteWorkbook();
     void ShowReportCaption();
 
     TMainWindowHooks FHooks;

@@ -1,12 +1,15 @@
 #include "app/main_window_export.h"
 
-#include <stdexcept>
+#include "export/adv_grid_excel_export.h"
 
 namespace tablinor {
 
-void ExportComparisonGrid(const TComparisonGrid& /*grid*/, const QString& /*fileName*/)
+void ExportComparisonGrid(const TComparisonGrid& grid, const QString& fileName)
 {
-    throw std::runtime_error("The workbook export is not available in this build.");
+    TAdvGridExcelExport exporter;
+    exporter.SetAdvStringGrid(&grid);
+    ApplyMainWindowExportSettings(exporter);
+    exporter.Export(fileName);
 }
 
 void SetWorkbookProperties(const QString& /*fileName*/, const tyHeader& /*header*/)

@@ -41,8 +41,8 @@ TMainWindowHooks DefaultMainWindowHooks()
 {
     TMainWindowHooks hooks;
     hooks.arguments = [] { return QCoreApplication::arguments().mid(1); };
-    hooks.loadConfig = [](tyConfig& /*config*/) {}; // PENDING-SETTINGS-STORE
-    hooks.saveConfig = [](const tyConfig& /*config*/) { return false; };
+    hooks.loadConfig = [](tyConfig& config) { LoadConfig(config); };
+    hooks.saveConfig = [](const tyConfig& config) { return SaveConfig(config); };
     hooks.openFileName = AskOpenFileName;
     hooks.saveFileName = AskSaveFileName;
     hooks.information = ShowInformation;
