@@ -15,7 +15,8 @@ for tool in soffice /usr/bin/time unzip; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/deps.sh bench installs it)" >&2; exit 1; }
 done
 [[ -f $build/build.ninja || -f $build/Makefile ]] || cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target tablinor-convert report_generate -j2 >/dev/null
+cmake --build "$build" --target tablinor-convert report_generate -j2 >"$build/convert_compare_build.log" 2>&1 || {
+  tail -30 "$build/convert_compare_build.log" >&2; exit 1; }
 convert="$build/src/cli/tablinor-convert"
 generate="$build/bench/report_generate"
 

@@ -60,9 +60,11 @@ private:
         const TPageHeaderFooter codes = BuildHeaderFooter(print, FGrid.DpiScale());
         FWorkbook.SetPageHeader(codes.Header.toStdU16String());
         FWorkbook.SetPageFooter(codes.Footer.toStdU16String());
-        const QString titles = PrintTitlesFormula(print, FGrid.FixedRows(), FGrid.FixedCols());
+        const QString titles = PrintTitlesFormula(print, FGrid.FixedRows(), FGrid.FixedCols(),
+                                                  QString::fromStdU16String(FWorkbook.SheetName()));
+        // The one-character code 7 is the built-in print-titles name.
         if (!titles.isEmpty())
-            FWorkbook.SetNamedRange({u"_xlnm.Print_Titles", FWorkbook.ActiveSheet(), titles.toStdU16String(), false});
+            FWorkbook.SetNamedRange({std::u16string(1, u'\x07'), FWorkbook.ActiveSheet(), titles.toStdU16String(), false});
     }
 
     void ExportRow(int r)

@@ -117,17 +117,21 @@ QString ColumnLetter(int column)
     return letters;
 }
 
-QString PrintTitlesFormula(const TGridPrintSettings& settings, int fixedRows, int fixedCols)
+QString PrintTitlesFormula(const TGridPrintSettings& settings, int fixedRows, int fixedCols,
+                           const QString& sheetName)
 {
-    QString rows;
-    QString cols;
+    const QString sheet =
+        sheetName.isEmpty() ? QString()
+                            : QLatin1Char('\'') + QString(sheetName).replace(QLatin1Char('\''), QLatin1String("''")) +
+                                  QLatin1String("'!");
+    QStringList parts;
     if (settings.RepeatFixedRows && fixedRows > 0)
-        rows = QStringLiteral("=$1:$") + QString::number(fixedRows);
+        parts << sheet + QStringLiteral("$1:$") + QString::number(fixedRows);
     if (settings.RepeatFixedCols && fixedCols > 0)
-        cols = QStringLiteral("$A:$") + ColumnLetter(fixedCols - 1);
-    if (rows.isEmpty())
-        return cols.isEmpty() ? QString() : QLatin1Char('=') + cols;
-    return cols.isEmpty() ? rows : rows + QLatin1String(", ") + cols;
+        parts << sheet + QStringLiteral("$A:$") + ColumnLetter(fixedCols - 1);
+    if (parts.isEmpty())
+        return {};
+    return QLatin1Char('=') + parts.join(sheet.isEmpty() ? QLatin1String(", ") : QLatin1String(","));
 }
 
 } // namespace tablinor

@@ -18,8 +18,10 @@ TPageHeaderFooter BuildHeaderFooter(const TGridPrintSettings& settings, double d
 // "&<size>&"<name>,<style>"[&U][&S][&K<RRGGBB>]" for one print font.
 QString HeaderFontCode(const TPrintFont& font, double dpiScale);
 
-// The print-titles formula for the fixed rows and columns, empty when nothing repeats.
-QString PrintTitlesFormula(const TGridPrintSettings& settings, int fixedRows, int fixedCols);
+// The print-titles formula for the fixed rows and columns, empty when nothing repeats. With a sheet
+// name each part names the sheet, as a defined name in a file must.
+QString PrintTitlesFormula(const TGridPrintSettings& settings, int fixedRows, int fixedCols,
+                           const QString& sheetName = QString());
 
 // "A", "B", ..., "Z", "AA", ... for a 0-based column index.
 QString ColumnLetter(int column);

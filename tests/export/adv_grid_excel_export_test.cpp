@@ -309,7 +309,8 @@ TEST(AdvGridExcelExport, PrintOptions)
     EXPECT_EQ(printed.Workbook.PageFooter(), u"&C&10&\"Arial\" &P ");
     EXPECT_FALSE(printed.Workbook.ShowGridLines());
     ASSERT_EQ(printed.Workbook.NamedRangeCount(), 1);
-    EXPECT_EQ(printed.Workbook.GetNamedRange(1).Formula, u"=$1:$1");
+    EXPECT_EQ(printed.Workbook.GetNamedRange(1).Name, std::u16string(1, u'\x07'));
+    EXPECT_EQ(printed.Workbook.GetNamedRange(1).Formula, u"='Sheet1'!$1:$1");
 }
 
 TEST(AdvGridExcelExport, FirstHyperlinkOfACell)

@@ -64,6 +64,8 @@ TEST(HeaderFooter, PrintTitles)
     EXPECT_EQ(PrintTitlesFormula(s, 1, 3), QStringLiteral("=$1:$1, $A:$C"));
     s.RepeatFixedRows = false;
     EXPECT_EQ(PrintTitlesFormula(s, 1, 28), QStringLiteral("=$A:$AB"));
+    s.RepeatFixedRows = true;
+    EXPECT_EQ(PrintTitlesFormula(s, 1, 2, QStringLiteral("Bob's")), QStringLiteral("='Bob''s'!$1:$1,'Bob''s'!$A:$B"));
     EXPECT_EQ(ColumnLetter(0), QStringLiteral("A"));
     EXPECT_EQ(ColumnLetter(25), QStringLiteral("Z"));
     EXPECT_EQ(ColumnLetter(26), QStringLiteral("AA"));
