@@ -161,6 +161,7 @@ size_t TParser::Tag(std::u16string_view html, size_t at) {
 }
 
 THtmlParsedString TParser::Run(std::u16string_view html) {
+    Text().reserve(html.size());
     size_t i = 0;
     while (i < html.size()) {
         char16_t c = html[i];

@@ -218,12 +218,12 @@ private:
 };
 
 void TRunBuilder::Apply(const std::u16string& body) {
-    std::u16string lower;
-    lower.reserve(body.size());
-    for (char16_t c : body) lower += LowerAscii(c);
     size_t nameEnd = 0;
-    while (nameEnd < lower.size() && !IsSpace(lower[nameEnd])) ++nameEnd;
-    auto it = TagTable().find(std::u16string_view(lower).substr(0, nameEnd));
+    while (nameEnd < body.size() && !IsSpace(body[nameEnd])) ++nameEnd;
+    char16_t name[8];
+    if (nameEnd > std::size(name)) return;  // longer than every known tag
+    for (size_t i = 0; i < nameEnd; ++i) name[i] = LowerAscii(body[i]);
+    auto it = TagTable().find(std::u16string_view(name, nameEnd));
     if (it == TagTable().end()) return;
     using namespace TFlxFontStyles;
     switch (it->second.Kind) {
@@ -239,10 +239,14 @@ void TRunBuilder::Apply(const std::u16string& body) {
         case TTagKind::EndSub: SetStyle(Subscript, false); break;
         case TTagKind::Sup: SetStyle(Superscript, true); break;
         case TTagKind::EndSup: SetStyle(Superscript, false); break;
-        case TTagKind::Font:
+        case TTagKind::Font: {
             Push();
-            ApplyFontAttributes(std::u16string_view(lower).substr(nameEnd), FCurrent, FPalette);
+            std::u16string attributes;
+            attributes.reserve(body.size() - nameEnd);
+            for (size_t i = nameEnd; i < body.size(); ++i) attributes += LowerAscii(body[i]);
+            ApplyFontAttributes(attributes, FCurrent, FPalette);
             break;
+        }
         case TTagKind::Big:
             Push();
             ApplySize(u"+1", FCurrent);

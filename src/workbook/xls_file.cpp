@@ -35,6 +35,7 @@ void TXlsFile::NewFile(int sheetCount, TExcelFileFormat fileFormat) {
     }
     FWorkbook = std::move(workbook);
     FFormatCache.clear();
+    FExpandedFormats.clear();
     FFileName.clear();
     FFileProps.Clear();
     FLastFileFormat = TWorkbookFormat::Xls;
@@ -47,6 +48,7 @@ void TXlsFile::ReplaceWorkbook(std::unique_ptr<TWorkbook> workbook, TWorkbookFor
     int tab = workbook->Globals.ActiveTab;
     FWorkbook = std::move(workbook);
     FFormatCache.clear();
+    FExpandedFormats.clear();
     FActiveSheet = (tab >= 0 && tab < FWorkbook->SheetCount()) ? tab + 1 : 1;
     FLastFileFormat = readFormat;
     FFileName = fileName;

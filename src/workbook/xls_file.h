@@ -21,6 +21,7 @@
 // AddSheet, cells with Cells.SetCell(row, TCell::Make..., defaultHeight, g.SST) after g.SST.Add), then
 // hand it over with ReplaceWorkbook, which keeps the old model intact when the read failed before.
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -163,6 +164,8 @@ private:
     TFileProps FFileProps;
     // Formats already added, by value: a repeated AddFormat costs one look-up.
     std::unordered_map<TFlxFormat, int, TFlxFormatHash> FFormatCache;
+    // Cell formats already expanded by GetFormat; formats never change once added.
+    mutable std::vector<std::optional<TFlxFormat>> FExpandedFormats;
 
     void CheckOpen() const;
     void CheckRow(int row) const;
@@ -171,6 +174,7 @@ private:
     const TSheet& Active() const;
     int DefaultFormat(const TSheet& sheet, uint32_t row, int col) const;
     uint32_t StoreRichString(const TRichString& value);
+    TFlxFormat ExpandFormat(int index) const;
     void EnsureFileProps();
 };
 

@@ -36,6 +36,14 @@ TFlxFormat TXlsFile::GetFormat(int index) const {
     const TWorkbookGlobals& g = FWorkbook->Globals;
     if (index < 0 || index >= g.CellXFs.Count()) index = 0;
     if (g.CellXFs.Count() == 0) return TFlxFormat{};
+    if (FExpandedFormats.size() < static_cast<size_t>(g.CellXFs.Count())) FExpandedFormats.resize(g.CellXFs.Count());
+    auto& cached = FExpandedFormats[index];
+    if (!cached) cached = ExpandFormat(index);
+    return *cached;
+}
+
+TFlxFormat TXlsFile::ExpandFormat(int index) const {
+    const TWorkbookGlobals& g = FWorkbook->Globals;
     const TXFRecord& xf = g.CellXFs[index];
     TFlxFormat f;
     f.Font = g.Fonts.ByIndex(xf.FontIndex).Font;
