@@ -347,3 +347,30 @@ TEST(Facade, CorrectionsIgnoreValuesOutsideTheirRange) {
     xls.SetScreenScaling(500);
     EXPECT_EQ(xls.ScreenScaling(), 500);
 }
+
+TEST(Facade, ReplaceWorkbookInstallsAReadModel) {
+    TXlsFile xls(1, false);
+    xls.SetCellValue(1, 1, TCellValue::FromNumber(1));
+    xls.SetStandardProperty(2, u"old");
+
+    auto read = std::make_unique<TWorkbook>();
+    EXPECT_EQ(AdapterError([&] { xls.ReplaceWorkbook(std::move(read), TWorkbookFormat::Xlsx, u"x.xlsx"); }), 4);
+    EXPECT_EQ(xls.GetCellValue(1, 1).Number, 1) << "a failed hand-over keeps the old model";
+
+    struct TCase {
+        int ActiveTab, ExpectedSheet;
+    };
+    for (const auto& c : {TCase{1, 2}, TCase{7, 1}, TCase{-1, 1}}) {
+        auto wb = std::make_unique<TWorkbook>();
+        wb->AddSheet(std::make_unique<TWorkSheet>(), u"First");
+        wb->AddSheet(std::make_unique<TWorkSheet>(), u"Second");
+        wb->Globals.CellXFs.Append(TXFRecord{});
+        wb->Globals.ActiveTab = c.ActiveTab;
+        xls.ReplaceWorkbook(std::move(wb), TWorkbookFormat::Xlsm, u"/tmp/in.xlsm");
+        EXPECT_EQ(xls.ActiveSheet(), c.ExpectedSheet);
+        EXPECT_EQ(xls.LastFileFormat(), TWorkbookFormat::Xlsm);
+        EXPECT_EQ(xls.FileName(), u"/tmp/in.xlsm");
+        EXPECT_FALSE(xls.FileProps().Core.has_value());
+        EXPECT_EQ(xls.GetCellValue(1, 1).Kind, TCellType::Empty);
+    }
+}
