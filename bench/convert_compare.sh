@@ -24,10 +24,11 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME="$work/config"
 
-# Runs a command under /usr/bin/time; sets SECONDS_TAKEN and PEAK_MB.
+# Runs a command under /usr/bin/time; sets SECONDS_TAKEN (wall), CPU_TAKEN (user + system) and PEAK_MB.
 measure() {
-  /usr/bin/time -f "%e %M" -o "$work/time.txt" "$@"
-  read -r SECONDS_TAKEN peak_kb <"$work/time.txt"
+  /usr/bin/time -f "%e %M %U %S" -o "$work/time.txt" "$@"
+  read -r SECONDS_TAKEN peak_kb user system <"$work/time.txt"
+  CPU_TAKEN=$(awk -v u="$user" -v s="$system" 'BEGIN { printf "%.2f", u + s }')
   PEAK_MB=$((peak_kb / 1024))
 }
 
@@ -36,23 +37,24 @@ rich_strings() {
   unzip -p "$1" xl/sharedStrings.xml 2>/dev/null | grep -o '<si><r>' | wc -l || true
 }
 
-printf '%-8s %-10s %9s %9s %s\n' rows tool seconds "peak MB" "rich strings"
+printf '%-8s %-12s %9s %9s %9s %s\n' rows tool seconds "cpu s" "peak MB" "rich strings"
 for n in "${rows[@]}"; do
   report="$work/report-$n.html"
   "$generate" "$n" "$cols" "$report"
 
   measure "$convert" -q --timings -o "$work/ours-$n.xlsx" "$report" 2>"$work/timings.txt"
-  ours_s=$SECONDS_TAKEN ours_mb=$PEAK_MB
+  ours_s=$SECONDS_TAKEN ours_cpu=$CPU_TAKEN ours_mb=$PEAK_MB
   split=$(sed -n 's/.*: \(parse .*\)/\1/p' "$work/timings.txt")
-  printf '%-8s %-10s %9s %9s %s\n' "$n" tablinor "$ours_s" "$ours_mb" "$(rich_strings "$work/ours-$n.xlsx")"
+  printf '%-8s %-12s %9s %9s %9s %s\n' "$n" tablinor "$ours_s" "$ours_cpu" "$ours_mb" "$(rich_strings "$work/ours-$n.xlsx")"
 
   mkdir -p "$work/lo"
   measure soffice --headless --norestore "-env:UserInstallation=file://$work/profile" \
     --infilter="HTML (StarCalc)" --convert-to xlsx --outdir "$work/lo" "$report" >/dev/null 2>&1
-  lo_s=$SECONDS_TAKEN lo_mb=$PEAK_MB
-  printf '%-8s %-10s %9s %9s %s\n' "$n" libreoffice "$lo_s" "$lo_mb" "$(rich_strings "$work/lo/report-$n.xlsx")"
+  lo_s=$SECONDS_TAKEN lo_cpu=$CPU_TAKEN lo_mb=$PEAK_MB
+  printf '%-8s %-12s %9s %9s %9s %s\n' "$n" libreoffice "$lo_s" "$lo_cpu" "$lo_mb" "$(rich_strings "$work/lo/report-$n.xlsx")"
 
-  awk -v n="$n" -v a="$ours_s" -v b="$lo_s" -v am="$ours_mb" -v bm="$lo_mb" -v parts="$split" 'BEGIN {
-    printf "%-8s speed: %.1fx faster; memory: %.1f%% of LibreOffice'"'"'s peak; ours: %s\n",
-      n, b / (a > 0 ? a : 0.01), 100 * am / (bm > 0 ? bm : 1), parts }'
+  awk -v n="$n" -v a="$ours_s" -v b="$lo_s" -v ac="$ours_cpu" -v bc="$lo_cpu" -v am="$ours_mb" -v bm="$lo_mb" \
+    -v parts="$split" 'BEGIN {
+    printf "%-8s %.1fx faster (wall), %.1fx (cpu); memory: %.1f%% of LibreOffice'"'"'s peak; ours: %s\n",
+      n, b / (a > 0 ? a : 0.01), bc / (ac > 0 ? ac : 0.01), 100 * am / (bm > 0 ? bm : 1), parts }'
 done
