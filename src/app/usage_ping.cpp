@@ -11,6 +11,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTemporaryFile>
+#include <QThread>
 #include <QTimer>
 
 #include <memory>
@@ -29,8 +30,8 @@ QString UniqueTempFileName(const QString& Folder)
 }
 
 // Streams the answer of Address into Path, created with the first bytes; false on any error,
-// error status or time-out.
-bool FetchIntoFile(const QUrl& Address, const QString& Path, int TimeoutMs)
+// error status or time-out. Runs its own event loop on the calling thread.
+bool FetchOnThisThread(const QUrl& Address, const QString& Path, int TimeoutMs)
 {
     QNetworkAccessManager Manager;
     QNetworkRequest Request(Address);
@@ -57,12 +58,24 @@ bool FetchIntoFile(const QUrl& Address, const QString& Path, int TimeoutMs)
     QObject::connect(Reply.get(), &QNetworkReply::finished, &Loop, &QEventLoop::quit);
     Deadline.start(TimeoutMs);
     if (!Reply->isFinished())
-        Loop.exec(QEventLoop::ExcludeUserInputEvents);
+        Loop.exec();
 
     if (Reply->isOpen())
         Save(Reply->readAll());
     Output.close();
     return Reply->error() == QNetworkReply::NoError && !WriteFailed;
+}
+
+// Blocks the caller until the fetch ends without running the caller's event loop, so no timer or
+// queued event of the window can fire in the middle of its show handler.
+bool FetchIntoFile(const QUrl& Address, const QString& Path, int TimeoutMs)
+{
+    bool Fetched = false;
+    std::unique_ptr<QThread> Worker(
+        QThread::create([&] { Fetched = FetchOnThisThread(Address, Path, TimeoutMs); }));
+    Worker->start();
+    Worker->wait();
+    return Fetched;
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 #include "app/usage_ping.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QMutex>
+#include <QThread>
+#include <QTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSslCertificate>
@@ -13,48 +17,71 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace tablinor;
 
 namespace {
 
-// A one-thread HTTP server on 127.0.0.1 that records each request line. It answers from the
-// event loop, which the ping runs while it waits.
+// An HTTP server on 127.0.0.1 with a thread of its own (the ping blocks the calling thread) that
+// records each request line.
 class TRecordingServer {
 public:
     enum class TMode { Ok, NotFound, Silent };
+    using TMake = std::function<QTcpServer*()>;
 
-    explicit TRecordingServer(TMode Mode, QTcpServer* Server = nullptr)
-        : FMode(Mode), FServer(Server ? Server : new QTcpServer)
+    explicit TRecordingServer(TMode Mode, TMake Make = [] { return new QTcpServer; }) : FMode(Mode)
     {
-        QObject::connect(FServer.get(), &QTcpServer::pendingConnectionAvailable, [this] { Accept(); });
-        EXPECT_TRUE(FServer->listen(QHostAddress::LocalHost, 0));
+        FHost->moveToThread(&FThread);
+        FThread.start();
+        QMetaObject::invokeMethod(
+            FHost, [&] {
+                FServer = Make();
+                FServer->setParent(FHost);
+                QObject::connect(FServer, &QTcpServer::pendingConnectionAvailable, FHost, [this] { Accept(); });
+                FServer->listen(QHostAddress::LocalHost, 0);
+                FPort = FServer->serverPort();
+            },
+            Qt::BlockingQueuedConnection);
+        EXPECT_NE(FPort, 0);
+    }
+
+    ~TRecordingServer()
+    {
+        QMetaObject::invokeMethod(FHost, [this] { delete FServer; }, Qt::BlockingQueuedConnection);
+        FThread.quit();
+        FThread.wait();
+        delete FHost;
     }
 
     QString Base(const QString& Scheme = QStringLiteral("http")) const
     {
-        return QStringLiteral("%1://127.0.0.1:%2").arg(Scheme).arg(FServer->serverPort());
+        return QStringLiteral("%1://127.0.0.1:%2").arg(Scheme).arg(FPort);
     }
-    const QStringList& Requests() const { return FRequests; }
+    QStringList Requests() const
+    {
+        QMutexLocker Lock(&FMutex);
+        return FRequests;
+    }
 
 private:
     void Accept()
     {
-        while (QTcpSocket* Socket = FServer->nextPendingConnection()) {
+        while (QTcpSocket* Socket = FServer->nextPendingConnection())
             QObject::connect(Socket, &QTcpSocket::readyRead, Socket, [this, Socket] { Read(Socket); });
-            QObject::connect(Socket, &QTcpSocket::disconnected, Socket, &QObject::deleteLater);
-        }
     }
 
     void Read(QTcpSocket* Socket)
     {
         QByteArray& Buffer = FBuffers[Socket];
         Buffer += Socket->readAll();
-        const qsizetype End = Buffer.indexOf("\r\n\r\n");
-        if (End < 0)
+        if (Buffer.indexOf("\r\n\r\n") < 0)
             return;
-        FRequests.append(QString::fromLatin1(Buffer.left(Buffer.indexOf("\r\n"))));
+        {
+            QMutexLocker Lock(&FMutex);
+            FRequests.append(QString::fromLatin1(Buffer.left(Buffer.indexOf("\r\n"))));
+        }
         if (FMode == TMode::Silent)
             return;
         const QByteArray Status = FMode == TMode::Ok ? "200 OK" : "404 Not Found";
@@ -63,8 +90,12 @@ private:
     }
 
     TMode FMode;
-    std::unique_ptr<QTcpServer> FServer;
+    QThread FThread;
+    QObject* FHost = new QObject;
+    QTcpServer* FServer = nullptr;
+    quint16 FPort = 0;
     QHash<QTcpSocket*, QByteArray> FBuffers;
+    mutable QMutex FMutex;
     QStringList FRequests;
 };
 
@@ -132,6 +163,18 @@ TEST(UsagePing, SendsOneRequestAndRemovesTheTemporaryFile)
     EXPECT_TRUE(QDir(Temp.path()).isEmpty());
 }
 
+TEST(UsagePing, BlocksWithoutRunningTheCallersEvents)
+{
+    TRecordingServer Server(TRecordingServer::TMode::Ok);
+    QTemporaryDir Temp;
+    bool TimerFired = false;
+    QTimer::singleShot(0, [&] { TimerFired = true; });
+    EXPECT_TRUE(SendUsagePing(TestTarget(Server.Base(), Temp.path())));
+    EXPECT_FALSE(TimerFired);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(TimerFired);
+}
+
 TEST(UsagePing, FailuresAreSilent)
 {
     QTemporaryDir Temp;
@@ -178,9 +221,11 @@ TEST(UsagePing, RefusesAServerWhoseCertificateIsNotTrusted)
     QSslConfiguration Config = QSslConfiguration::defaultConfiguration();
     Config.setLocalCertificate(QSslCertificate(CertFile.readAll()));
     Config.setPrivateKey(QSslKey(KeyFile.readAll(), QSsl::Rsa));
-    auto* TlsServer = new QSslServer;
-    TlsServer->setSslConfiguration(Config);
-    TRecordingServer Server(TRecordingServer::TMode::Ok, TlsServer);
+    TRecordingServer Server(TRecordingServer::TMode::Ok, [Config] {
+        auto* TlsServer = new QSslServer;
+        TlsServer->setSslConfiguration(Config);
+        return TlsServer;
+    });
     QTemporaryDir Temp;
 
     EXPECT_FALSE(SendUsagePing(TestTarget(Server.Base("https"), Temp.path())));
