@@ -1,6 +1,7 @@
 // Fills one sheet with 1,000,000 cells the way the grid exporter does and reports the speed and the
 // memory per cell beyond the characters of the distinct strings.
-// Usage: bench_model_fill [rows] (10 columns per row; 100000 rows by default)
+// Usage: bench_model_fill [rows] [plain] (10 columns per row; 100000 rows by default). With "plain" the
+// cells get plain strings in format 0, which shows the cost of the cell store and shared strings alone.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -77,6 +78,7 @@ void Decorate(TFlxFormat& f, unsigned long row, unsigned long col) {
 int main(int argc, char** argv) {
     const unsigned long rows = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 100000;
     const unsigned long cols = 10;
+    const bool plain = argc > 2 && std::string(argv[2]) == "plain";
     TXlsFile xls(1, true);
     long baselineKb = CurrentRssKb();
 
@@ -87,6 +89,11 @@ int main(int argc, char** argv) {
     for (unsigned long r = 1; r <= rows; ++r) {
         for (unsigned long c = 1; c <= cols; ++c) {
             unsigned long cell = (r - 1) * cols + (c - 1);
+            if (plain) {
+                CellText(text, cell);
+                xls.SetCellValue(int(r), int(c), TRichString(text), 0);
+                continue;
+            }
             TFlxFormat format = xls.GetFormat(xls.GetCellVisibleFormat(int(r), int(c)));
             Decorate(format, r, c);
             int xf = xls.AddFormat(format);
