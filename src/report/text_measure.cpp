@@ -26,10 +26,12 @@ const QPaintDevice* Device96()
 } // namespace
 
 // Characters whose advance does not depend on their neighbours once kerning is off:
-// Latin, Greek and Cyrillic letters, common punctuation and currency signs.
+// Latin, Greek and Cyrillic letters, common punctuation and currency signs (not the soft
+// hyphen, which is drawn only at a line end).
 static bool IsSimple(char16_t c)
 {
-    return (c >= 0x20 && c < 0x0300) || (c >= 0x0370 && c < 0x0483) || (c >= 0x2010 && c < 0x2028) ||
+    return (c >= 0x20 && c < 0x7F) || (c >= 0xA0 && c < 0x0300 && c != 0xAD) || (c >= 0x0370 && c < 0x0483) ||
+           (c >= 0x2010 && c < 0x2028) ||
            (c >= 0x2030 && c < 0x205F) || (c >= 0x20A0 && c < 0x20C0);
 }
 

@@ -282,3 +282,22 @@ TEST(ComparisonGrid, AutoSizeCanLeaveTitleColumns)
     EXPECT_EQ(grid.ColWidths(0), 64);
     EXPECT_EQ(grid.ColWidths(1), Advance(grid.Font(), "x") + 8);
 }
+
+TEST(TextMeasure, AgreesWithWholeStringMeasurement)
+{
+    const QString texts[] = {
+        "AVATAR To Wa Ty",              // kerning pairs
+        "10410 3.50 17.50 Brûlerie Mézières",
+        "Ελληνικά и кириллица",
+        "e\u0301 combining accent",
+        "soft\u00ADhyphen",
+        "数据比较 mixed",
+        "مرحبا",
+        "tab\there",
+    };
+    for (const QFont& font : {TComparisonGrid().Font(), TComparisonGrid().FixedFont(), QFont("DejaVu Serif", 11)}) {
+        TTextMeasure measure(font);
+        for (const QString& text : texts)
+            EXPECT_EQ(measure.Width(text), Advance(font, text)) << text.toStdString() << " in " << font.family().toStdString();
+    }
+}
