@@ -1,0 +1,115 @@
+// The Save command and the batch road with the real exporter and workbook engine.
+#include "app/main_window.h"
+
+#include "main_window_fixture.h"
+#include "workbook/xls_file.h"
+
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace tablinor;
+using namespace tablinor::testing;
+
+namespace {
+
+enum class TKind
+{
+    Xlsx,
+    Xls,
+};
+
+TKind KindOf(const QString& path)
+{
+    const QByteArray head = ReadFile(path).left(4);
+    if (head == QByteArray("PK\x03\x04", 4))
+        return TKind::Xlsx;
+    EXPECT_EQ(head, QByteArray("\xD0\xCF\x11\xE0", 4)) << path.toStdString();
+    return TKind::Xls;
+}
+
+QString CellText(varnex::TXlsFile& workbook, int row, int col)
+{
+    return QString::fromStdU16String(workbook.GetCellValue(row, col).String.Text);
+}
+
+class MainWindowSave : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        desktop.useRealExport = true;
+        report = WriteFile(dir.filePath(QStringLiteral("report.html")), ReportText(4));
+    }
+    QString Path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+
+    QTemporaryDir dir;
+    TFakeDesktop desktop;
+    QString report;
+};
+
+} // namespace
+
+TEST_F(MainWindowSave, TheTypedExtensionChoosesTheFormatAndAnExistingFileIsReplaced)
+{
+    WriteFile(Path("old.xlsx"), "an earlier workbook");
+    struct TCase
+    {
+        const char* name;
+        TKind kind;
+    };
+    // A name without extension takes the format a new workbook remembers.
+    const TCase cases[] = {
+        {"out.xlsx", TKind::Xlsx},
+        {"OUT2.XLSX", TKind::Xlsx},
+        {"old.xlsx", TKind::Xlsx},
+    };
+    desktop.openAnswers = {report};
+    TfrmMain window(desktop.Hooks());
+    Click(window, "bbtOpen");
+    for (const TCase& c : cases) {
+        const QString target = Path(c.name);
+        desktop.saveAnswers = {target};
+        Click(window, "bbtSave");
+        ASSERT_TRUE(desktop.errors.isEmpty()) << desktop.errors.join(u'\n').toStdString();
+        EXPECT_EQ(KindOf(target), c.kind) << c.name;
+
+        varnex::TXlsFile workbook;
+        workbook.Open(target.toStdU16String());
+        EXPECT_EQ(CellText(workbook, 1, 1), QStringLiteral("New")) << c.name;
+        EXPECT_EQ(CellText(workbook, 1, 3), QStringLiteral("Amount")) << c.name;
+        EXPECT_EQ(CellText(workbook, 3, 3), QStringLiteral("120")) << c.name;
+    }
+    EXPECT_EQ(desktop.questions.size(), 3);
+    EXPECT_EQ(FilesIn(dir.path()), (QStringList{QStringLiteral("OUT2.XLSX"), QStringLiteral("old.xlsx"),
+                                                QStringLiteral("out.xlsx"), QStringLiteral("report.html")}));
+}
+
+TEST_F(MainWindowSave, BeforeAnyLoadSaveExportsTheStartUpGrid)
+{
+    desktop.saveAnswers = {Path("empty.xlsx")};
+    TfrmMain window(desktop.Hooks());
+    Click(window, "bbtSave");
+    ASSERT_TRUE(desktop.errors.isEmpty()) << desktop.errors.join(u'\n').toStdString();
+    EXPECT_EQ(desktop.proposedNames, QStringList{QString()});
+    EXPECT_EQ(KindOf(Path("empty.xlsx")), TKind::Xlsx);
+}
+
+TEST_F(MainWindowSave, TheBatchRoadWritesTheWorkbookBesideTheReportAndAsksTheDesktopToOpenIt)
+{
+    const QString diff = WriteFile(Path("diff.html"), ReportText(6));
+    WriteFile(Path("diff.xlsx"), "an earlier workbook");
+    desktop.arguments = {diff};
+    TfrmMain window(desktop.Hooks());
+    window.show();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 5000);
+
+    ASSERT_TRUE(desktop.errors.isEmpty()) << desktop.errors.join(u'\n').toStdString();
+    EXPECT_EQ(desktop.opened, QStringList{Path("diff.xlsx")});
+    EXPECT_TRUE(desktop.questions.isEmpty());
+    ASSERT_EQ(KindOf(Path("diff.xlsx")), TKind::Xlsx);
+    varnex::TXlsFile workbook;
+    workbook.Open(Path("diff.xlsx").toStdU16String());
+    EXPECT_EQ(CellText(workbook, 7, 1), QStringLiteral("6"));
+    EXPECT_EQ(FilesIn(dir.path()), (QStringList{QStringLiteral("diff.html"), QStringLiteral("diff.xlsx"),
+                                                QStringLiteral("report.html")}));
+}
