@@ -20,6 +20,8 @@
 // How the readers fill it: build a fresh TWorkbook (tables through Append/Set/FindOrAdd, sheets with
 // AddSheet, cells with Cells.SetCell(row, TCell::Make..., defaultHeight, g.SST) after g.SST.Add), then
 // hand it over with ReplaceWorkbook, which keeps the old model intact when the read failed before.
+// Once installed, change the format tables only through the facade: GetFormat and AddFormat keep
+// caches of the formats they have seen. A new workbook's state is built by new_workbook.h.
 #include <memory>
 #include <optional>
 #include <string>
