@@ -1,8 +1,11 @@
 #include "report/report_loader.h"
 
+#include "report/application_title.h"
 #include "report/comparison_grid.h"
 #include "report/report_lines.h"
 #include "report/report_parser.h"
+
+#include <QFileInfo>
 
 namespace tablinor {
 
@@ -39,6 +42,7 @@ void LoadReport(const QString& htmlFile, const tyConfig& config, TReportLoadTarg
     TReportParser parser;
     parser.SetTitleRule(titleRule);
     parser.Parse(lines, config, {target.Grid, target.Titles, target.Header}, progress);
+    progress.SetCaption(ApplicationTitle() + QStringLiteral(" - ") + QFileInfo(htmlFile).fileName());
 }
 
 } // namespace tablinor

@@ -19,8 +19,9 @@ struct TReportLoadTarget {
 };
 
 // Reads the report file, sets the grid font from `config`, and parses the report into
-// the grid and header; stage 5 calls `titleRule` (may be empty). Throws TReportError
-// subclasses (file, date, list index); the grid keeps what was parsed so far.
+// the grid and header; stage 5 calls `titleRule` (may be empty). The last caption is the
+// application title, " - " and the report's file name. Throws TReportError subclasses
+// (file, date, list index); the grid keeps what was parsed so far.
 void LoadReport(const QString& htmlFile, const tyConfig& config, TReportLoadTarget target,
                 const TReportProgress& progress = {}, const TTitleRule& titleRule = {});
 

@@ -40,10 +40,15 @@ TEST(ReportLoader, SetsTheFontAndHoldsTheLoadingFlag)
     config.FontColorNormal = 0x00112233;
     Target t;
     bool loadingSeen = false;
+    QString lastCaption;
     TReportProgress progress;
-    progress.Caption = [&](const QString&) { loadingSeen |= t.loading; };
+    progress.Caption = [&](const QString& caption) {
+        loadingSeen |= t.loading;
+        lastCaption = caption;
+    };
     LoadReport(path, config, t.Get(), progress);
     EXPECT_TRUE(loadingSeen);
+    EXPECT_EQ(lastCaption, "Tablinor Html to Excel  - report.html");
     EXPECT_FALSE(t.loading);
     EXPECT_EQ(t.grid.Font().family(), "Courier New");
     EXPECT_EQ(t.grid.Font().pointSize(), 14);
