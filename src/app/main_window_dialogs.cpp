@@ -1,31 +1,33 @@
 #include "app/main_window_dialogs.h"
 
-#include "report/application_title.h"
-
-#include <QMessageBox>
+#include "app/about_box.h"
+#include "app/colors_dialog.h"
+#include "app/header_dialog.h"
+#include "app/usage_ping.h"
+#include "app/user_infos.h"
 
 namespace tablinor {
 
-bool RunColorsDialog(QWidget* parent, tyConfig& /*config*/)
+bool RunColorsDialog(QWidget* parent, tyConfig& config)
 {
-    QMessageBox::information(parent, ApplicationTitle(), QStringLiteral("The colors dialog is not available yet."));
-    return false;
+    return EditConfig(config, parent);
 }
 
 void RunHeaderDialog(QWidget* parent, const tyHeader& header)
 {
-    QMessageBox::information(parent, QStringLiteral("Header"),
-                             QStringLiteral("Mode: %1\nLeft file: %2\nRight file: %3")
-                                 .arg(header.Mode, header.LeftFile, header.RightFile));
+    ShowHeaderDialog(header, parent);
 }
 
 void RunAboutBox(QWidget* parent)
 {
-    QMessageBox::about(parent, QStringLiteral("About... / A propos de..."), ApplicationTitle());
+    tyUserInfos infos;
+    GetUserInfos(infos);
+    ShowAboutBox(infos, false, QString(), parent);
 }
 
 void RunUsagePing()
 {
+    SendUsagePing();
 }
 
 } // namespace tablinor
