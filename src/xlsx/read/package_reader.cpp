@@ -49,7 +49,7 @@ TPackagePartReader::TPackagePartReader(std::unique_ptr<TStream> stream, std::u16
 TPackagePartReader::~TPackagePartReader() = default;
 
 TPackageReader::TPackageReader(TStream& stream)
-    : FSource(stream), FBuffered(std::make_unique<TBufferedReadStream>(stream)), FZip(true)
+    : FBuffered(std::make_unique<TBufferedReadStream>(stream)), FZip(true)
 {
     FZip.Open(FBuffered.get(), false);
 }

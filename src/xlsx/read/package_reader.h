@@ -63,7 +63,6 @@ public:
 private:
     void LoadContentTypes();
 
-    TStream& FSource;
     std::unique_ptr<TStream> FBuffered;
     TZippyReader FZip;
     bool FContentTypesLoaded = false;
