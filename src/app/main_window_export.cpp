@@ -1,6 +1,7 @@
 #include "app/main_window_export.h"
 
 #include "export/adv_grid_excel_export.h"
+#include "report/title_rule.h"
 
 namespace tablinor {
 
@@ -18,7 +19,7 @@ void SetWorkbookProperties(const QString& /*fileName*/, const tyHeader& /*header
 
 TTitleRule ComparisonTitleRule()
 {
-    return {};
+    return TitlesFromDataFile();
 }
 
 } // namespace tablinor

@@ -84,6 +84,26 @@ TEST_F(MainWindowSave, TheTypedExtensionChoosesTheFormatAndAnExistingFileIsRepla
                                                 QStringLiteral("out.xlsx"), QStringLiteral("report.html")}));
 }
 
+TEST_F(MainWindowSave, TheTitlesOfTheComparedDataFileReplaceTheReportsOwn)
+{
+    desktop.openAnswers = {report};
+    desktop.saveAnswers = {Path("data.xlsx")};
+    TfrmMain first(desktop.Hooks());
+    Click(first, "bbtOpen");
+    Click(first, "bbtSave");
+    ASSERT_TRUE(desktop.errors.isEmpty()) << desktop.errors.join(u'\n').toStdString();
+
+    // A report whose left file is that workbook takes its best row as the titles of columns 2 and up.
+    QByteArray text = ReportText(2);
+    text.replace("/nowhere/a.csv", Path("data.xlsx").toUtf8());
+    desktop.openAnswers = {WriteFile(Path("titled.html"), text)};
+    TfrmMain window(desktop.Hooks());
+    Click(window, "bbtOpen");
+    ASSERT_TRUE(desktop.errors.isEmpty()) << desktop.errors.join(u'\n').toStdString();
+    EXPECT_EQ(window.Grid().Cells(0, 0), QStringLiteral("New"));
+    EXPECT_EQ(window.Grid().Cells(2, 0), QStringLiteral("New"));
+}
+
 TEST_F(MainWindowSave, BeforeAnyLoadSaveExportsTheStartUpGrid)
 {
     desktop.saveAnswers = {Path("empty.xlsx")};
