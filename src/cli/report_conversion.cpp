@@ -4,6 +4,7 @@
 #include "report/comparison_grid.h"
 #include "report/report_header.h"
 #include "report/report_loader.h"
+#include "report/title_rule.h"
 #include "workbook/xls_file.h"
 
 #include <QDir>
@@ -108,7 +109,7 @@ void ConvertReport(const QString& reportPath, const QString& workbookPath, const
     tyHeader header;
     bool loading = false;
     grid.SetOnGetCellBorder(ComparisonBorderRule(loading));
-    LoadReport(reportPath, config, {grid, titles, header, &loading}, LoadProgress(progress));
+    LoadReport(reportPath, config, {grid, titles, header, &loading}, LoadProgress(progress), TitlesFromDataFile());
     timings.ParseMs = clock.restart();
 
     TAdvGridExcelExport exporter;

@@ -274,3 +274,32 @@ TEST_F(ConvertCommand, StoredSettingsChangeTheWorkbook)
 
 } // namespace
 } // namespace tablinor::cli
+
+namespace tablinor::cli {
+namespace {
+
+TEST_F(ConvertCommand, TitlesComeFromTheComparedDataFileWhenItExists)
+{
+    const QString data = Path(QStringLiteral("left.xlsx"));
+    {
+        varnex::TXlsFile workbook(1, true);
+        workbook.SetCellValue(1, 1, varnex::TCellValue::FromString(varnex::TRichString(u"Id")));
+        workbook.SetCellValue(1, 2, varnex::TCellValue::FromString(varnex::TRichString(u"Name")));
+        workbook.Save(data.toStdU16String());
+    }
+    const QByteArray report = "<html><body>\n<p>Produced: 12/12/2026 14:05:09<br/>\nMode:&nbsp; Differences<br/>\n"
+                              "Left file: " + data.toUtf8() + " &nbsp;\n<br/>\nRight file: /nonexistent/right.csv\n<br/>\n"
+                              "</p>\n<table>\n<tr>\n<td></td>\n<td></td>\n<td>x</td>\n<td>y</td>\n</tr>\n"
+                              "<tr>\n<td>1</td>\n<td>1</td>\n<td>7</td>\n<td>Ann</td>\n</tr>\n</table>\n</body></html>\n";
+    const QString path = Write(QStringLiteral("titled.html"), report);
+    const TRunResult r = Run({"-q", path});
+    ASSERT_EQ(r.Status, 0) << r.Err.toStdString();
+    const auto opened = Open(Path(QStringLiteral("titled.xlsx")));
+    EXPECT_EQ(Text(*opened, 1, 1), QStringLiteral("New"));
+    EXPECT_EQ(Text(*opened, 1, 3), QStringLiteral("Id"));
+    EXPECT_EQ(Text(*opened, 1, 4), QStringLiteral("Name"));
+    EXPECT_EQ(Text(*opened, 2, 4), QStringLiteral("Ann"));
+}
+
+} // namespace
+} // namespace tablinor::cli
