@@ -333,6 +333,26 @@ TEST(ZippyReader, BrokenArchivesGiveTheirErrors)
     }
 }
 
+TEST(ZippyReader, MutatedArchivesFailWithEngineErrorsOnly)
+{
+    std::string text;
+    for (int i = 0; i < 2000; ++i) text += "<c r=\"A" + std::to_string(i) + "\"><v>" + std::to_string(i * 7) + "</v></c>";
+    const auto original = WriteArchive({{u"xl/a.xml", text}, {u"b.bin", "stored bytes"}, {u"c.xml", text.substr(0, 500)}});
+    std::mt19937 rng(1234);
+    for (int round = 0; round < 400; ++round) {
+        auto bytes = original;
+        for (int flips = 1 + static_cast<int>(rng() % 4); flips > 0; --flips) bytes[rng() % bytes.size()] = static_cast<std::uint8_t>(rng());
+        if (round % 5 == 0) bytes.resize(rng() % bytes.size());
+        TMemoryStream in(bytes);
+        TZippyReader zip;
+        int error = testing::ErrorNumberOf([&] {
+            zip.Open(&in, false);
+            for (std::size_t i = 0; i < zip.Entries().Count(); ++i) ReadAll(*zip.OpenEntry(zip.Entries()[i].FileName));
+        });
+        EXPECT_NE(error, -2) << "round " << round << ": an exception other than an engine error";
+    }
+}
+
 TEST(ZippyReader, StoredStreamStopsAtItsEnd)
 {
     THandArchive hand;
