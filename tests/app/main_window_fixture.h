@@ -41,9 +41,10 @@ inline tyConfig TestConfig()
 }
 
 // A comparison report with `rows` data rows; `closed` false leaves out the end of the table.
+// It has no "produced" line, whose date would be read in the user's regional format.
 inline QByteArray ReportText(int rows, bool closed = true)
 {
-    QByteArray html = "<html><body>\n<p>Produced: 12/12/2026 14:05:09<br/>\n"
+    QByteArray html = "<html><body>\n<p>\n"
                       "Mode:&nbsp; Differences &nbsp;\n<br/>\nLeft file: /nowhere/a.csv &nbsp;\n<br/>\n"
                       "Right file: /nowhere/b.csv &nbsp;\n<br/>\n</p>\n<table>\n<tr>\n<td>&nbsp;</td>\n<td></td>\n"
                       "<td>Amount&nbsp;</td>\n</tr>\n";

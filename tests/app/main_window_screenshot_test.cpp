@@ -4,6 +4,8 @@
 #include "main_window_fixture.h"
 
 #include <QImage>
+#include <QLocale>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 using namespace tablinor;
@@ -11,6 +13,10 @@ using namespace tablinor::testing;
 
 TEST(MainWindowScreenshot, TheExampleReportIsRenderedToAPngInTheBuildFolder)
 {
+    // The example's "produced" date is written the way a US system shows dates.
+    const QLocale userLocale;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(userLocale); });
     TFakeDesktop desktop;
     desktop.openAnswers = {QStringLiteral(TABLINOR_SOURCE_DIR "/examples/comparison-report.html")};
     TfrmMain window(desktop.Hooks());
