@@ -27,7 +27,7 @@ for target in "${targets[@]}"; do
         -max_len=262144 -print_final_stats=1 "$work" 2>&1 | tail -n 25); then
     status=1
   fi
-  if ls "$work"/crash-* "$work"/leak-* "$work"/timeout-* "$work"/oom-* >/dev/null 2>&1; then
+  if [ -n "$(find "$work" -maxdepth 1 \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) -print -quit)" ]; then
     echo "$target: failing inputs kept in $work"
     status=1
   else

@@ -6,6 +6,7 @@
 #include "workbook/errors.h"
 #include "xlsx/read/read_error.h"
 #include "xlsx/read/xml_reader.h"
+#include "xlsx_test_support.h"
 
 using namespace varnex;
 
@@ -255,4 +256,14 @@ TEST(XmlReader, KeepsUnknownElementsAsSelfContainedFragments)
               "<x14:solo xmlns:x14=\"urn:x14\" note = \"l1&#xA;_x005F_x0041_\t&quot;\" />");
     ASSERT_TRUE(reader.NextChild(1));
     EXPECT_EQ(reader.LocalName(), u"after");
+}
+
+TEST(XmlReader, AFragmentCutByTheEndOfThePartFailsCleanly)
+{
+    // Found by fuzzing: the part ends while an unknown element is being kept.
+    TMemoryByteSource source("<mcquire><x:c r=\"A1\" s=' 1 '><v>1tp://schemas.o<mc:AlturnateCopehoice ");
+    TXmlReader reader(source);
+    ASSERT_TRUE(reader.Read());
+    EXPECT_EQ(varnex::testing::ErrorNumberOf([&] { reader.ReadOuterXml(); }), readerr::EndOfXml);
+    EXPECT_EQ(varnex::testing::ErrorNumberOf([&] { reader.Read(); }), readerr::EndOfXml);
 }

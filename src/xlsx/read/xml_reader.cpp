@@ -462,9 +462,16 @@ std::u16string TXmlReader::ReadOuterXml()
     if (!empty) {
         FStream.StartRecording(content);
         FRecording = true;
-        while (Read()) {
-            if (FIsEnd && FNodeDepth == depth) break;
-            if (!FIsEnd) NotePrefixes();
+        try {
+            while (Read()) {
+                if (FIsEnd && FNodeDepth == depth) break;
+                if (!FIsEnd) NotePrefixes();
+            }
+        } catch (...) {
+            // The recording target is about to go away with this frame.
+            FStream.StopRecording();
+            FRecording = false;
+            throw;
         }
         FStream.TruncateRecording(FTagStart);
         FStream.StopRecording();

@@ -60,6 +60,7 @@ bool TXmlStreamReader::Fill()
     FlushRecording();
     FPos = 0;
     FLen = 0;
+    FRecordStart = 0;
     while (FLen == 0) {
         if (FByteStart == FByteLen && FSourceDone) {
             if (FExpectLowSurrogate) InvalidCharacters();
