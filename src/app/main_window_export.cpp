@@ -1,6 +1,7 @@
 #include "app/main_window_export.h"
 
 #include "export/adv_grid_excel_export.h"
+#include "export/document_properties_step.h"
 #include "report/title_rule.h"
 
 namespace tablinor {
@@ -13,8 +14,9 @@ void ExportComparisonGrid(const TComparisonGrid& grid, const QString& fileName)
     exporter.Export(fileName);
 }
 
-void SetWorkbookProperties(const QString& /*fileName*/, const tyHeader& /*header*/)
+void SetWorkbookProperties(const QString& fileName, const tyHeader& header)
 {
+    SetDocumentProperties(fileName, header);
 }
 
 TTitleRule ComparisonTitleRule()

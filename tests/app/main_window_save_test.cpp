@@ -130,6 +130,9 @@ TEST_F(MainWindowSave, TheBatchRoadWritesTheWorkbookBesideTheReportAndAsksTheDes
     varnex::TXlsFile workbook;
     workbook.Open(Path("diff.xlsx").toStdU16String());
     EXPECT_EQ(CellText(workbook, 7, 1), QStringLiteral("6"));
+    EXPECT_EQ(workbook.GetStandardProperty(2), u"Vudi Vazuzor");
+    EXPECT_EQ(workbook.GetStandardProperty(4), u"Tablinor Html to Excel ");
+    EXPECT_EQ(workbook.GetStandardProperty(6), u"Mode: Differences\nLeft File: /nowhere/a.csv\nRight File: /nowhere/b.csv");
     EXPECT_EQ(FilesIn(dir.path()), (QStringList{QStringLiteral("diff.html"), QStringLiteral("diff.xlsx"),
                                                 QStringLiteral("report.html")}));
 }
