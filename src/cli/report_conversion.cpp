@@ -1,6 +1,7 @@
 #include "cli/report_conversion.h"
 
 #include "export/adv_grid_excel_export.h"
+#include "export/document_properties_step.h"
 #include "report/comparison_grid.h"
 #include "report/report_header.h"
 #include "report/report_loader.h"
@@ -82,8 +83,6 @@ void CheckPaths(const QString& reportPath, const QFileInfo& target)
         throw std::runtime_error("The workbook would replace the report itself; name another output with -o");
 }
 
-void SetProperties(const QString& /*workbookPath*/, const tyHeader& /*header*/) {}
-
 } // namespace
 
 QString DefaultWorkbookPath(const QString& reportPath)
@@ -125,7 +124,7 @@ void ConvertReport(const QString& reportPath, const QString& workbookPath, const
     workbook.Save(temporary.Path().toStdU16String());
     timings.SaveMs = clock.restart();
 
-    SetProperties(temporary.Path(), header);
+    SetDocumentProperties(temporary.Path(), header);
     timings.PropertiesMs = clock.restart();
     temporary.MoveTo(target.absoluteFilePath());
 }

@@ -159,6 +159,10 @@ TEST_F(ConvertCommand, ConvertsTheExampleBesideItself)
     EXPECT_EQ(rich.Text, u"344.50");
     ASSERT_EQ(rich.Runs.size(), 2u);
     EXPECT_TRUE(rich.Runs[0].Font.Style & varnex::TFlxFontStyles::Bold);
+    EXPECT_EQ(workbook.GetStandardProperty(2), u"Vudi Vazuzor");
+    EXPECT_EQ(workbook.GetStandardProperty(4), u"Tablinor Html to Excel ");
+    EXPECT_EQ(workbook.GetStandardProperty(6), u"Mode: Differences, With Context\nLeft File: "
+                                               u"/srv/exports/orders-2026-12.csv\nRight File: /srv/exports/orders-2026-11.csv");
 
     // Converting again replaces the workbook.
     ASSERT_TRUE(QFile::resize(workbookPath, 10));
