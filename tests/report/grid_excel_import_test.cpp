@@ -71,7 +71,7 @@ TEST(GridExcelImport, SheetNumberLocationAndOptions)
         import.Import(kBook);
         EXPECT_EQ(grid.RowCount(), 4);
         EXPECT_EQ(grid.ColCount(), 7);
-        EXPECT_EQ(Row(grid, 1), (std::vector<QString>{"", "", "12.5", "45356", "Padded", "TRUE", ""}));
+        EXPECT_EQ(Row(grid, 1), (std::vector<QString>{"", "", "12.5", "45356", "Padded", "TRUE", "=1+2"}));
         EXPECT_EQ(Row(grid, 2)[2], "1");
     }
     {

@@ -141,8 +141,7 @@ TEST(RetrieveTitles, TakesTheBestRowOfTheActiveSheetFromEachProducer)
     }
 }
 
-// Needs the package reader to keep the text of <f> elements; it keeps only the cached value today.
-TEST(RetrieveTitles, DISABLED_FormulaCellsGiveTheirFormulaText)
+TEST(RetrieveTitles, FormulaCellsGiveTheirFormulaText)
 {
     for (const TProducerCase& c : ProducerCases()) {
         SCOPED_TRACE(c.file);

@@ -11,7 +11,7 @@ function color(font) {
 function style(font) { return (font && font.bold ? 'b' : '') + (font && font.italic ? 'i' : ''); }
 function serial(date) { return (date.getTime() - Date.UTC(1899, 11, 30)) / 86400000; }
 
-function describe(value) {
+function describe(value, cell) {
   if (value === null || value === undefined) return null;
   if (typeof value === 'number') return ['n:' + num(value)];
   if (typeof value === 'boolean') return ['b:' + (value ? 1 : 0)];
@@ -27,7 +27,8 @@ function describe(value) {
     }
     return ['s:' + esc(text), runs.join(' ')];
   }
-  if ('result' in value || 'formula' in value || 'sharedFormula' in value) return describe(value.result);
+  // Formula cells give their formula text (shared formulas as exceljs translates them), not the cached result.
+  if ('result' in value || 'formula' in value || 'sharedFormula' in value) return ['f:' + esc(cell.formula || '')];
   return ['?:' + JSON.stringify(value)];
 }
 
@@ -38,7 +39,7 @@ function describe(value) {
   workbook.eachSheet((sheet) => {
     sheet.eachRow({ includeEmpty: false }, (row) => {
       row.eachCell({ includeEmpty: false }, (cell) => {
-        const d = describe(cell.value);
+        const d = describe(cell.value, cell);
         if (!d) return;
         const fontMark = style(cell.font) + ':' + color(cell.font);
         lines.push(sheet.name + '!' + cell.address + '\t' + d.join('\t') + (fontMark !== ':' ? '\tfont:' + fontMark : ''));

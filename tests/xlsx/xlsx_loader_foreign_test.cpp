@@ -92,6 +92,9 @@ std::string OurCells(const std::filesystem::path& path)
                     break;
                 }
                 case TCellType::Error: line += "e:?"; break;
+                case TCellType::Formula:
+                    line += "f:" + Escaped(std::u16string_view(v.Formula).substr(!v.Formula.empty() && v.Formula[0] == u'=' ? 1 : 0));
+                    break;
                 default: continue;
                 }
                 // The other reader reports no font for cells in the default format 0, whatever that format holds.

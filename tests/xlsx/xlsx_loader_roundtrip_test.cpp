@@ -90,6 +90,8 @@ private:
                 if (u.Kind == TCellKind::Number) Check(u.Number == v.Number || (u.Number != u.Number && v.Number != v.Number), cell + " number");
                 if (u.Kind == TCellKind::Boolean) Check(u.Boolean == v.Boolean, cell + " boolean");
                 if (u.Kind == TCellKind::Error) Check(u.Error == v.Error, cell + " error");
+                if (u.Kind == TCellKind::Formula)
+                    Check(s.Cells.Formulas().at(u.FormulaIndex) == t.Cells.Formulas().at(v.FormulaIndex), cell + " formula");
                 if (u.Kind == TCellKind::String)
                     Check(xs.Text(u.SSTIndex) == ys.Text(v.SSTIndex) && Runs(xs, u.SSTIndex, FA) == Runs(ys, v.SSTIndex, FB),
                           cell + " string");
@@ -175,6 +177,7 @@ TEST(XlsxLoaderRoundTrip, FilledWorkbookReadsBackEqual)
     file.SetCellValue(2, 2, TCellValue::FromError(TFlxFormulaErrorValue::ErrNA));
     file.SetCellValue(3, 3, TCellValue::FromNumber(-1.0 / 3.0));
     file.SetCellValue(4, 1, TCellValue::FromNumber(1e-300));
+    file.SetCellValue(4, 2, TCellValue::FromFormula(u"=SUM(A1:A4)&\"<x>\""));
     file.SetCellValue(5, 16384, TCellValue::FromString(TRichString(u"last column \U0001F600")));
     file.SetCellValue(1048576, 1, TCellValue::FromNumber(42));
     TRichString rich(u"plain bold red");

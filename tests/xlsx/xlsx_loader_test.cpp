@@ -2,6 +2,7 @@
 
 #include "workbook/errors.h"
 #include "workbook/xls_file.h"
+#include "xlsx/read/cell_reference.h"
 #include "xlsx/read/read_error.h"
 #include "xlsx/read/xlsx_record_loader.h"
 #include "xlsx/zip/zip_errors.h"
@@ -29,6 +30,7 @@ std::string Describe(const TCellValue& v)
     case TCellType::String: return "s:" + ToUtf8(v.String.Text);
     case TCellType::Boolean: return v.Boolean ? "b:1" : "b:0";
     case TCellType::Error: return "e:" + std::to_string(static_cast<int>(v.Error));
+    case TCellType::Formula: return "f:" + ToUtf8(v.Formula);
     default: return "other";
     }
 }
@@ -54,7 +56,7 @@ TEST(XlsxLoader, ReadsCellsOfEveryType)
         {5, 4, "s:second", 0},          {5, 5, "n:2.500000", 0},      {5, 6, "b:1", 0},
         {6, 1, "e:7", 0},               {6, 2, "s:plain", 0},         {6, 3, "n:45351.500000", 0},
         {6, 7, "empty", 3},             {6, 8, "empty", 0},           {6, 9, "s:in&line", 0},
-        {6, 10, "n:-0.001000", 0},      {6, 11, "n:2.000000", 0},     {6, 12, "empty", 0},
+        {6, 10, "n:-0.001000", 0},      {6, 11, "f:=1+1", 0}   ,     {6, 12, "empty", 0},
         {1, 1, "empty", -1},
     };
     for (const TCase& c : cases) {
@@ -63,6 +65,61 @@ TEST(XlsxLoader, ReadsCellsOfEveryType)
     }
     EXPECT_EQ(file.LastFileFormat(), TWorkbookFormat::Xlsx);
     EXPECT_EQ(file.FileName(), u"book.xlsx");
+}
+
+TEST(XlsxLoader, FormulaCellsKeepTheirTextAndSharedFollowersAreShifted)
+{
+    TMiniPackage package;
+    package.SheetData =
+        "<row r=\"1\"><c r=\"A1\"><f>SUM(B1:C1)*2</f><v>6</v></c>"
+        "<c r=\"B1\" t=\"str\"><f>\"B1 &amp; \"&amp;A1</f><v>B1 &amp; 6</v></c>"
+        "<c r=\"C1\"><f t=\"shared\" ref=\"C1:D3\" si=\"0\">A1+$A1+A$1+$A$1+Data!B2+'My B1'!B1+LOG10(A1)</f><v>1</v></c>"
+        "<c r=\"D1\"><f t=\"shared\" si=\"0\"/><v>1</v></c>"
+        "<c r=\"E1\" t=\"b\"><f>TRUE()</f><v>1</v></c>"
+        "<c r=\"F1\"><f t=\"array\" ref=\"F1:F2\">A1:A2*2</f><v>12</v></c></row>"
+        "<row r=\"3\"><c r=\"D3\"><f t=\"shared\" si=\"0\"/><v>1</v></c>"
+        "<c r=\"E3\"><f t=\"shared\" ref=\"E3:E4\" si=\"1\">E2-A2</f><v>0</v></c></row>"
+        "<row r=\"4\"><c r=\"E4\"><f t=\"shared\" si=\"1\"/><v>0</v></c></row>";
+    TXlsFile file;
+    Load(file, package);
+    const struct {
+        int row, col;
+        std::string value;
+    } cases[] = {
+        {1, 1, "f:=SUM(B1:C1)*2"},
+        {1, 2, "f:=\"B1 & \"&A1"},  // the reference inside the string stays
+        {1, 3, "f:=A1+$A1+A$1+$A$1+Data!B2+'My B1'!B1+LOG10(A1)"},
+        {1, 4, "f:=B1+$A1+B$1+$A$1+Data!C2+'My B1'!C1+LOG10(B1)"},
+        {3, 4, "f:=B3+$A3+B$1+$A$1+Data!C4+'My B1'!C3+LOG10(B3)"},
+        {1, 5, "f:=TRUE()"},
+        {1, 6, "f:=A1:A2*2"},
+        {3, 5, "f:=E2-A2"},
+        {4, 5, "f:=E3-A3"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Describe(file.GetCellValue(c.row, c.col)), c.value) << c.row << "," << c.col;
+}
+
+TEST(XlsxLoader, ShiftsRelativeReferencesOfSharedFormulas)
+{
+    const struct {
+        const char16_t* formula;
+        std::int64_t rows;
+        int cols;
+        const char16_t* shifted;
+    } cases[] = {
+        {u"A1+B2", 1, 1, u"B2+C3"},
+        {u"Z9*AA10", 0, 1, u"AA9*AB10"},
+        {u"$B$2+$B2+B$2", 3, 3, u"$B$2+$B5+E$2"},
+        {u"A1-1", -1, 0, u"#REF!-1"},
+        {u"A1", 0, -1, u"#REF!"},
+        {u"SUM(A1:A3)", 2, 0, u"SUM(A3:A5)"},
+        {u"\"A1\"&'Sheet A1'!A1&\"x\"\"A1\"", 1, 0, u"\"A1\"&'Sheet A1'!A2&\"x\"\"A1\""},
+        {u"ATAN2(A1,1.5E3)+TRUE", 1, 1, u"ATAN2(B2,1.5E3)+TRUE"},
+        {u"XFD1+A1048576", 0, 0, u"XFD1+A1048576"},
+        {u"XFD1", 0, 1, u"#REF!"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ToUtf8(ShiftFormulaReferences(c.formula, c.rows, c.cols)), ToUtf8(c.shifted)) << ToUtf8(c.formula);
 }
 
 TEST(XlsxLoader, InlineStringsBecomeSharedStringsAndReferencesAreCounted)

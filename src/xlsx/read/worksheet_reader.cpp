@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "workbook/errors.h"
 #include "xlsx/read/cell_reference.h"
@@ -44,6 +45,12 @@ private:
     TSharedStringIndex& Strings;
     std::unique_ptr<TSheet> Sheet;
     std::int64_t FLastRow = 0;  // 1-based number of the previous row
+    struct TSharedFormula {
+        std::uint32_t Row;
+        int Col;
+        std::u16string Text;
+    };
+    std::unordered_map<std::int64_t, TSharedFormula> FSharedFormulas;  // by shared index (si)
     int FLastCol = -1;          // 0-based column of the previous cell of the row
 };
 
@@ -190,17 +197,41 @@ void TWorksheetReader::ReadCell(std::uint32_t row)
     std::u16string value;
     bool hasValue = false;
     bool hasInline = false;
+    bool hasFormula = false;
+    std::u16string formula;
     TxSSTRecord inlineText;
     const int depth = R.Depth();
     while (R.NextChild(depth)) {
         const std::u16string& name = R.LocalName();
-        if (name == u"v") {
+        if (name == u"f") {
+            const bool shared = R.GetString(u"t") == u"shared";
+            const bool hasIndex = R.Attribute(u"si") != nullptr;
+            const std::int64_t si = R.GetInt64(u"si", -1);
+            formula = R.IsEmptyElement() ? std::u16string() : R.ReadText();
+            hasFormula = true;
+            if (shared && hasIndex) {
+                if (!formula.empty()) {
+                    FSharedFormulas[si] = TSharedFormula{row, col, formula};
+                } else if (const auto it = FSharedFormulas.find(si); it != FSharedFormulas.end()) {
+                    formula = ShiftFormulaReferences(it->second.Text, std::int64_t(row) - std::int64_t(it->second.Row),
+                                                     col - it->second.Col);
+                }
+            }
+            if (formula.empty()) hasFormula = false;
+        } else if (name == u"v") {
             value = R.ReadText();
             hasValue = true;
         } else if (name == u"is") {
             inlineText = ReadRichText(R, G.Fonts);
             hasInline = true;
         }
+    }
+    if (hasFormula) {
+        auto& formulas = Sheet->Cells.Formulas();
+        formulas.push_back(u"=" + formula);
+        Sheet->Cells.SetCell(row, TCell::MakeFormula(static_cast<std::uint16_t>(col), xf, static_cast<std::uint32_t>(formulas.size() - 1)),
+                             Sheet->DefaultRowHeight, G.SST);
+        return;
     }
     StoreValue(row, static_cast<std::uint16_t>(col), xf, type, hasValue ? &value : nullptr, hasInline, inlineText);
 }
