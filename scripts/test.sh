@@ -1,11 +1,32 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs the whole test suite.
+# Installs what is missing, builds everything and runs the whole test suite:
+#   1. the engine's unit tests under AddressSanitizer and UndefinedBehaviorSanitizer,
+#   2. each libFuzzer entry point for a short while (TABLINOR_FUZZ_SECONDS, default 15; 0 skips),
+#   3. every test of the project, against a normal build (its summary closes the output).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/deps.sh" test
+export QT_QPA_PLATFORM=offscreen
+jobs=$(nproc)
+
 build="$here/build"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$(nproc)"
-export QT_QPA_PLATFORM=offscreen
+cmake --build "$build" -j"$jobs"
+
+echo "== engine unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+asan="$here/build-asan"
+cmake -S "$here" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTABLINOR_ENGINE_ONLY=ON \
+  -DTABLINOR_SANITIZE=ON -DTABLINOR_BENCH=OFF >/dev/null
+cmake --build "$asan" -j"$jobs" --target test_workbook test_xlsx
+(cd "$asan" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --output-on-failure -j"$jobs" --timeout 900 -R '^(layering|[A-Z])')
+
+fuzz_seconds=${TABLINOR_FUZZ_SECONDS:-15}
+if [[ "$fuzz_seconds" != 0 ]]; then
+  echo "== fuzzers, $fuzz_seconds s each"
+  TABLINOR_FUZZ_BUILD="$here/build-fuzz" bash "$here/fuzz/run.sh" "$fuzz_seconds"
+fi
+
+echo "== all tests"
 cd "$build"
-ctest --output-on-failure -j"$(nproc)" --timeout 900
+ctest --output-on-failure -j"$jobs" --timeout 900

@@ -2,6 +2,7 @@
 
 #include "export/adv_grid_excel_export.h"
 #include "export/document_properties_step.h"
+#include "report/format_locale.h"
 #include "report/title_rule.h"
 
 namespace tablinor {
@@ -21,7 +22,7 @@ void SetWorkbookProperties(const QString& fileName, const tyHeader& header)
 
 TTitleRule ComparisonTitleRule()
 {
-    return TitlesFromDataFile();
+    return TitlesFromDataFile(FormatLocaleFrom());
 }
 
 } // namespace tablinor

@@ -4,6 +4,7 @@
 #include "export/document_properties_step.h"
 #include "report/comparison_grid.h"
 #include "report/report_header.h"
+#include "report/format_locale.h"
 #include "report/report_loader.h"
 #include "report/title_rule.h"
 #include "workbook/xls_file.h"
@@ -108,7 +109,7 @@ void ConvertReport(const QString& reportPath, const QString& workbookPath, const
     tyHeader header;
     bool loading = false;
     grid.SetOnGetCellBorder(ComparisonBorderRule(loading));
-    LoadReport(reportPath, config, {grid, titles, header, &loading}, LoadProgress(progress), TitlesFromDataFile());
+    LoadReport(reportPath, config, {grid, titles, header, &loading}, LoadProgress(progress), TitlesFromDataFile(FormatLocaleFrom()));
     timings.ParseMs = clock.restart();
 
     TAdvGridExcelExport exporter;

@@ -1,5 +1,7 @@
 #include "export/cell_writer.h"
 
+#include "workbook/html_parser.h"
+
 #include <QDateTime>
 #include <QLocale>
 
@@ -94,7 +96,11 @@ void WriteCell(const TCellWriteContext& context, const QString& text, const varn
         workbook.SetCellFromHtml(row, col, value, xf);
         break;
     case TCellExportType::AsString:
-        workbook.SetCellValue(row, col, args.Value, xf);
+        // Grid texts are inline markup even without tags: "&amp;" shows as "&" on screen and must in the sheet.
+        if (!context.Options.RawHTML && value.find(u'&') != std::u16string::npos)
+            workbook.SetCellValue(row, col, TCellValue::FromString(varnex::TRichString(varnex::DecodeHtmlReferences(value))), xf);
+        else
+            workbook.SetCellValue(row, col, args.Value, xf);
         break;
     case TCellExportType::Automatic:
         workbook.SetCellValue(row, col,

@@ -186,4 +186,38 @@ THtmlParsedString TParser::Run(std::u16string_view html) {
 
 THtmlParsedString ParseHtml(std::u16string_view html) { return TParser().Run(html); }
 
+std::u16string DecodeHtmlReferences(std::u16string_view text) {
+    std::u16string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t amp = text.find(u'&', i);
+        out.append(text.substr(i, amp == std::u16string_view::npos ? std::u16string_view::npos : amp - i));
+        if (amp == std::u16string_view::npos) break;
+        size_t semicolon = text.find(u';', amp + 1);
+        i = amp + 1;
+        if (semicolon == std::u16string_view::npos || semicolon == amp + 1 || semicolon - amp - 1 > kMaxEntityName) {
+            out += u'&';
+            continue;
+        }
+        std::u16string_view name = text.substr(amp + 1, semicolon - amp - 1);
+        if (char16_t named = HtmlEntityChar(name)) {
+            out += named;
+        } else if (long cp = NumericReference(name); cp > 0) {
+            if (cp < 0x10000) {
+                out += static_cast<char16_t>(cp);
+            } else {
+                cp -= 0x10000;
+                out += static_cast<char16_t>(0xD800 + (cp >> 10));
+                out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+            }
+        } else {
+            out += u'&';
+            continue;
+        }
+        i = semicolon + 1;
+    }
+    return out;
+}
+
 }  // namespace varnex

@@ -19,6 +19,10 @@ struct THtmlParsedString {
 // Splits inline markup into plain text and positioned tags; never fails.
 THtmlParsedString ParseHtml(std::u16string_view html);
 
+// The text with its character references ("&amp;", "&#233;") replaced by their characters;
+// everything else, whitespace included, is kept as it stands.
+std::u16string DecodeHtmlReferences(std::u16string_view text);
+
 // Character of an HTML 4.01 entity name (case-sensitive), or 0 when unknown.
 char16_t HtmlEntityChar(std::u16string_view name);
 // Number of entries of the entity table.

@@ -105,7 +105,7 @@ void RenderFractionSection(const TFormatSection& section, double absValue, const
     std::string wholeDigits = IntegerText(whole);
     if (wholeDigits.empty() && blankFraction) wholeDigits.push_back('0');
     std::string numeratorDigits = IntegerText(numerator);
-    if (numeratorDigits.empty()) numeratorDigits = "0";
+    if (numeratorDigits.empty()) numeratorDigits.assign(1, '0');
     std::string denominatorDigits = IntegerText(denominator);
 
     int integerIndex = 0, numeratorIndex = 0, denominatorIndex = 0;

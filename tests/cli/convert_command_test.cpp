@@ -117,8 +117,9 @@ TEST_F(ConvertCommand, UsageErrorsHelpAndVersion)
         EXPECT_EQ(r.Status, c.Status) << c.Args.join(' ').toStdString();
         EXPECT_TRUE(r.Out.contains(QString::fromUtf8(c.Out))) << r.Out.toStdString();
         EXPECT_TRUE(r.Err.contains(QString::fromUtf8(c.Err))) << r.Err.toStdString();
-        if (c.Status == 2)
+        if (c.Status == 2) {
             EXPECT_TRUE(r.Err.contains(QStringLiteral("--help"))) << r.Err.toStdString();
+        }
     }
 }
 

@@ -243,7 +243,8 @@ TEST(AdvGridExcelExport, MarkupAndEntitiesAsTheCellStoreSeesThem)
     TExported out(exporter);
     EXPECT_EQ(out.Text(2, 1), QStringLiteral("a c"));
     EXPECT_TRUE(out.Workbook.GetCellValue(2, 1).String.Runs.empty());
-    EXPECT_EQ(out.Text(3, 1), QStringLiteral("x &amp; y"));
+    // A text without tags is still markup: its references are decoded, its spacing kept.
+    EXPECT_EQ(out.Text(3, 1), QStringLiteral("x & y"));
     const auto rich = out.Workbook.GetCellValue(4, 1).String;
     EXPECT_EQ(rich.Text, u"x & y");
     ASSERT_EQ(rich.Runs.size(), 2u);

@@ -37,7 +37,7 @@ expect("alignment", (data.alignment.horizontal, data.alignment.vertical, data.al
        ("left", "top", True))
 for row in range(1, 34):
     expect(f"row {row} height", ws.row_dimensions[row].height, 16.3)
-expect("entity kept in a plain cell", ws["D2"].value, "Harlow &amp; Finch")
+expect("references decoded in a plain cell", ws["D2"].value, "Harlow & Finch")
 
 if problems:
     print("\n".join(problems), file=sys.stderr)

@@ -80,7 +80,7 @@ TEST(DocumentPropertiesStep, SetsTitleAuthorAndCommentsAndKeepsTheCells)
 TEST(DocumentPropertiesStep, LeavesOtherNamesAlone)
 {
     QTemporaryDir dir;
-    for (const QString name : {QStringLiteral("book.xls"), QStringLiteral("book")}) {
+    for (const QString& name : {QStringLiteral("book.xls"), QStringLiteral("book")}) {
         const QString path = dir.filePath(name);
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));

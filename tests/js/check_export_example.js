@@ -137,10 +137,19 @@ const expect = (what, actual, wanted) => {
 };
 const argb = (c) => (c && c.argb ? c.argb.toUpperCase() : null);
 
+// Texts without tags are still markup: their character references are shown decoded.
+const decodeReferences = (t) =>
+  t.replace(/&(#[0-9]{1,7}|#[xX][0-9a-fA-F]{1,6}|[A-Za-z0-9]{1,10});/g, (whole, name) => {
+    if (name in entities) return entities[name];
+    if (name[0] !== '#') return whole;
+    const code = name[1] === 'x' || name[1] === 'X' ? parseInt(name.slice(2), 16) : parseInt(name.slice(1), 10);
+    return code > 0 && code < 0x110000 ? String.fromCodePoint(code) : whole;
+  });
+
 function checkValue(addr, cell, gridText, base, s) {
   const isMarkup = gridText.includes('<') && gridText.includes('>');
   if (!isMarkup) {
-    expect(`${addr} text`, cell.value === null ? '' : cell.value, gridText);
+    expect(`${addr} text`, cell.value === null ? '' : cell.value, decodeReferences(gridText));
     return;
   }
   const { text, runs } = markupToRuns(gridText);

@@ -48,6 +48,22 @@ TEST(ParseHtml, TagsAreRecordedWithTheirPositionAndBody) {
     EXPECT_EQ(parsed.Tags, expected);
 }
 
+TEST(DecodeHtmlReferences, DecodesReferencesAndKeepsEverythingElse) {
+    struct Case {
+        std::u16string In, Out;
+    };
+    const Case cases[] = {
+        {u"Harlow &amp; Finch", u"Harlow & Finch"},
+        {u"a  &lt;b&gt;\tc", u"a  <b>\tc"},                        // spacing kept, unlike markup parsing
+        {u"&eacute;t&#233; &#x20AC;", u"\u00e9t\u00e9 \u20ac"},
+        {u"&#x1F600;", u"\U0001F600"},                              // a surrogate pair
+        {u"AT&T; & &; &unknown; &#0; &#x110000;", u"AT&T; & &; &unknown; &#0; &#x110000;"},
+        {u"&AMP; &amp", u"&AMP; &amp"},                              // names are case-sensitive and need ";"
+        {u"&&amp;", u"&&"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DecodeHtmlReferences(c.In), c.Out);
+}
+
 TEST(ParseHtml, EntityTableHasTheFullSet) {
     EXPECT_EQ(HtmlEntityCount(), 252u);
     const std::pair<std::u16string_view, char16_t> cases[] = {
