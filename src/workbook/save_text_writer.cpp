@@ -4,6 +4,7 @@
 
 #include "workbook/errors.h"
 #include "workbook/number_format.h"
+#include "workbook/number_format_cell_text.h"
 
 namespace varnex {
 
@@ -56,20 +57,6 @@ std::u16string Field(std::u16string text, char16_t delimiter)
     return quoted + u"\"";
 }
 
-std::u16string ErrorText(TFlxFormulaErrorValue e)
-{
-    switch (e) {
-    case TFlxFormulaErrorValue::ErrNull: return u"#NULL!";
-    case TFlxFormulaErrorValue::ErrDiv0: return u"#DIV/0!";
-    case TFlxFormulaErrorValue::ErrValue: return u"#VALUE!";
-    case TFlxFormulaErrorValue::ErrRef: return u"#REF!";
-    case TFlxFormulaErrorValue::ErrName: return u"#NAME?";
-    case TFlxFormulaErrorValue::ErrNum: return u"#NUM!";
-    case TFlxFormulaErrorValue::ErrNA: return u"#N/A";
-    }
-    return u"#N/A";
-}
-
 }  // namespace
 
 void WriteDelimitedText(TStream& out, const TXlsFile& file, char16_t delimiter, TTextEncoding encoding)
@@ -99,7 +86,7 @@ void WriteDelimitedText(TStream& out, const TXlsFile& file, char16_t delimiter, 
                 break;
             }
             case TCellKind::Boolean: text = cell.Boolean ? u"TRUE" : u"FALSE"; break;
-            case TCellKind::Error: text = ErrorText(cell.Error); break;
+            case TCellKind::Error: text = ErrorCodeText(cell.Error); break;
             case TCellKind::Formula: {
                 const auto& f = sheet.Cells.Formulas();
                 if (cell.FormulaIndex < f.size()) text = f[cell.FormulaIndex];

@@ -24,20 +24,7 @@ namespace tablinor::testing {
 // The settings every test starts from: the program's defaults.
 inline tyConfig TestConfig()
 {
-    tyConfig config;
-    config.FontName = QStringLiteral("Arial");
-    config.FontSize = 10;
-    config.FontColorNormal = 0x00585858;
-    config.FontColorHighlight = 0x001E00C3;
-    config.HighlightBackground = 0x00ECECEC;
-    config.HighlightBold = true;
-    config.TitleA = QStringLiteral("New");
-    config.TitleB = QStringLiteral("Old");
-    config.FontColorA = 0x00000000;
-    config.FontColorB = 0x00FFFFFF;
-    config.BackgroundColorA = 0x0014BEFF;
-    config.BackgroundColorB = 0x001E00C3;
-    return config;
+    return DefaultConfig();
 }
 
 // A comparison report with `rows` data rows; `closed` false leaves out the end of the table.
