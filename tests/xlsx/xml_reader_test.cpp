@@ -232,7 +232,9 @@ TEST(XmlReader, NextChildSkipsGrandchildrenAndHandlesEmptyElements)
     std::vector<std::u16string> children;
     while (reader.NextChild(1)) {
         children.push_back(reader.LocalName());
-        if (reader.LocalName() == u"empty") EXPECT_FALSE(reader.NextChild(2));
+        if (reader.LocalName() == u"empty") {
+            EXPECT_FALSE(reader.NextChild(2));
+        }
     }
     EXPECT_EQ(children, (std::vector<std::u16string>{u"a", u"b", u"c", u"empty"}));
     EXPECT_FALSE(reader.Read());
