@@ -29,6 +29,20 @@ void MarkIndexed(const TExcelColor& color, std::vector<bool>& used) {
     if (color.ColorType == TColorType::Indexed && color.Index >= 1 && color.Index <= kPaletteSize) used[color.Index] = true;
 }
 
+// Alignment, protection and text layout, which cell and style formats carry alike.
+void CopyXfLayout(const TXFRecord& xf, TFlxFormat& f) {
+    f.HAlignment = xf.HAlignment;
+    f.VAlignment = xf.VAlignment;
+    f.Locked = xf.Locked;
+    f.Hidden = xf.Hidden;
+    f.WrapText = xf.WrapText;
+    f.ShrinkToFit = xf.ShrinkToFit;
+    f.Rotation = xf.Rotation;
+    f.Indent = xf.Indent;
+    f.LinkedStyle = xf.LinkedStyle;
+    f.ReadingOrder = xf.ReadingOrder;
+}
+
 }  // namespace
 
 TFlxFormat TXlsFile::GetFormat(int index) const {
@@ -41,6 +55,7 @@ TFlxFormat TXlsFile::GetFormat(int index) const {
     if (!cached) cached = ExpandFormat(index);
     return *cached;
 }
+
 
 TFlxFormat TXlsFile::ExpandFormat(int index) const {
     const TWorkbookGlobals& g = FWorkbook->Globals;
@@ -58,16 +73,7 @@ TFlxFormat TXlsFile::ExpandFormat(int index) const {
             break;
         }
     }
-    f.HAlignment = xf.HAlignment;
-    f.VAlignment = xf.VAlignment;
-    f.Locked = xf.Locked;
-    f.Hidden = xf.Hidden;
-    f.WrapText = xf.WrapText;
-    f.ShrinkToFit = xf.ShrinkToFit;
-    f.Rotation = xf.Rotation;
-    f.Indent = xf.Indent;
-    f.LinkedStyle = xf.LinkedStyle;
-    f.ReadingOrder = xf.ReadingOrder;
+    CopyXfLayout(xf, f);
     return f;
 }
 
@@ -83,16 +89,7 @@ TFlxFormat TXlsFile::GetStyleFormat(int index) const {
     f.Format = g.NumberFormats.Code(xf.FormatId);
     if (xf.BorderIndex >= 0 && xf.BorderIndex < g.Borders.Count()) f.Borders = g.Borders[xf.BorderIndex];
     if (xf.FillIndex >= 0 && xf.FillIndex < g.Fills.Count()) f.FillPattern = g.Fills[xf.FillIndex];
-    f.HAlignment = xf.HAlignment;
-    f.VAlignment = xf.VAlignment;
-    f.Locked = xf.Locked;
-    f.Hidden = xf.Hidden;
-    f.WrapText = xf.WrapText;
-    f.ShrinkToFit = xf.ShrinkToFit;
-    f.Rotation = xf.Rotation;
-    f.Indent = xf.Indent;
-    f.LinkedStyle = xf.LinkedStyle;
-    f.ReadingOrder = xf.ReadingOrder;
+    CopyXfLayout(xf, f);
     return f;
 }
 
