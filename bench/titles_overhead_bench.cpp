@@ -31,7 +31,8 @@ double Seconds(const std::function<void()>& body)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// A data sheet shaped like an export: a caption, an empty row, titles, then records of texts and numbers.
+// A data sheet shaped like an export: a caption, an empty row, titles, then records of texts and
+// numbers; every text is distinct, as record keys and names are, so the shared strings are large.
 void WriteDataWorkbook(const QString& path, int rows, int cols)
 {
     varnex::TXlsFile file(1, true);
@@ -43,7 +44,7 @@ void WriteDataWorkbook(const QString& path, int rows, int cols)
         for (int c = 1; c <= cols; ++c) {
             if (c % 2 == 1)
                 file.SetCellValue(r, c, varnex::TCellValue::FromString(varnex::TRichString(
-                                            u"item " + QString::number((r * 7 + c) % 5000).toStdU16String())));
+                                            u"item " + QString::number(r * 16 + c).toStdU16String())));
             else
                 file.SetCellValue(r, c, varnex::TCellValue::FromNumber(r * 0.25 + c));
         }

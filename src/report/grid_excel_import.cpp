@@ -97,6 +97,9 @@ QString ImportedCellText(const QString& text)
 void TAdvGridExcelImport::Import(const QString& fileName, int sheet)
 {
     varnex::TXlsFile file;
+    // Rows past the limit are never filled, so the engine need not read them either.
+    if (FRowLimit >= 0)
+        file.SetReadRowLimit(std::max(FLocation.XlsStartRow, 1) - 1 + FRowLimit);
     file.Open(fileName.toStdU16String());
     if (sheet > 0)
         file.SetActiveSheet(sheet);

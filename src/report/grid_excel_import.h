@@ -33,7 +33,7 @@ public:
     TGridImportLocation& Location() { return FLocation; }
     TImportOptions& ImportOptions() { return FOptions; }
     void SetFormatLocale(const varnex::TFormatLocale& locale) { FLocale = locale; }
-    // Sheet rows filled at most (the grid is still sized to the whole used range); -1 for all.
+    // Sheet rows read and filled at most (the grid is sized to the rows read); -1 for all.
     void SetRowLimit(int rows) { FRowLimit = rows; }
 
     // Sheet 0 is the sheet the file marks as active, else 1-based. Engine errors of the open pass

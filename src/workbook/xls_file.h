@@ -139,6 +139,11 @@ public:
     void SetIsTemplate(bool value) { FIsTemplate = value; }
     bool StrictXml() const { return FStrictXml; }
     void SetStrictXml(bool value) { FStrictXml = value; }
+    // Rows of each worksheet read by later opens; the rest of a worksheet (later rows, merged cells,
+    // page settings after the cells) is skipped. -1 reads everything. For callers that only look at
+    // the top of a sheet, such as a title search in a large data file.
+    int ReadRowLimit() const { return FReadRowLimit; }
+    void SetReadRowLimit(int rows) { FReadRowLimit = rows < 0 ? -1 : rows; }
 
     // Model access for writers (read) and readers (fill). See the comment at the top of this file.
     const TWorkbook& Workbook() const { return *FWorkbook; }
@@ -163,6 +168,7 @@ private:
     bool FModified = false;
     bool FIsTemplate = false;
     bool FStrictXml = false;
+    int FReadRowLimit = -1;
     TFileProps FFileProps;
     // Formats already added, by value: a repeated AddFormat costs one look-up.
     std::unordered_map<TFlxFormat, int, TFlxFormatHash> FFormatCache;

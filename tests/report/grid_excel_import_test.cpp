@@ -90,13 +90,13 @@ TEST(GridExcelImport, SheetNumberLocationAndOptions)
     }
 }
 
-TEST(GridExcelImport, RowLimitFillsOnlyTheFirstRowsOfTheFullSize)
+TEST(GridExcelImport, RowLimitReadsOnlyTheFirstRows)
 {
     TComparisonGrid grid;
     TAdvGridExcelImport import(grid);
     import.SetRowLimit(3);
     import.Import(kBook);
-    EXPECT_EQ(grid.RowCount(), 5);
+    EXPECT_EQ(grid.RowCount(), 3);
     EXPECT_EQ(grid.Cells(0, 2), "Name");
     EXPECT_EQ(grid.Cells(0, 3), "");
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "workbook/errors.h"
 #include "workbook/xls_file.h"
 #include "xlsx/read/cell_reference.h"
@@ -251,6 +253,28 @@ TEST(XlsxLoader, ReadsRowsColumnsAndSheetSettings)
     EXPECT_EQ(file.PrintScale(), 80);
     EXPECT_EQ(file.PageHeader(), u"&CPage &P");
     EXPECT_EQ(file.PageFooter(), u"left\r");
+}
+
+TEST(XlsxLoader, RowLimitStopsEachWorksheetAtTheFirstRowBeyondIt)
+{
+    TMiniPackage package;
+    package.SharedStrings = "<si><t>top</t></si><si><t>deep</t></si>";
+    package.SheetData = "<row r=\"1\"><c t=\"s\"><v>0</v></c></row><row r=\"3\"><c r=\"B3\"><v>3</v></c></row>"
+                        "<row r=\"4\"><c t=\"s\"><v>1</v></c></row><row r=\"9\"><c><v>9</v></c></row>";
+    package.SheetExtra = "<mergeCells count=\"1\"><mergeCell ref=\"A1:B2\"/></mergeCells>";
+    for (const auto& [limit, lastRow, merged] : {std::tuple{3, 3, 0u}, std::tuple{0, 0, 0u}, std::tuple{-1, 9, 1u}}) {
+        TXlsFile file;
+        file.SetReadRowLimit(limit);
+        Load(file, package);
+        const TSheet& sheet = file.Workbook().Sheet(0);
+        EXPECT_EQ(sheet.Cells.RowCount(), static_cast<std::uint32_t>(lastRow)) << limit;
+        EXPECT_EQ(sheet.MergedCells.size(), merged) << limit;
+        if (limit == 3) {
+            EXPECT_EQ(Describe(file.GetCellValue(1, 1)), "s:top");
+            EXPECT_EQ(Describe(file.GetCellValue(3, 2)), "n:3.000000");
+            EXPECT_EQ(Describe(file.GetCellValue(4, 1)), "empty");
+        }
+    }
 }
 
 TEST(XlsxLoader, ReadsWorkbookPartAndActiveSheet)

@@ -16,8 +16,8 @@ constexpr int MaxColumns = 16384;
 
 class TWorksheetReader {
 public:
-    TWorksheetReader(TOpenXmlReader& r, TWorkbookGlobals& g, TSharedStringIndex& strings)
-        : R(r), G(g), Strings(strings), Sheet(std::make_unique<TWorkSheet>())
+    TWorksheetReader(TOpenXmlReader& r, TWorkbookGlobals& g, TSharedStringIndex& strings, int rowLimit)
+        : R(r), G(g), Strings(strings), Sheet(std::make_unique<TWorkSheet>()), FRowLimit(rowLimit)
     {
     }
 
@@ -52,12 +52,14 @@ private:
     };
     std::unordered_map<std::int64_t, TSharedFormula> FSharedFormulas;  // by shared index (si)
     int FLastCol = -1;          // 0-based column of the previous cell of the row
+    int FRowLimit;              // rows read at most; -1 for all
+    bool FStopped = false;      // a row beyond the limit was met: the rest of the part is skipped
 };
 
 std::unique_ptr<TSheet> TWorksheetReader::Read()
 {
     if (!R.NextChild(0)) return std::move(Sheet);
-    while (R.NextChild(1)) {
+    while (!FStopped && R.NextChild(1)) {
         if (!R.IsMain()) continue;
         const std::u16string& name = R.LocalName();
         if (name == u"sheetData") ReadSheetData();
@@ -152,7 +154,7 @@ void TWorksheetReader::ReadCols()
 void TWorksheetReader::ReadSheetData()
 {
     const int depth = R.Depth();
-    while (R.NextChild(depth))
+    while (!FStopped && R.NextChild(depth))
         if (R.LocalName() == u"row") ReadRow();
 }
 
@@ -160,6 +162,10 @@ void TWorksheetReader::ReadRow()
 {
     const std::int64_t number = R.GetInt64(u"r", FLastRow + 1);
     if (number < 1 || number > MaxRows) throw TAdapterError(37, {ToU16(number - 1)});
+    if (FRowLimit >= 0 && number > FRowLimit) {
+        FStopped = true;
+        return;
+    }
     FLastRow = number;
     FLastCol = -1;
     const auto row = static_cast<std::uint32_t>(number - 1);
@@ -348,11 +354,12 @@ void TWorksheetReader::ReadHeaderFooter()
 
 }  // namespace
 
-std::unique_ptr<TSheet> ReadWorksheet(TOpenXmlReader& reader, TWorkbookGlobals& globals, TSharedStringIndex& strings)
+std::unique_ptr<TSheet> ReadWorksheet(TOpenXmlReader& reader, TWorkbookGlobals& globals, TSharedStringIndex& strings,
+                                      int rowLimit)
 {
     const int level = reader.CompatibilityLevel();
     reader.SetCompatibilityLevel(3);
-    TWorksheetReader sheetReader(reader, globals, strings);
+    TWorksheetReader sheetReader(reader, globals, strings, rowLimit);
     std::unique_ptr<TSheet> sheet = sheetReader.Read();
     reader.SetCompatibilityLevel(level);
     return sheet;

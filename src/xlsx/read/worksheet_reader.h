@@ -9,7 +9,9 @@
 
 namespace varnex {
 
-// Reads the open worksheet part into a new sheet; cells go straight into its cell store.
-std::unique_ptr<TSheet> ReadWorksheet(TOpenXmlReader& reader, TWorkbookGlobals& globals, TSharedStringIndex& strings);
+// Reads the open worksheet part into a new sheet; cells go straight into its cell store. With a
+// row limit (not -1), reading stops at the first row beyond it and the rest of the part is skipped.
+std::unique_ptr<TSheet> ReadWorksheet(TOpenXmlReader& reader, TWorkbookGlobals& globals, TSharedStringIndex& strings,
+                                      int rowLimit = -1);
 
 }  // namespace varnex

@@ -28,7 +28,10 @@ bool StartsWithZipSignature(TStream& stream)
 
 }  // namespace
 
-TXlsxRecordLoader::TXlsxRecordLoader(TOpenXmlReader& reader) : R(reader), FWorkbook(std::make_unique<TWorkbook>()) {}
+TXlsxRecordLoader::TXlsxRecordLoader(TOpenXmlReader& reader, int rowLimit)
+    : R(reader), FWorkbook(std::make_unique<TWorkbook>()), FRowLimit(rowLimit)
+{
+}
 
 void TXlsxRecordLoader::Load()
 {
@@ -148,7 +151,7 @@ void TXlsxRecordLoader::ReadSheets()
             const TRelationship& rel = R.Package().RelationshipById(R.MainPart(), entry.RelationshipId);
             if (!rel.External) {
                 R.OpenPart(TPackageReader::ResolveTarget(R.MainPart(), rel.Target), R.Ns().SpreadsheetMain);
-                sheet = ReadWorksheet(R, FWorkbook->Globals, FStrings);
+                sheet = ReadWorksheet(R, FWorkbook->Globals, FStrings, FRowLimit);
                 R.ClosePart();
             }
         }
@@ -172,7 +175,7 @@ bool ReadPackage(TXlsFile& file, TStream& stream, bool checkSignature, const std
     if (checkSignature && !StartsWithZipSignature(stream)) return false;
     TOpenXmlReader reader(stream, fileName);
     reader.FindMainPart();
-    TXlsxRecordLoader loader(reader);
+    TXlsxRecordLoader loader(reader, file.ReadRowLimit());
     loader.Load();
     TFileProps props = std::move(loader.FileProps());
     file.ReplaceWorkbook(loader.TakeWorkbook(), loader.Format(), fileName);

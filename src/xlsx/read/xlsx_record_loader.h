@@ -21,7 +21,8 @@ bool ReadPackage(TXlsFile& file, TStream& stream, bool checkSignature, const std
 // Drives the reading of every part, in order, into a fresh workbook.
 class TXlsxRecordLoader {
 public:
-    explicit TXlsxRecordLoader(TOpenXmlReader& reader);
+    // rowLimit: rows of each worksheet read at most, -1 for all.
+    explicit TXlsxRecordLoader(TOpenXmlReader& reader, int rowLimit = -1);
 
     void Load();
     std::unique_ptr<TWorkbook> TakeWorkbook() { return std::move(FWorkbook); }
@@ -55,6 +56,7 @@ private:
     bool FHasWorkbookView = false;
     TWorkbookFormat FFormat = TWorkbookFormat::Xlsx;
     bool FTemplate = false;
+    int FRowLimit;
 };
 
 }  // namespace varnex
