@@ -52,6 +52,10 @@ constexpr TErrorRow kErrors[] = {
     {A, 88, u"The file \"{0}\" doesn't contain the part \"{1}\"."},
     {A, 94, u"There is more than one custom property with the same id \"{0}\". Every custom property must have an unique id."},
     {A, 95, u"The id \"{0}\" for the custom property \"{1}\" is invalid. It must be bigger than 1."},
+    {A, 150, u"There are too many custom numeric formats in this file."},
+    {A, 151, u"The header or footer \"{0}\" is longer than the maximum allowed by Excel ({1} characters)"},
+    {A, 152, u"To save this file, you must select a visible sheet"},
+    {A, 153, u"There are not visible sheets on the file"},
     {A, 300, u"Invalid zip file."},
     {A, 301, u"Invalid local header in the zip file."},
     {A, 302, u"Compression mode not supported."},
@@ -78,6 +82,8 @@ constexpr TErrorRow kErrors[] = {
     {A, 346, u"The part \"{0}\" expands to more than {1} bytes; the file is damaged or not a workbook."},
     {A, 347, u"\"{0}\" is not a valid number."},
     {A, 348, u"Reading .xls workbooks (Excel 2 to 2003 and Pocket Excel) is not supported yet."},
+    {A, 360, u"Invalid OLE Stream operation on stream: \"{0}\""},
+    {A, 361, u"Varnex can't read the properties of this file."},
 };
 // ---- end of error message table ----
 

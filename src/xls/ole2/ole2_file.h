@@ -56,8 +56,12 @@ public:
     void FinishWrite();
 
 private:
+    void CheckReadMode() const;
+    TOle2Writer& Writer();
+
     std::unique_ptr<TOle2Reader> FReader;
     std::unique_ptr<TOle2Writer> FWriter;
+    bool FIsPlainFile = false;
 };
 
 }  // namespace varnex
