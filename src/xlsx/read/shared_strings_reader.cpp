@@ -31,9 +31,10 @@ void ReadRun(TOpenXmlReader& reader, TFontRecordList& fonts, TxSSTRecord& record
 
 }  // namespace
 
-TxSSTRecord ReadRichText(TOpenXmlReader& reader, TFontRecordList& fonts)
+void ReadRichText(TOpenXmlReader& reader, TFontRecordList& fonts, TxSSTRecord& record)
 {
-    TxSSTRecord record;
+    record.Text.clear();
+    record.Runs.clear();
     const int depth = reader.Depth();
     while (reader.NextChild(depth)) {
         if (reader.LocalName() == u"t")
@@ -43,31 +44,38 @@ TxSSTRecord ReadRichText(TOpenXmlReader& reader, TFontRecordList& fonts)
     }
     const auto length = static_cast<std::uint32_t>(record.Text.size());
     std::erase_if(record.Runs, [length](const TSSTRun& run) { return run.FirstChar >= length; });
+}
+
+TxSSTRecord ReadRichText(TOpenXmlReader& reader, TFontRecordList& fonts)
+{
+    TxSSTRecord record;
+    ReadRichText(reader, fonts, record);
     return record;
 }
 
-void TSharedStringIndex::Read(TOpenXmlReader& reader, TFontRecordList& fonts)
+void TSharedStringIndex::Read(TOpenXmlReader& reader, TFontRecordList& fonts, TSST& sst)
 {
     if (!reader.NextChild(0)) return;
-    while (reader.NextChild(1))
-        if (reader.LocalName() == u"si") FStrings.push_back(ReadRichText(reader, fonts));
-    FSlots.assign(FStrings.size(), TSST::kNoEntry);
+    TxSSTRecord record;
+    while (reader.NextChild(1)) {
+        if (reader.LocalName() != u"si") continue;
+        ReadRichText(reader, fonts, record);
+        FSlots.push_back(sst.Add(record.Text, record.Runs));
+    }
 }
 
 std::uint32_t TSharedStringIndex::Reference(std::int64_t index, TSST& sst)
 {
-    if (index < 0 || static_cast<std::uint64_t>(index) >= FStrings.size()) throw TAdapterError(4);
-    std::uint32_t& slot = FSlots[static_cast<std::size_t>(index)];
-    const TxSSTRecord& record = FStrings[static_cast<std::size_t>(index)];
-    // A cell written twice may have released the entry, and its slot may hold another string by now.
-    const bool cached = slot != TSST::kNoEntry && sst.IsUsed(slot) && sst.Text(slot) == record.Text &&
-                        std::ranges::equal(sst.Runs(slot), record.Runs);
-    if (!cached) {
-        slot = sst.Add(record.Text, record.Runs);
-    } else {
-        sst.AddRef(slot);
-    }
+    if (index < 0 || static_cast<std::uint64_t>(index) >= FSlots.size()) throw TAdapterError(4);
+    const std::uint32_t slot = FSlots[static_cast<std::size_t>(index)];
+    sst.AddRef(slot);
     return slot;
+}
+
+void TSharedStringIndex::ReleaseHolds(TSST& sst)
+{
+    for (const std::uint32_t slot : FSlots) sst.Release(slot);
+    FSlots.clear();
 }
 
 }  // namespace varnex

@@ -18,17 +18,22 @@ struct TxSSTRecord {
 
 // Reads an si or is element: t appends text, r with rPr starts a run; an r without rPr adds no run.
 TxSSTRecord ReadRichText(TOpenXmlReader& reader, TFontRecordList& fonts);
+// The same into a record whose storage is reused (it is cleared first).
+void ReadRichText(TOpenXmlReader& reader, TFontRecordList& fonts, TxSSTRecord& record);
 
-// The shared strings by position; cells add them to the table on first reference.
+// The shared strings part by position. Each string goes into the workbook's table as it is read,
+// held once by this index until the cells are read, so the table keeps the file's order and no
+// second copy of the strings is made.
 class TSharedStringIndex {
 public:
-    void Read(TOpenXmlReader& reader, TFontRecordList& fonts);
-    std::size_t Count() const { return FStrings.size(); }
+    void Read(TOpenXmlReader& reader, TFontRecordList& fonts, TSST& sst);
+    std::size_t Count() const { return FSlots.size(); }
     // Adds one reference to string `index`; adapter error 4 when outside the table.
     std::uint32_t Reference(std::int64_t index, TSST& sst);
+    // Drops the holds of Read: strings that no cell uses leave the table.
+    void ReleaseHolds(TSST& sst);
 
 private:
-    std::vector<TxSSTRecord> FStrings;
     std::vector<std::uint32_t> FSlots;
 };
 

@@ -44,6 +44,7 @@ void TXlsxRecordLoader::Load()
     if (FSheets.empty()) throw TAdapterError(4);
     ReadSharedStringsPart();
     ReadSheets();
+    FStrings.ReleaseHolds(FWorkbook->Globals.SST);
     AfterReading();
 }
 
@@ -139,7 +140,7 @@ void TXlsxRecordLoader::ReadStylesPart()
 void TXlsxRecordLoader::ReadSharedStringsPart()
 {
     if (R.OpenRelatedPart(R.MainPart(), R.Ns().SharedStringsRel, R.Ns().SpreadsheetMain))
-        FStrings.Read(R, FWorkbook->Globals.Fonts);
+        FStrings.Read(R, FWorkbook->Globals.Fonts, FWorkbook->Globals.SST);
     R.ClosePart();
 }
 
