@@ -1,13 +1,85 @@
 #include "xls/container/xls_container.h"
 
+#include <algorithm>
+#include <array>
+
+#include "xls/container/fixed_container.h"
+#include "xls/container/ole2_properties.h"
+#include "xls/ole2/ole2_bytes.h"
+#include "xls/ole2/ole2_file.h"
+
 namespace varnex {
 
-std::vector<std::uint8_t> MakeXlsContainer(std::chrono::system_clock::time_point) { return {}; }
+namespace {
+
+constexpr std::uint32_t kCreationTime = 12;
+constexpr std::uint32_t kLastSavedTime = 13;
+// Milliseconds from 1601-01-01 to 1970-01-01.
+constexpr std::int64_t kFileTimeEpochOffsetMs = 11644473600000LL;
+
+std::uint32_t ReadUInt32(TOle2File& file)
+{
+    std::uint8_t bytes[4];
+    file.ReadBytes(bytes, 4);
+    return GetUInt32Le(bytes);
+}
+
+// Offsets of the creation and last-saved times in the first section, 0 for those it lacks.
+std::vector<std::uint32_t> TimestampOffsets(TOle2File& file, std::uint64_t& sectionStart)
+{
+    ReadPropertySetHeader(file);
+    std::array<std::uint8_t, 16> fmtid{};
+    file.ReadBytes(fmtid.data(), fmtid.size());
+    sectionStart = ReadUInt32(file);
+    file.SeekForward(sectionStart);
+    ReadUInt32(file);  // section size
+    const std::uint32_t count = ReadUInt32(file);
+    std::vector<std::uint32_t> offsets;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint32_t id = ReadUInt32(file);
+        const std::uint32_t offset = ReadUInt32(file);
+        if ((id == kCreationTime || id == kLastSavedTime) && offset != 0) offsets.push_back(offset);
+    }
+    std::sort(offsets.begin(), offsets.end());
+    offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
+    return offsets;
+}
+
+}  // namespace
+
+std::uint64_t ToFileTime(std::chrono::system_clock::time_point time)
+{
+    const auto ms = std::chrono::floor<std::chrono::milliseconds>(time.time_since_epoch()).count();
+    return static_cast<std::uint64_t>(ms + kFileTimeEpochOffsetMs) * 10000u;
+}
 
 std::vector<std::uint8_t> RefreshContainerTimestamps(std::vector<std::uint8_t> container,
-                                                     std::chrono::system_clock::time_point)
+                                                     std::chrono::system_clock::time_point now)
 {
-    return container;
+    TMemoryStream stream(std::move(container));
+    {
+        TOle2File file(stream, false);
+        if (file.SelectStream(u"\x0005SummaryInformation", true)) {
+            std::uint64_t sectionStart = 0;
+            std::uint8_t fileTime[8];
+            PutUInt64Le(fileTime, ToFileTime(now));
+            for (std::uint32_t offset : TimestampOffsets(file, sectionStart)) {
+                file.SeekForward(sectionStart + offset);
+                if (ReadUInt32(file) == kVtFileTime) file.OverwriteBytes(fileTime, sizeof(fileTime));
+            }
+        }
+    }
+    return stream.Bytes();
+}
+
+std::vector<std::uint8_t> MakeXlsContainer(std::chrono::system_clock::time_point now)
+{
+    TMemoryStream input(RefreshContainerTimestamps(FixedXlsContainer(), now));
+    TMemoryStream output;
+    TOle2File file(input, false);
+    file.PrepareForWrite(output, u"Workbook");
+    file.FinishWrite();
+    return output.Bytes();
 }
 
 }  // namespace varnex

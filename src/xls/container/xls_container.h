@@ -15,4 +15,7 @@ std::vector<std::uint8_t> MakeXlsContainer(std::chrono::system_clock::time_point
 std::vector<std::uint8_t> RefreshContainerTimestamps(std::vector<std::uint8_t> container,
                                                      std::chrono::system_clock::time_point now);
 
+// A time as a FILETIME in whole milliseconds (100-nanosecond units since 1601-01-01 UTC).
+std::uint64_t ToFileTime(std::chrono::system_clock::time_point time);
+
 }  // namespace varnex
