@@ -90,6 +90,13 @@ struct TSST::TImpl {
         ChunkFill += static_cast<uint32_t>(text.size());
         return pos;
     }
+    void Rehash(size_t bucketCount) {
+        std::vector<TBucket> old;
+        old.swap(Buckets);
+        Buckets.resize(bucketCount);
+        for (const auto& bucket : old)
+            if (bucket.Slot != kNoEntry) Place(bucket.Slot, bucket.Hash);
+    }
     void Place(uint32_t slot, uint32_t hash) {
         uint32_t mask = static_cast<uint32_t>(Buckets.size() - 1);
         uint32_t b = hash & mask;
@@ -132,13 +139,7 @@ uint32_t TSST::Add(std::u16string_view text, std::span<const TSSTRun> runs) {
         return found;
     }
     TImpl& impl = *FImpl;
-    if ((FLiveCount + 1) * 4 > impl.Buckets.size() * 3) {
-        std::vector<TImpl::TBucket> old;
-        old.swap(impl.Buckets);
-        impl.Buckets.resize(old.size() * 2);
-        for (const auto& bucket : old)
-            if (bucket.Slot != kNoEntry) impl.Place(bucket.Slot, bucket.Hash);
-    }
+    if ((FLiveCount + 1) * 4 > impl.Buckets.size() * 3) impl.Rehash(impl.Buckets.size() * 2);
     uint32_t slot;
     if (!impl.FreeSlots.empty()) {
         slot = impl.FreeSlots.back();
@@ -160,6 +161,13 @@ uint32_t TSST::Add(std::u16string_view text, std::span<const TSSTRun> runs) {
     impl.Place(slot, hash);
     ++FLiveCount;
     return slot;
+}
+
+void TSST::Reserve(uint32_t count) {
+    TImpl& impl = *FImpl;
+    size_t buckets = impl.Buckets.size();
+    while (uint64_t(count) * 4 > uint64_t(buckets) * 3) buckets *= 2;
+    if (buckets > impl.Buckets.size()) impl.Rehash(buckets);
 }
 
 void TSST::AddRef(uint32_t slot) {

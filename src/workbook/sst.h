@@ -37,6 +37,8 @@ public:
     // Decrements the reference count; at 0 the entry is removed and its slot freed.
     void Release(uint32_t slot);
     void Clear();
+    // Sizes the hash index for `count` entries, so that adding that many rehashes nothing.
+    void Reserve(uint32_t count);
 
     // Number of live entries.
     uint32_t Count() const { return FLiveCount; }

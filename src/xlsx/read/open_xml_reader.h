@@ -73,6 +73,7 @@ public:
     TExcelColor ReadColor(TAutomaticColor automatic) const;
 
     std::u16string ReadText() { return FXml->ReadText(); }
+    void AppendText(std::u16string& into) { FXml->AppendText(into); }
     std::u16string ReadOuterXml() { return FXml->ReadOuterXml(); }
 
 private:

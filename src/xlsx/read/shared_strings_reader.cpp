@@ -9,6 +9,9 @@ namespace varnex {
 
 namespace {
 
+// Beyond this a declared string count is not trusted for sizing the table up front.
+constexpr std::int64_t kMaxReservedStrings = 1 << 20;
+
 void ReadRun(TOpenXmlReader& reader, TFontRecordList& fonts, TxSSTRecord& record)
 {
     const int depth = reader.Depth();
@@ -24,7 +27,7 @@ void ReadRun(TOpenXmlReader& reader, TFontRecordList& fonts, TxSSTRecord& record
             else
                 record.Runs.push_back({start, index});
         } else if (reader.LocalName() == u"t") {
-            record.Text += reader.ReadText();
+            reader.AppendText(record.Text);
         }
     }
 }
@@ -38,7 +41,7 @@ void ReadRichText(TOpenXmlReader& reader, TFontRecordList& fonts, TxSSTRecord& r
     const int depth = reader.Depth();
     while (reader.NextChild(depth)) {
         if (reader.LocalName() == u"t")
-            record.Text += reader.ReadText();
+            reader.AppendText(record.Text);
         else if (reader.LocalName() == u"r")
             ReadRun(reader, fonts, record);
     }
@@ -56,6 +59,9 @@ TxSSTRecord ReadRichText(TOpenXmlReader& reader, TFontRecordList& fonts)
 void TSharedStringIndex::Read(TOpenXmlReader& reader, TFontRecordList& fonts, TSST& sst)
 {
     if (!reader.NextChild(0)) return;
+    // The declared count sizes the table once; a false count costs at most a rehash or some room.
+    const std::int64_t declared = reader.GetInt64(u"uniqueCount", 0);
+    sst.Reserve(static_cast<std::uint32_t>(std::clamp<std::int64_t>(declared, 0, kMaxReservedStrings)));
     TxSSTRecord record;
     while (reader.NextChild(1)) {
         if (reader.LocalName() != u"si") continue;

@@ -165,14 +165,9 @@ void TXmlReader::ParseName(int first, std::u16string& qualified, std::u16string&
     if (EndsName(first)) InvalidXml();
     qualified.clear();
     qualified += static_cast<char16_t>(first);
-    for (;;) {
-        const int c = FStream.Peek();
-        if (c < 0) ThrowReadError(readerr::EndOfXml);
-        if (EndsName(c)) break;
-        if (qualified.size() >= MaxNameLength) InvalidXml();
-        qualified += static_cast<char16_t>(c);
-        FStream.Skip();
-    }
+    FStream.AppendUntil(qualified, [](char16_t u) { return EndsName(u); }, MaxNameLength + 1);
+    if (qualified.size() > MaxNameLength) InvalidXml();
+    if (FStream.Peek() < 0) ThrowReadError(readerr::EndOfXml);
     const std::size_t colon = qualified.rfind(u':');
     if (colon == std::u16string::npos) {
         prefix.clear();
@@ -253,6 +248,7 @@ void TXmlReader::ParseEndTag()
 void TXmlReader::ReadAttributeValue(int quote, std::u16string& value)
 {
     for (;;) {
+        FStream.AppendUntil(value, [quote](char16_t u) { return u == quote || u == '&' || u == '_' || u == '<'; });
         const int c = Require();
         if (c == quote) return;
         switch (c) {
@@ -384,15 +380,22 @@ const std::u16string* TXmlReader::GetAttribute(std::u16string_view localName, st
 std::u16string TXmlReader::ReadText()
 {
     std::u16string text;
-    if (!IsStartElement() || FIsEmpty) return text;
+    AppendText(text);
+    return text;
+}
+
+void TXmlReader::AppendText(std::u16string& text)
+{
+    if (!IsStartElement() || FIsEmpty) return;
     for (;;) {
+        FStream.AppendUntil(text, [](char16_t u) { return u == '<' || u == '&' || u == '_' || u == '\r'; });
         const int c = Require();
         switch (c) {
         case '<': {
             const int next = Require();
             if (next == '/') {
                 ParseEndTag();
-                return text;
+                return;
             }
             if (next == '?') {
                 SkipProcessingInstruction();

@@ -52,6 +52,8 @@ public:
 
     // The text of the current element, decoded; afterwards the current node is its end tag.
     std::u16string ReadText();
+    // The same, appended to `into`.
+    void AppendText(std::u16string& into);
     // The current element as self-contained XML: rebuilt start tag, content as it stood, end tag.
     std::u16string ReadOuterXml();
     void SkipElement();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -33,6 +34,23 @@ public:
     }
     // Only after a Peek that returned a code unit.
     void Skip() { ++FPos; }
+    // Consumes code units up to, not including, the first one for which stop(unit) holds, the end
+    // of the part or `into` reaching maxSize, appending them to `into`: one append per decoded
+    // chunk, not per unit.
+    template <class TStop>
+    void AppendUntil(std::u16string& into, TStop stop, std::size_t maxSize = std::u16string::npos)
+    {
+        for (;;) {
+            if (FPos == FLen && !Fill()) return;
+            const std::size_t room = maxSize - std::min(maxSize, into.size());
+            const std::size_t limit = FLen - FPos < room ? FLen : FPos + room;
+            std::size_t end = FPos;
+            while (end < limit && !stop(FChars[end])) ++end;
+            into.append(FChars.data() + FPos, end - FPos);
+            FPos = end;
+            if (end < FLen) return;
+        }
+    }
 
     // Appends every code unit consumed from now on to `into`, until StopRecording.
     void StartRecording(std::u16string& into);
