@@ -6,6 +6,7 @@
 #include "workbook/save_target.h"
 #include "workbook/save_text_writer.h"
 #include "workbook/xls_file.h"
+#include "xls/xls_workbook_writer.h"
 #include "xlsx/write/xlsx_record_writer.h"
 #include "xlsx/zip/zip_errors.h"
 
@@ -86,14 +87,15 @@ void TXlsFile::Save(const std::u16string& fileName, TWorkbookFormat fileFormat, 
     if (format == TWorkbookFormat::Automatic) throw TAdapterError(xlsxerr::InternalError);
     if (static_cast<int>(format) > static_cast<int>(TWorkbookFormat::Xlsm)) throw TAdapterError(65);
     if (format == TWorkbookFormat::Xlsm && StrictXml()) throw TCoreError(203);
-    if (format == TWorkbookFormat::Xls || format == TWorkbookFormat::Pxl)
-        throw TAdapterError(xlsxerr::SaveFormatNotSupported, {format == TWorkbookFormat::Xls ? u".xls" : u".pxl"});
+    if (format == TWorkbookFormat::Pxl) throw TAdapterError(xlsxerr::SaveFormatNotSupported, {u".pxl"});
 
     TSaveTarget target(ToUtf8(fileName), AllowOverwritingFiles());
     MarkSelectedSheets(*this);
     SetModified(false);
     if (format == TWorkbookFormat::Text) {
         WriteDelimitedText(target.Stream(), *this, delimiter, encoding);
+    } else if (format == TWorkbookFormat::Xls) {
+        WriteXlsWorkbook(target.Stream(), *this);
     } else {
         TXlsxSaveOptions options;
         options.MacroEnabled = format == TWorkbookFormat::Xlsm;

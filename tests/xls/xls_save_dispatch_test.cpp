@@ -1,0 +1,120 @@
+// Save of a workbook as .xls through TXlsFile: dispatch by extension, the compound file around the
+// "Workbook" stream, and failed saves that leave nothing behind.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "biff8_test_support.h"
+#include "workbook/xls_file.h"
+#include "xls/biff8/biff8_save_data.h"
+#include "xls/ole2/ole2_file.h"
+#include "xlsx/zip/file_stream.h"
+
+namespace varnex::biff8test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class XlsSaveDispatch : public ::testing::Test {
+protected:
+    fs::path FDir;
+    void SetUp() override
+    {
+        FDir = fs::temp_directory_path() / ("biff8_save_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(FDir);
+        fs::create_directories(FDir);
+    }
+    void TearDown() override { fs::remove_all(FDir); }
+    std::u16string Path(const std::string& name) const { return FromUtf8((FDir / name).string()); }
+    std::string Utf8(const std::string& name) const { return (FDir / name).string(); }
+    std::vector<std::string> Files() const
+    {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(FDir)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+TBytes ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return TBytes(std::istreambuf_iterator<char>(in), {});
+}
+
+// The records of the "Workbook" stream of a saved file.
+std::vector<TRecord> WorkbookRecords(const std::string& path)
+{
+    TMemoryStream file(ReadAll(path));
+    TOle2File ole(file, false);
+    EXPECT_TRUE(ole.SelectStream(u"Workbook", false));
+    TBytes stream(static_cast<std::size_t>(ole.StreamSize()));
+    ole.ReadBytes(stream.data(), stream.size());
+    return ParseRecords(stream, true);
+}
+
+TEST_F(XlsSaveDispatch, XlsNamesAndNamesWithoutExtensionWriteBiff8)
+{
+    TXlsFile file(1, true);
+    file.SetCellValue(1, 1, TCellValue::FromString(TRichString{u"hello", {}}));
+    file.SetCellValue(1, 2, TCellValue::FromNumber(2.5));
+    for (const char* name : {"book.xls", "UPPER.XLS", "noextension", "data.dat"}) {
+        file.Save(Path(name));
+        std::vector<TRecord> records = WorkbookRecords(Utf8(name));
+        ASSERT_GE(records.size(), 2u) << name;
+        EXPECT_EQ(records.front().Id, biff8::rid::BOF) << name;
+        EXPECT_EQ(records.back().Id, biff8::rid::EOF_) << name;
+        EXPECT_EQ(OfId(records, biff8::rid::LABELSST).size(), 1u) << name;
+        EXPECT_EQ(file.FileName(), Path(name));
+    }
+    EXPECT_EQ(Files(), (std::vector<std::string>{"UPPER.XLS", "book.xls", "data.dat", "noextension"}));
+}
+
+TEST_F(XlsSaveDispatch, FailedSaveLeavesNoFileAndKeepsTheOldOne)
+{
+    TXlsFile file(1, true);
+    file.SetPageHeader(std::u16string(256, u'h'));
+    EXPECT_EQ(AdapterError([&] { file.Save(Path("new.xls")); }), biff8::xlserr::HeaderTooLong);
+    std::ofstream(Utf8("old.xls")) << "old content";
+    EXPECT_EQ(AdapterError([&] { file.Save(Path("old.xls")); }), biff8::xlserr::HeaderTooLong);
+    EXPECT_EQ(Files(), std::vector<std::string>{"old.xls"});
+    std::ifstream in(Utf8("old.xls"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old content");
+}
+
+TEST_F(XlsSaveDispatch, BeyondBiff8LimitsTheSaveFailsInsteadOfTruncating)
+{
+    struct TCase {
+        int Row, Col, Error;
+    } cases[] = {{65537, 1, biff8::xlserr::InvalidRow}, {1, 257, biff8::xlserr::InvalidColumn}};
+    for (const TCase& c : cases) {
+        TXlsFile file(1, true);
+        file.SetCellValue(c.Row, c.Col, TCellValue::FromNumber(1));
+        EXPECT_EQ(AdapterError([&] { file.Save(Path("big.xls")); }), c.Error);
+        EXPECT_TRUE(Files().empty());
+    }
+    TXlsFile edge(1, true);
+    edge.SetCellValue(65536, 256, TCellValue::FromNumber(1));
+    edge.Save(Path("edge.xls"));
+    std::vector<TRecord> dims = OfId(WorkbookRecords(Utf8("edge.xls")), biff8::rid::DIMENSIONS);
+    ASSERT_EQ(dims.size(), 1u);
+    EXPECT_EQ(Hex(dims[0].Data), "FF FF 00 00 00 00 01 00 FF 00 00 01 00 00");
+}
+
+TEST_F(XlsSaveDispatch, HiddenActiveSheetAndNoVisibleSheetFail)
+{
+    TXlsFile file(2, true);
+    file.Workbook().Globals.Sheets[0].Visible = TXlsSheetVisible::Hidden;
+    file.SetActiveSheet(1);
+    EXPECT_EQ(AdapterError([&] { file.Save(Path("a.xls")); }), biff8::xlserr::SelectVisibleSheet);
+    file.Workbook().Globals.Sheets[1].Visible = TXlsSheetVisible::VeryHidden;
+    file.Workbook().Sheet(0).Window.TabSelected = false;
+    file.SetActiveSheet(2);
+    EXPECT_EQ(AdapterError([&] { file.Save(Path("a.xls")); }), biff8::xlserr::SelectVisibleSheet);
+    EXPECT_TRUE(Files().empty());
+}
+
+}  // namespace
+}  // namespace varnex::biff8test
