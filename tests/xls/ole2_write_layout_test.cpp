@@ -178,5 +178,37 @@ TEST(Ole2Write, ContainerWithoutMiniStreamChainsEveryDirectorySector)
     EXPECT_EQ(ReadStream(file, u"Workbook"), data);
 }
 
+TEST(Ole2Write, StoragesAndTheirStreamsSurviveASave)
+{
+    // A read workbook as container: a storage holding a big and a small stream, beside the target.
+    TCompoundBuilder b;
+    const TBytes big = Pattern(9000);
+    const TBytes small = Pattern(100);
+    TBytes mini = small;
+    mini.resize(128, 0);
+    const std::uint32_t bigStart = b.AddChain(big);
+    const std::uint32_t miniStream = b.AddChain(mini);
+    TBytes miniFat(512, 0xFF);
+    PutUInt32Le(&miniFat[0], 1);
+    PutUInt32Le(&miniFat[4], kEndOfChain);
+    b.FirstMiniFat = b.AddChain(miniFat);
+    b.MiniFatCount = 1;
+    const std::uint32_t oldBook = b.AddChain(Pattern(20000));
+    b.AddDirectory({TCompoundBuilder::Entry(u"Root Entry", 5, miniStream, 128, kNoStream, kNoStream, 1),
+                    TCompoundBuilder::Entry(u"Workbook", 2, oldBook, 20000, kNoStream, 2),
+                    TCompoundBuilder::Entry(u"_VBA_PROJECT_CUR", 1, 0, 0, kNoStream, kNoStream, 3),
+                    TCompoundBuilder::Entry(u"dir", 2, 0, 100, kNoStream, 4),
+                    TCompoundBuilder::Entry(u"Module1", 2, bigStart, 9000)});
+    const TBytes data = Pattern(7000);
+    const TBytes file = WriteStream(b.Build(), u"Workbook", data);
+    EXPECT_EQ(ReadStream(file, u"Workbook"), data);
+    EXPECT_EQ(ReadStream(file, u"Module1"), big);
+    EXPECT_EQ(ReadStream(file, u"DIR"), small);
+    TMemoryStream input(file);
+    TOle2File ole(input, false);
+    EXPECT_TRUE(ole.SelectStream(u"_vba_project_cur", false));
+    EXPECT_EQ(ole.StreamSize(), 0u);
+}
+
 }  // namespace
 }  // namespace varnex
