@@ -92,13 +92,12 @@ TCell TCell::MakeFormula(uint16_t col, uint32_t xf, uint32_t formulaIndex) {
 
 TRow& TCellList::EnsureRow(uint32_t row, uint16_t defaultHeight) {
     if (row > MaxRowIndex()) throw TAdapterError(37, {ToU16(row)});
-    if (row >= FRows.size()) {
-        size_t old = FRows.size();
-        if (row >= FRows.capacity()) FRows.reserve(std::max<size_t>(row + 1, FRows.capacity() * 2));
-        FRows.resize(row + 1);
-        for (size_t r = old; r <= row; ++r) FRows[r].Record.Height = defaultHeight;
+    if (row >= FRowCount) {
+        while ((row >> kRowBlockShift) >= FRowBlocks.size()) FRowBlocks.push_back(std::make_unique<TRow[]>(kRowBlockSize));
+        for (uint32_t r = FRowCount; r <= row; ++r) RowAt(r).Record.Height = defaultHeight;
+        FRowCount = row + 1;
     }
-    TRow& entry = FRows[row];
+    TRow& entry = RowAt(row);
     if (!entry.HasRecord) {
         entry.HasRecord = true;
         entry.Record.Height = defaultHeight;
@@ -126,8 +125,8 @@ int TCellList::FindInRow(const std::vector<TCell>& cells, uint16_t col) {
 }
 
 const TCell* TCellList::Find(uint32_t row, uint16_t col) const {
-    if (row >= FRows.size()) return nullptr;
-    const auto& cells = FRows[row].Cells;
+    if (row >= FRowCount) return nullptr;
+    const auto& cells = RowAt(row).Cells;
     int p = FindInRow(cells, col);
     return p >= 0 ? &cells[p] : nullptr;
 }
@@ -151,8 +150,8 @@ void TCellList::SetCell(uint32_t row, const TCell& cell, uint16_t defaultHeight,
 }
 
 void TCellList::RemoveCell(uint32_t row, uint16_t col, TSST& sst) {
-    if (row >= FRows.size()) return;
-    auto& cells = FRows[row].Cells;
+    if (row >= FRowCount) return;
+    auto& cells = RowAt(row).Cells;
     int p = FindInRow(cells, col);
     if (p < 0) return;
     ReleaseValue(cells[p], sst);
@@ -161,21 +160,22 @@ void TCellList::RemoveCell(uint32_t row, uint16_t col, TSST& sst) {
 
 uint64_t TCellList::CellCount() const {
     uint64_t n = 0;
-    for (const auto& r : FRows) n += r.Cells.size();
+    for (uint32_t r = 0; r < FRowCount; ++r) n += RowAt(r).Cells.size();
     return n;
 }
 
 void TCellList::Clear(TSST& sst) {
-    for (auto& r : FRows)
-        for (const auto& c : r.Cells) ReleaseValue(c, sst);
-    FRows.clear();
+    for (uint32_t r = 0; r < FRowCount; ++r)
+        for (const auto& c : RowAt(r).Cells) ReleaseValue(c, sst);
+    FRowBlocks.clear();
+    FRowCount = 0;
     FFormulas.clear();
     FLastRowSize = 0;
 }
 
 size_t TCellList::MemoryBytes() const {
-    size_t bytes = FRows.capacity() * sizeof(TRow);
-    for (const auto& r : FRows) bytes += r.Cells.capacity() * sizeof(TCell);
+    size_t bytes = FRowBlocks.size() * kRowBlockSize * sizeof(TRow);
+    for (uint32_t r = 0; r < FRowCount; ++r) bytes += RowAt(r).Cells.capacity() * sizeof(TCell);
     return bytes;
 }
 

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <memory>
 #include <vector>
 
 #include "workbook/cell_value.h"
@@ -67,8 +68,8 @@ struct TRow {
 class TCellList {
 public:
     // Number of row entries (highest touched row + 1).
-    uint32_t RowCount() const { return static_cast<uint32_t>(FRows.size()); }
-    const TRow* Row(uint32_t row) const { return row < FRows.size() ? &FRows[row] : nullptr; }
+    uint32_t RowCount() const { return FRowCount; }
+    const TRow* Row(uint32_t row) const { return row < FRowCount ? &RowAt(row) : nullptr; }
     // Creates the row (and the rows below it) when needed; a new row gets defaultHeight.
     // A row beyond the limits fails with adapter error 37, a column with 38 (SetCell).
     TRow& EnsureRow(uint32_t row, uint16_t defaultHeight);
@@ -88,7 +89,14 @@ public:
     size_t MemoryBytes() const;
 
 private:
-    std::vector<TRow> FRows;
+    // Rows live in fixed blocks, so a growing sheet never moves its rows nor holds two copies.
+    static constexpr uint32_t kRowBlockShift = 12;
+    static constexpr uint32_t kRowBlockSize = 1u << kRowBlockShift;
+    TRow& RowAt(uint32_t row) { return FRowBlocks[row >> kRowBlockShift][row & (kRowBlockSize - 1)]; }
+    const TRow& RowAt(uint32_t row) const { return FRowBlocks[row >> kRowBlockShift][row & (kRowBlockSize - 1)]; }
+
+    std::vector<std::unique_ptr<TRow[]>> FRowBlocks;
+    uint32_t FRowCount = 0;
     std::vector<std::u16string> FFormulas;
     uint32_t FLastRowSize = 0;  // capacity hint for the next new row
 };

@@ -1,6 +1,7 @@
 #include "workbook/sst.h"
 
 #include "workbook/errors.h"
+#include "workbook/large_block.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,13 +12,16 @@ namespace varnex {
 
 namespace {
 
-constexpr uint32_t kChunkShift = 19;
-constexpr uint32_t kChunkUnits = 1u << kChunkShift;  // characters per text chunk
+constexpr uint32_t kChunkShift = 20;
+constexpr uint32_t kChunkUnits = 1u << kChunkShift;  // characters per text chunk: 2 MB, one huge page
+constexpr uint32_t kFirstChunkUnits = 1u << 15;      // small tables stay small
 constexpr uint32_t kMaxChunks = 1u << (32 - kChunkShift);
 constexpr uint32_t kPageShift = 12;         // entries per page: 4096
 constexpr uint32_t kPageSize = 1u << kPageShift;
 constexpr uint32_t kWideBit = 0x80000000u;
 constexpr uint32_t kNoRuns = 0xFFFFFFFFu;
+constexpr uint32_t kRunBlockShift = 16;
+constexpr uint32_t kRunBlockUnits = 1u << kRunBlockShift;  // runs per block: 512 KB
 
 uint64_t Mix64(uint64_t x) {
     x ^= x >> 30;
@@ -43,13 +47,17 @@ struct TSST::TEntry {
     uint32_t TextPos = 0;   // chunk << kChunkShift | offset
     uint32_t Length = 0;    // characters, kWideBit when a character needs 16 bits
     uint32_t RefCount = 0;  // 0: free slot
-    uint32_t RunsRef = kNoRuns;  // index of the run-count header in Runs
+    uint32_t RunsRef = kNoRuns;  // block << kRunBlockShift | offset of the run-count header
 };
 
 struct TSST::TImpl {
-    std::vector<std::unique_ptr<char16_t[]>> Chunks;
-    uint32_t ChunkFill = kChunkUnits;  // forces a first chunk
-    std::vector<TSSTRun> Runs;         // per rich entry: header {count, 0} then the runs
+    std::vector<TLargeBlock<char16_t>> Chunks;
+    uint32_t ChunkCapacity = 0;
+    uint32_t ChunkFill = 0;  // equal to the capacity: the next text starts a chunk
+    // Per rich entry a header {count, 0} then the runs, in blocks that never move.
+    std::vector<std::unique_ptr<TSSTRun[]>> RunBlocks;
+    uint32_t RunFill = kRunBlockUnits;  // forces a first block
+    uint32_t RunBlockCapacity = kRunBlockUnits;
     std::vector<std::unique_ptr<TEntry[]>> Pages;
     std::vector<uint32_t> FreeSlots;   // most recently freed last
     // Open addressing with linear probing; the hash beside the slot keeps probes off the entries.
@@ -57,32 +65,68 @@ struct TSST::TImpl {
         uint32_t Slot = kNoEntry;
         uint32_t Hash = 0;
     };
-    std::vector<TBucket> Buckets;
+    struct TBucketArray {
+        TLargeBlock<TBucket> Data;
+        size_t Count = 0;
+        size_t size() const { return Count; }
+        TBucket& operator[](size_t i) { return Data[i]; }
+        const TBucket& operator[](size_t i) const { return Data[i]; }
+        void swap(TBucketArray& other) noexcept {
+            Data.swap(other.Data);
+            std::swap(Count, other.Count);
+        }
+        void Reset(size_t count) {
+            Data = MakeLargeBlock<TBucket>(count);
+            Count = count;
+            std::uninitialized_fill_n(Data.get(), count, TBucket{});
+        }
+    };
+    TBucketArray Buckets;
 
-    TImpl() { Buckets.resize(32); }  // room for 16 entries
+    TImpl() { Buckets.Reset(32); }  // room for 24 entries
 
     std::u16string_view Text(const TEntry& e) const {
+        if ((e.Length & ~kWideBit) == 0) return {};
         const char16_t* base = Chunks[e.TextPos >> kChunkShift].get() + (e.TextPos & (kChunkUnits - 1));
         return {base, e.Length & ~kWideBit};
     }
     std::span<const TSSTRun> RunsOf(const TEntry& e) const {
         if (e.RunsRef == kNoRuns) return {};
-        return {Runs.data() + e.RunsRef + 1, Runs[e.RunsRef].FirstChar};
+        const TSSTRun* header = RunBlocks[e.RunsRef >> kRunBlockShift].get() + (e.RunsRef & (kRunBlockUnits - 1));
+        return {header + 1, header->FirstChar};
+    }
+    uint32_t StoreRuns(std::span<const TSSTRun> runs) {
+        const size_t units = runs.size() + 1;
+        if (RunFill + units > RunBlockCapacity) {
+            if (RunBlocks.size() >= (kNoRuns >> kRunBlockShift)) throw TAdapterError(1, {ToU16(static_cast<long long>(RunBlocks.size()) + 1), ToU16(kNoRuns >> kRunBlockShift)});
+            RunBlockCapacity = static_cast<uint32_t>(std::max<size_t>(units, kRunBlockUnits));
+            RunBlocks.push_back(std::make_unique_for_overwrite<TSSTRun[]>(RunBlockCapacity));
+            RunFill = 0;
+        }
+        TSSTRun* header = RunBlocks.back().get() + RunFill;
+        header[0] = {static_cast<uint32_t>(runs.size()), 0};
+        std::copy(runs.begin(), runs.end(), header + 1);
+        const uint32_t ref = (static_cast<uint32_t>(RunBlocks.size() - 1) << kRunBlockShift) | RunFill;
+        RunFill += static_cast<uint32_t>(units);
+        if (RunBlockCapacity > kRunBlockUnits) RunFill = RunBlockCapacity;  // a block of its own
+        return ref;
     }
     uint32_t NewChunk(size_t units) {
         if (Chunks.size() >= kMaxChunks) throw TAdapterError(1, {ToU16(static_cast<long long>(Chunks.size()) + 1), ToU16(kMaxChunks)});
-        Chunks.push_back(std::make_unique_for_overwrite<char16_t[]>(units));
+        Chunks.push_back(MakeLargeBlock<char16_t>(units));
         return static_cast<uint32_t>(Chunks.size() - 1);
     }
     uint32_t StoreText(std::u16string_view text) {
+        if (text.empty()) return 0;  // an empty text needs no room, and may come before any chunk
         if (text.size() > kChunkUnits) {
             uint32_t chunk = NewChunk(text.size());
             std::memcpy(Chunks.back().get(), text.data(), text.size() * 2);
-            ChunkFill = kChunkUnits;  // the next short text starts a fresh chunk
+            ChunkFill = ChunkCapacity;  // the next short text starts a fresh chunk
             return chunk << kChunkShift;
         }
-        if (ChunkFill + text.size() > kChunkUnits) {
-            NewChunk(kChunkUnits);
+        if (ChunkFill + text.size() > ChunkCapacity) {
+            ChunkCapacity = Chunks.empty() && text.size() <= kFirstChunkUnits ? kFirstChunkUnits : kChunkUnits;
+            NewChunk(ChunkCapacity);
             ChunkFill = 0;
         }
         uint32_t pos = (static_cast<uint32_t>(Chunks.size() - 1) << kChunkShift) | ChunkFill;
@@ -91,11 +135,11 @@ struct TSST::TImpl {
         return pos;
     }
     void Rehash(size_t bucketCount) {
-        std::vector<TBucket> old;
+        TBucketArray old;
         old.swap(Buckets);
-        Buckets.resize(bucketCount);
-        for (const auto& bucket : old)
-            if (bucket.Slot != kNoEntry) Place(bucket.Slot, bucket.Hash);
+        Buckets.Reset(bucketCount);
+        for (size_t i = 0; i < old.size(); ++i)
+            if (old[i].Slot != kNoEntry) Place(old[i].Slot, old[i].Hash);
     }
     void Place(uint32_t slot, uint32_t hash) {
         uint32_t mask = static_cast<uint32_t>(Buckets.size() - 1);
@@ -154,9 +198,7 @@ uint32_t TSST::Add(std::u16string_view text, std::span<const TSSTRun> runs) {
     e.RefCount = 1;
     e.RunsRef = kNoRuns;
     if (!runs.empty()) {
-        e.RunsRef = static_cast<uint32_t>(impl.Runs.size());
-        impl.Runs.push_back({static_cast<uint32_t>(runs.size()), 0});
-        impl.Runs.insert(impl.Runs.end(), runs.begin(), runs.end());
+        e.RunsRef = impl.StoreRuns(runs);
     }
     impl.Place(slot, hash);
     ++FLiveCount;
@@ -237,8 +279,8 @@ std::vector<uint32_t> TSST::EnumerationIndexes() const {
 
 size_t TSST::OverheadBytes() const {
     const TImpl& impl = *FImpl;
-    return impl.Pages.size() * kPageSize * sizeof(TEntry) + impl.Buckets.capacity() * sizeof(TImpl::TBucket) +
-           impl.Runs.capacity() * sizeof(TSSTRun) + impl.FreeSlots.capacity() * 4;
+    return impl.Pages.size() * kPageSize * sizeof(TEntry) + impl.Buckets.size() * sizeof(TImpl::TBucket) +
+           impl.RunBlocks.size() * kRunBlockUnits * sizeof(TSSTRun) + impl.FreeSlots.capacity() * 4;
 }
 
 }  // namespace varnex

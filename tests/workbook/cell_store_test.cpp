@@ -163,7 +163,47 @@ TEST(SharedStrings, ManyEntriesSurviveGrowthAndRemoval) {
     std::u16string longText(600000, u'L');
     uint32_t slot = sst.Add(longText);
     EXPECT_EQ(sst.Text(slot), longText);
+    std::u16string hugeText(1100000, u'H');  // longer than a text chunk
+    uint32_t huge = sst.Add(hugeText);
+    EXPECT_EQ(sst.Text(huge), hugeText);
+    EXPECT_EQ(sst.Text(sst.Add(u"after")), u"after");
     EXPECT_EQ(sst.Text(sst.Find(text(1))), text(1));
+}
+
+TEST(SharedStrings, RunsOfManyRichEntriesAndOfOneWithVeryManyRunsStayIntact) {
+    TSST sst;
+    auto runsOf = [](uint32_t i, uint32_t count) {
+        std::vector<TSSTRun> runs;
+        for (uint32_t k = 0; k < count; ++k) runs.push_back({k, (i + k) % 9});
+        return runs;
+    };
+    auto textOf = [](uint32_t i) { return u"rich " + std::u16string(1, char16_t(u'a' + i % 26)) + std::u16string(i / 26 + 1, u'x'); };
+    std::vector<uint32_t> slots;
+    for (uint32_t i = 0; i < 30000; ++i) slots.push_back(sst.Add(textOf(i), runsOf(i, 3)));
+    const std::u16string longText(70001, u'r');
+    const auto manyRuns = runsOf(1, 70000);
+    const uint32_t many = sst.Add(longText, manyRuns);
+    const uint32_t after = sst.Add(u"after", runsOf(2, 2));
+    for (uint32_t i = 0; i < 30000; i += 997) {
+        const auto runs = sst.Runs(slots[i]);
+        EXPECT_TRUE(std::ranges::equal(runs, runsOf(i, 3))) << i;
+    }
+    EXPECT_TRUE(std::ranges::equal(sst.Runs(many), manyRuns));
+    EXPECT_TRUE(std::ranges::equal(sst.Runs(after), runsOf(2, 2)));
+    EXPECT_EQ(sst.Find(textOf(29999), runsOf(29999, 3)), slots[29999]);
+}
+
+TEST(SharedStrings, AnEmptyTextCanBeTheFirstEntryAndReservingKeepsEntries) {
+    TSST sst;
+    const uint32_t empty = sst.Add(u"");
+    EXPECT_EQ(sst.Text(empty), u"");
+    EXPECT_EQ(sst.Find(u""), empty);
+    const uint32_t a = sst.Add(u"a");
+    sst.Reserve(100000);
+    EXPECT_EQ(sst.Find(u"a"), a);
+    EXPECT_EQ(sst.Find(u""), empty);
+    for (int i = 0; i < 1000; ++i) sst.Add(u"n" + std::u16string(1, char16_t(u'0' + i % 10)) + std::u16string(i / 10, u'x'));
+    EXPECT_EQ(sst.Count(), 1002u);
 }
 
 TEST(CellStore, IndexesBeyondTheLimitsFailWithoutChangingTheStore) {

@@ -1,0 +1,31 @@
+#include "workbook/large_block.h"
+
+#include <cstdlib>
+#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace varnex {
+
+void* AllocateLargeBlock(std::size_t bytes)
+{
+    if (bytes < kHugePageBytes) {
+        void* block = std::malloc(bytes == 0 ? 1 : bytes);
+        if (block == nullptr) throw std::bad_alloc();
+        return block;
+    }
+    const std::size_t rounded = (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+    void* block = std::aligned_alloc(kHugePageBytes, rounded);
+    if (block == nullptr) throw std::bad_alloc();
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    // Only advice: without huge pages the block works the same.
+    madvise(block, rounded, MADV_HUGEPAGE);
+#endif
+    return block;
+}
+
+void TLargeBlockFree::operator()(void* block) const noexcept { std::free(block); }
+
+}  // namespace varnex
