@@ -44,6 +44,13 @@ bool TagIs(std::u16string_view body, std::u16string_view name) {
     return body.size() == name.size() || !IsAsciiLetterOrDigit(body[name.size()]);
 }
 
+// H1 to H6, opening or closing.
+bool IsHeadingTag(std::u16string_view body) {
+    if (!body.empty() && body[0] == u'/') body.remove_prefix(1);
+    if (body.size() < 2 || UpperAscii(body[0]) != u'H' || body[1] < u'1' || body[1] > u'6') return false;
+    return body.size() == 2 || !IsAsciiLetterOrDigit(body[2]);
+}
+
 class TParser {
 public:
     THtmlParsedString Run(std::u16string_view html);
@@ -148,10 +155,7 @@ size_t TParser::Tag(std::u16string_view html, size_t at) {
     if (TagIs(body, u"PRE")) ++FPreDepth;
     else if (TagIs(body, u"/PRE")) --FPreDepth;
     else if (TagIs(body, u"DIV") || TagIs(body, u"/DIV")) FPendingLineBreak = true;
-    else {
-        for (std::u16string_view h : {u"H1", u"H2", u"H3", u"H4", u"H5", u"H6", u"/H1", u"/H2", u"/H3", u"/H4", u"/H5", u"/H6"})
-            if (TagIs(body, h)) FPendingLineBreak = true;
-    }
+    else if (IsHeadingTag(body)) FPendingLineBreak = true;
     if (FPendingSpace) {
         Text() += u' ';
         FPendingSpace = false;

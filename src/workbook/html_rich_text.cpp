@@ -276,6 +276,7 @@ TRichString HtmlToRichString(std::u16string_view html, const TFlxFormat& baseFor
     TRunBuilder builder(baseFormat.Font, palette);
     TFlxFont lastEmitted = baseFormat.Font;
     const auto& tags = parsed.Tags;
+    result.Runs.reserve(tags.size());
     for (size_t i = 0; i < tags.size();) {
         size_t position = tags[i].Position;
         for (; i < tags.size() && tags[i].Position == position; ++i) builder.Apply(tags[i].Body);
