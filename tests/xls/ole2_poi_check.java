@@ -56,7 +56,7 @@ public class ole2_poi_check {
     public static void main(String[] args) throws Exception {
         File folder = new File(args[0]);
         checkFile(new File(folder, "ole2_100k.xls"), 100 * 1024);
-        checkFile(new File(folder, "ole2_difat.xls"), 8000000);
+        checkFile(new File(folder, "ole2_difat.xls"), 16000000);
         System.out.println(failures == 0 ? "all checks passed" : failures + " checks failed");
         System.exit(failures == 0 ? 0 : 1);
     }

@@ -90,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TLayoutCase{62464, 62464, 122, 1, 0},     // FAT fills its only sector exactly
                       TLayoutCase{62465, 62465, 123, 2, 0},     // one byte more needs a second FAT sector
                       TLayoutCase{3000000, 3000000, 5860, 47, 0},
-                      TLayoutCase{8000000, 8000000, 15625, 124, 1}),  // more than 109 FAT sectors
+                      TLayoutCase{8000000, 8000000, 15625, 124, 1},     // more than 109 FAT sectors
+                      TLayoutCase{16000000, 16000000, 31250, 247, 2}),  // a chain of two DIFAT sectors
     [](const ::testing::TestParamInfo<TLayoutCase>& info) { return "Bytes" + std::to_string(info.param.StreamBytes); });
 
 TEST(Ole2FatSize, FixedPointCountsDifatAndFatSectorsThemselves)

@@ -1,5 +1,5 @@
 // Writes compound files for the external reader checks: the .xls container with a 100 KB "Workbook"
-// stream, and one with an 8 MB stream whose FAT needs a DIFAT sector.
+// stream, and one with a 16 MB stream whose FAT needs two DIFAT sectors.
 // Usage: ole2_sample_writer <output folder>
 #include <chrono>
 #include <cstdio>
@@ -45,7 +45,7 @@ int main(int argc, char** argv)
         std::filesystem::create_directories(argv[1]);
         const std::string folder = argv[1];
         WriteSample(folder + "/ole2_100k.xls", 100 * 1024);
-        WriteSample(folder + "/ole2_difat.xls", 8000000);
+        WriteSample(folder + "/ole2_difat.xls", 16000000);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "ole2_sample_writer: %s\n", e.what());
         return 1;
