@@ -211,5 +211,35 @@ TEST(Ole2Write, StoragesAndTheirStreamsSurviveASave)
     EXPECT_EQ(ole.StreamSize(), 0u);
 }
 
+// Fails like a full disk once more than Limit bytes would be written.
+class TFullDiskStream : public TMemoryStream {
+public:
+    explicit TFullDiskStream(std::size_t limit) : FLimit(limit) {}
+    void Write(const void* buffer, std::size_t count) override
+    {
+        if (static_cast<std::size_t>(Position()) + count > FLimit) throw TAdapterError(312, {u"out.xls", u"disk full"});
+        TMemoryStream::Write(buffer, count);
+    }
+
+private:
+    std::size_t FLimit;
+};
+
+TEST(Ole2Write, FullDiskRaisesTheSinkErrorWherever)
+{
+    const TBytes data = Pattern(200000);
+    for (std::size_t limit : {0u, 3000u, 70000u, 150000u, 203000u}) {
+        TFullDiskStream output(limit);
+        TMemoryStream input(FixedXlsContainer());
+        auto save = [&] {
+            TOle2File ole(input, false);
+            ole.PrepareForWrite(output, u"Workbook");
+            for (std::size_t i = 0; i < data.size(); i += 100) ole.WriteBytes(data.data() + i, 100);
+            ole.FinishWrite();
+        };
+        EXPECT_EQ(AdapterErrorOf(save), 312) << limit;
+    }
+}
+
 }  // namespace
 }  // namespace varnex
