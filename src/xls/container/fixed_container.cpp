@@ -114,7 +114,7 @@ std::vector<std::uint8_t> PropertySet(const std::array<std::uint8_t, 16>& fmtid,
     return w.Data;
 }
 
-struct TEntrySpec {
+struct TEntryRow {
     std::u16string Name;
     std::uint8_t Type;
     std::uint8_t Colour;  // 0 red, 1 black
@@ -125,7 +125,7 @@ struct TEntrySpec {
     std::uint32_t Size;
 };
 
-void DirectoryEntry(TByteWriter& w, const TEntrySpec& e)
+void DirectoryEntry(TByteWriter& w, const TEntryRow& e)
 {
     std::array<std::uint8_t, kOle2DirEntrySize> b{};
     for (std::size_t i = 0; i < e.Name.size(); ++i) PutUInt16Le(&b[i * 2], e.Name[i]);
@@ -232,7 +232,7 @@ std::vector<std::uint8_t> FixedXlsContainer()
     w.Zeros(kOle2HeaderSize + 2 * kOle2SectorSize - w.Data.size());
     // Sectors 2-3: the directory.
     const std::uint32_t none = kNoStream;
-    const std::vector<TEntrySpec> entries = {
+    const std::vector<TEntryRow> entries = {
         {u"Root Entry", 5, 0, none, none, 2, true, kRootModified, 0, 640},
         {u"Workbook", 2, 1, 4, none, none, false, 0, 5, 4096},
         {u"\x0005SummaryInformation", 2, 1, 1, 3, none, false, 0, 0, 200},
