@@ -4,6 +4,7 @@
 #include "main_window_fixture.h"
 #include "workbook/xls_file.h"
 
+#include <QProcess>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -32,6 +33,27 @@ QString CellText(varnex::TXlsFile& workbook, int row, int col)
     return QString::fromStdU16String(workbook.GetCellValue(row, col).String.Text);
 }
 
+// Texts of cells A1, C1 and C3 of the first sheet, one per line: through the engine for a package,
+// through xlrd for an .xls (the engine does not read those).
+QString ProbeCells(const QString& path, TKind kind)
+{
+    if (kind == TKind::Xlsx) {
+        varnex::TXlsFile workbook;
+        workbook.Open(path.toStdU16String());
+        return CellText(workbook, 1, 1) + u'\n' + CellText(workbook, 1, 3) + u'\n' + CellText(workbook, 3, 3);
+    }
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sys, xlrd\n"
+                                 "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+                                 "print('\\n'.join(str(s.cell_value(r, c)) for r, c in ((0, 0), (0, 2), (2, 2))))"),
+                  path});
+    if (!python.waitForFinished(60000) || python.exitCode() != 0)
+        return QString::fromUtf8(python.readAllStandardError());
+    return QString::fromUtf8(python.readAllStandardOutput()).trimmed();
+}
+
 class MainWindowSave : public ::testing::Test
 {
 protected:
@@ -52,16 +74,16 @@ protected:
 TEST_F(MainWindowSave, TheTypedExtensionChoosesTheFormatAndAnExistingFileIsReplaced)
 {
     WriteFile(Path("old.xlsx"), "an earlier workbook");
+    WriteFile(Path("old.xls"), "an earlier old-format workbook");
     struct TCase
     {
         const char* name;
         TKind kind;
     };
-    // A name without extension takes the format a new workbook remembers.
+    // A name without extension takes the format a new workbook remembers: the old one.
     const TCase cases[] = {
-        {"out.xlsx", TKind::Xlsx},
-        {"OUT2.XLSX", TKind::Xlsx},
-        {"old.xlsx", TKind::Xlsx},
+        {"out.xlsx", TKind::Xlsx}, {"OUT2.XLSX", TKind::Xlsx}, {"old.xlsx", TKind::Xlsx},
+        {"old.xls", TKind::Xls},   {"OLD3.XLS", TKind::Xls},   {"plain", TKind::Xls},
     };
     desktop.openAnswers = {report};
     TfrmMain window(desktop.Hooks());
@@ -72,16 +94,13 @@ TEST_F(MainWindowSave, TheTypedExtensionChoosesTheFormatAndAnExistingFileIsRepla
         Click(window, "bbtSave");
         ASSERT_TRUE(desktop.errors.isEmpty()) << desktop.errors.join(u'\n').toStdString();
         EXPECT_EQ(KindOf(target), c.kind) << c.name;
-
-        varnex::TXlsFile workbook;
-        workbook.Open(target.toStdU16String());
-        EXPECT_EQ(CellText(workbook, 1, 1), QStringLiteral("New")) << c.name;
-        EXPECT_EQ(CellText(workbook, 1, 3), QStringLiteral("Amount")) << c.name;
-        EXPECT_EQ(CellText(workbook, 3, 3), QStringLiteral("120")) << c.name;
+        EXPECT_EQ(ProbeCells(target, c.kind), QStringLiteral("New\nAmount\n120")) << c.name;
     }
-    EXPECT_EQ(desktop.questions.size(), 3);
-    EXPECT_EQ(FilesIn(dir.path()), (QStringList{QStringLiteral("OUT2.XLSX"), QStringLiteral("old.xlsx"),
-                                                QStringLiteral("out.xlsx"), QStringLiteral("report.html")}));
+    EXPECT_EQ(desktop.questions.size(), 6);
+    EXPECT_EQ(FilesIn(dir.path()),
+              (QStringList{QStringLiteral("OLD3.XLS"), QStringLiteral("OUT2.XLSX"), QStringLiteral("old.xls"),
+                           QStringLiteral("old.xlsx"), QStringLiteral("out.xlsx"), QStringLiteral("plain"),
+                           QStringLiteral("report.html")}));
 }
 
 TEST_F(MainWindowSave, TheTitlesOfTheComparedDataFileReplaceTheReportsOwn)
