@@ -7,6 +7,7 @@
 
 #include "workbook/cell_list.h"
 #include "workbook/col_info_list.h"
+#include "workbook/stored_fragments.h"
 
 namespace varnex {
 
@@ -76,6 +77,7 @@ public:
     uint16_t DefaultRowHeight = 255;   // twips
     int DefaultColWidth = 10;          // characters
     std::optional<int> StandardWidth;  // 1/256 character, when a file sets one
+    TSheetFragments Fragments;         // what a loaded .xlsx sheet carried that the model does not interpret
 
     virtual ~TSheet() = default;
     virtual TSheetType SheetType() const { return TSheetType::Other; }

@@ -39,6 +39,9 @@ void TWorkbookGlobals::Clear() {
     FirstVisibleTab = 0;
     Country = WindowsCountry = 0;
     ContainerProperties.clear();
+    Theme = TTheme::Default();
+    Fragments = {};
+    KeptParts = {};
 }
 
 int TWorkbook::AddSheet(std::unique_ptr<TSheet> sheet, const std::u16string& name) {

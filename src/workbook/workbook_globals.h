@@ -7,9 +7,12 @@
 #include "workbook/document_properties.h"
 #include "workbook/font_list.h"
 #include "workbook/number_format_list.h"
+#include "workbook/package_parts.h"
 #include "workbook/palette.h"
 #include "workbook/sst.h"
+#include "workbook/stored_fragments.h"
 #include "workbook/style_list.h"
+#include "workbook/workbook_theme.h"
 #include "workbook/xf_record.h"
 
 namespace varnex {
@@ -58,6 +61,9 @@ public:
     int FirstVisibleTab = 0;
     uint16_t Country = 0, WindowsCountry = 0;  // 0: not set
     std::vector<TContainerProperty> ContainerProperties;  // summary-information values of the container
+    TTheme Theme = TTheme::Default();
+    TWorkbookFragments Fragments;  // what a loaded .xlsx carried that the model does not interpret
+    TPackageParts KeptParts;
 
     // Index of the sheet named so (letter case ignored), or -1.
     int FindSheet(const std::u16string& name) const;

@@ -33,6 +33,20 @@ TXmlWriter& TOpenXmlWriter::StartXmlPart(const std::u16string& partName, const s
     return *FXml;
 }
 
+TStream& TOpenXmlWriter::StartBinaryPart(const std::u16string& partName, const std::u16string& contentType)
+{
+    ClosePart();
+    if (!FUsedNames.insert(partName).second) xlsxerr::Raise(xlsxerr::InternalError);
+    FCurrentPart = partName;
+    return FPackage.AddPart(partName, contentType);
+}
+
+void TOpenXmlWriter::AddRelationship(const std::u16string& sourcePart, const std::u16string& id, const std::u16string& type,
+                                     const std::u16string& target, bool external)
+{
+    FPackage.AddRelationship(sourcePart, target, id, type, external ? 1 : 0);
+}
+
 void TOpenXmlWriter::AddRelationshipTo(const std::u16string& sourcePart, const std::u16string& type, int number)
 {
     FPackage.AddRelationship(sourcePart, RelativeTarget(sourcePart, FCurrentPart), RelationshipId(number), type, 0);

@@ -28,6 +28,12 @@ public:
     void AddRelationshipTo(const std::u16string& sourcePart, const std::u16string& type, int number);
     void AddExternalRelationship(const std::u16string& sourcePart, const std::u16string& type,
                                  const std::u16string& target, int number);
+    // Starts a part whose bytes the caller writes to the returned stream, as they are.
+    TStream& StartBinaryPart(const std::u16string& partName, const std::u16string& contentType);
+    bool IsPartNameUsed(const std::u16string& partName) const { return FUsedNames.count(partName) > 0; }
+    // A relationship given whole (id and target as a loaded file had them).
+    void AddRelationship(const std::u16string& sourcePart, const std::u16string& id, const std::u16string& type,
+                         const std::u16string& target, bool external);
     std::u16string RelationshipId(int number) const;
     std::string RelationshipIdUtf8(int number) const;
 

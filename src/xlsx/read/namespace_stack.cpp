@@ -25,6 +25,13 @@ const std::u16string* TNamespaceStack::Find(std::u16string_view prefix) const
     return nullptr;
 }
 
+const std::u16string* TNamespaceStack::FindAbove(int depth, std::u16string_view prefix) const
+{
+    for (auto it = FEntries.rbegin(); it != FEntries.rend(); ++it)
+        if (it->Depth < depth && it->Prefix == prefix) return &it->Uri;
+    return nullptr;
+}
+
 bool TNamespaceStack::DeclaredAt(int depth, std::u16string_view prefix) const
 {
     for (auto it = FEntries.rbegin(); it != FEntries.rend() && it->Depth >= depth; ++it)

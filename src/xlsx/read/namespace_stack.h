@@ -15,6 +15,8 @@ public:
     const std::u16string* Find(std::u16string_view prefix) const;
     // Whether the element at `depth` itself declares `prefix`.
     bool DeclaredAt(int depth, std::u16string_view prefix) const;
+    // The URI of the innermost declaration of `prefix` by an element above `depth`, or nullptr.
+    const std::u16string* FindAbove(int depth, std::u16string_view prefix) const;
 
 private:
     struct TEntry {

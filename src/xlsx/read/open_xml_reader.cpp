@@ -253,6 +253,16 @@ TExcelColor TOpenXmlReader::ReadColor(TAutomaticColor automatic) const
     return TExcelColor::Automatic(automatic);
 }
 
+bool TOpenXmlReader::KeepFragment(TStoredFragments& into, int rank)
+{
+    std::u16string xml = FXml->ReadOuterXml();
+    if (xml.find(TOpenXmlNamespaces::Transitional().Relationships) != std::u16string::npos ||
+        xml.find(TOpenXmlNamespaces::Strict().Relationships) != std::u16string::npos)
+        return false;
+    into.push_back({std::move(xml), rank});
+    return true;
+}
+
 std::int64_t ParseInteger64(std::u16string_view text) { return ParseInteger<std::int64_t>(text); }
 
 double ParseDouble(std::u16string_view text)

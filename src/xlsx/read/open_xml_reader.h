@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "workbook/excel_color.h"
+#include "workbook/stored_fragments.h"
 #include "xlsx/package/open_xml_namespaces.h"
 #include "xlsx/read/openxml_uris.h"
 #include "xlsx/read/package_reader.h"
@@ -75,6 +76,9 @@ public:
     std::u16string ReadText() { return FXml->ReadText(); }
     void AppendText(std::u16string& into) { FXml->AppendText(into); }
     std::u16string ReadOuterXml() { return FXml->ReadOuterXml(); }
+    // Keeps the current element as a stored fragment. One that refers to relationships of its part is
+    // dropped instead (false), because the parts it names are not kept and a save would leave it dangling.
+    bool KeepFragment(TStoredFragments& into, int rank = 0);
 
 private:
     struct TAlternateFrame {

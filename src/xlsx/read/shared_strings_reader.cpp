@@ -56,7 +56,7 @@ TxSSTRecord ReadRichText(TOpenXmlReader& reader, TFontRecordList& fonts)
     return record;
 }
 
-void TSharedStringIndex::Read(TOpenXmlReader& reader, TFontRecordList& fonts, TSST& sst)
+void TSharedStringIndex::Read(TOpenXmlReader& reader, TFontRecordList& fonts, TSST& sst, TStoredFragments* others)
 {
     if (!reader.NextChild(0)) return;
     // The declared count sizes the table once; a false count costs at most a rehash or some room.
@@ -64,7 +64,10 @@ void TSharedStringIndex::Read(TOpenXmlReader& reader, TFontRecordList& fonts, TS
     sst.Reserve(static_cast<std::uint32_t>(std::clamp<std::int64_t>(declared, 0, kMaxReservedStrings)));
     TxSSTRecord record;
     while (reader.NextChild(1)) {
-        if (reader.LocalName() != u"si") continue;
+        if (reader.LocalName() != u"si") {
+            if (others != nullptr) reader.KeepFragment(*others);
+            continue;
+        }
         ReadRichText(reader, fonts, record);
         FSlots.push_back(sst.Add(record.Text, record.Runs));
     }

@@ -26,7 +26,8 @@ void ReadRichText(TOpenXmlReader& reader, TFontRecordList& fonts, TxSSTRecord& r
 // second copy of the strings is made.
 class TSharedStringIndex {
 public:
-    void Read(TOpenXmlReader& reader, TFontRecordList& fonts, TSST& sst);
+    // Children of sst other than si go to `others` when given.
+    void Read(TOpenXmlReader& reader, TFontRecordList& fonts, TSST& sst, TStoredFragments* others = nullptr);
     std::size_t Count() const { return FSlots.size(); }
     // Adds one reference to string `index`; adapter error 4 when outside the table.
     std::uint32_t Reference(std::int64_t index, TSST& sst);

@@ -1,8 +1,10 @@
 #include "xlsx/read/styles_reader.h"
 
 #include <array>
+#include <map>
 #include <memory>
 
+#include "xlsx/package/element_order.h"
 #include "xlsx/read/font_properties_reader.h"
 
 namespace varnex {
@@ -166,7 +168,7 @@ void ReadAlignment(TOpenXmlReader& r, TXFRecord& xf)
     xf.ReadingOrder = order >= 0 && order <= 2 ? static_cast<TFlxReadingOrder>(order) : TFlxReadingOrder::Context;
 }
 
-TXFRecord ReadXf(TOpenXmlReader& r, const TStyleMaps& maps, bool isStyle)
+TXFRecord ReadXf(TOpenXmlReader& r, const TStyleMaps& maps, bool isStyle, TStoredFragments& fragments)
 {
     TXFRecord xf;
     xf.IsStyle = isStyle;
@@ -192,16 +194,24 @@ TXFRecord ReadXf(TOpenXmlReader& r, const TStyleMaps& maps, bool isStyle)
         } else if (r.LocalName() == u"protection") {
             xf.Locked = r.GetBool(u"locked", true);
             xf.Hidden = r.GetBool(u"hidden", false);
+        } else {
+            r.KeepFragment(fragments);
         }
     }
     return xf;
 }
 
-void ReadXfs(TOpenXmlReader& r, const TStyleMaps& maps, TXFRecordList& list, bool isStyle)
+void ReadXfs(TOpenXmlReader& r, const TStyleMaps& maps, TXFRecordList& list, bool isStyle,
+             std::map<int, TStoredFragments>& fragments)
 {
     const int depth = r.Depth();
-    while (r.NextChild(depth))
-        if (r.LocalName() == u"xf") list.Append(ReadXf(r, maps, isStyle));
+    TStoredFragments kept;
+    while (r.NextChild(depth)) {
+        if (r.LocalName() != u"xf") continue;
+        const int index = list.Append(ReadXf(r, maps, isStyle, kept));
+        if (!kept.empty()) fragments[index] = std::move(kept);
+        kept.clear();
+    }
 }
 
 void ReadCellStyles(TOpenXmlReader& r, TWorkbookGlobals& g)
@@ -215,7 +225,11 @@ void ReadCellStyles(TOpenXmlReader& r, TWorkbookGlobals& g)
         style.BuiltinId = r.GetInt(u"builtinId", -1);
         const int level = r.GetInt(u"iLevel", -1);
         if (level >= 0) style.Level = level;
-        g.Styles.Add(style);
+        TStoredFragments kept;
+        const int styleDepth = r.Depth();
+        while (r.NextChild(styleDepth)) r.KeepFragment(kept);
+        const int index = g.Styles.Add(style);
+        if (!kept.empty()) g.Fragments.CellStyles[index] = std::move(kept);
     }
 }
 
@@ -223,7 +237,10 @@ void ReadIndexedColors(TOpenXmlReader& r, TWorkbookGlobals& g)
 {
     const int depth = r.Depth();
     while (r.NextChild(depth)) {
-        if (r.LocalName() != u"indexedColors") continue;
+        if (r.LocalName() != u"indexedColors") {
+            r.KeepFragment(g.Fragments.Colors);
+            continue;
+        }
         const int listDepth = r.Depth();
         int position = 0;
         while (r.NextChild(listDepth)) {
@@ -236,21 +253,34 @@ void ReadIndexedColors(TOpenXmlReader& r, TWorkbookGlobals& g)
 
 }  // namespace
 
+// Differential formats are kept whole: the model has no use for them beyond writing them back.
+void ReadDxfs(TOpenXmlReader& r, TWorkbookGlobals& g)
+{
+    const int depth = r.Depth();
+    while (r.NextChild(depth))
+        if (r.LocalName() == u"dxf") r.KeepFragment(g.Fragments.Dxfs);
+}
+
 void ReadStyles(TOpenXmlReader& r, TWorkbookGlobals& g)
 {
     if (!r.NextChild(0)) return;
     TStyleMaps maps;
+    int rank = -1;
     while (r.NextChild(1)) {
-        if (!r.IsMain()) continue;
         const std::u16string& name = r.LocalName();
-        if (name == u"numFmts") ReadNumberFormats(r, g);
+        const bool main = r.IsMain();
+        rank = main ? xmlorder::RankOf(xmlorder::TRoot::StyleSheet, name, rank) : rank | 1;
+        if (!main) r.KeepFragment(g.Fragments.StyleSheet, rank);
+        else if (name == u"numFmts") ReadNumberFormats(r, g);
         else if (name == u"fonts") ReadFonts(r, g);
         else if (name == u"fills") ReadFills(r, g, maps);
         else if (name == u"borders") ReadBorders(r, g, maps);
-        else if (name == u"cellStyleXfs") ReadXfs(r, maps, g.StyleXFs, true);
-        else if (name == u"cellXfs") ReadXfs(r, maps, g.CellXFs, false);
+        else if (name == u"cellStyleXfs") ReadXfs(r, maps, g.StyleXFs, true, g.Fragments.StyleXfs);
+        else if (name == u"cellXfs") ReadXfs(r, maps, g.CellXFs, false, g.Fragments.CellXfs);
         else if (name == u"cellStyles") ReadCellStyles(r, g);
+        else if (name == u"dxfs") ReadDxfs(r, g);
         else if (name == u"colors") ReadIndexedColors(r, g);
+        else r.KeepFragment(g.Fragments.StyleSheet, rank);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "workbook/errors.h"
+#include "xlsx/package/element_order.h"
 #include "xlsx/read/cell_reference.h"
 
 namespace varnex {
@@ -39,6 +40,8 @@ private:
     void ReadPageMargins();
     void ReadPageSetup();
     void ReadHeaderFooter();
+    void ReadExtensions();
+    void KeepRowFragment(std::uint32_t row);
 
     TOpenXmlReader& R;
     TWorkbookGlobals& G;
@@ -59,10 +62,13 @@ private:
 std::unique_ptr<TSheet> TWorksheetReader::Read()
 {
     if (!R.NextChild(0)) return std::move(Sheet);
+    int rank = -1;
     while (!FStopped && R.NextChild(1)) {
-        if (!R.IsMain()) continue;
         const std::u16string& name = R.LocalName();
-        if (name == u"sheetData") ReadSheetData();
+        const bool main = R.IsMain();
+        rank = main ? xmlorder::RankOf(xmlorder::TRoot::Worksheet, name, rank) : rank | 1;
+        if (!main) R.KeepFragment(Sheet->Fragments.Sheet, rank);
+        else if (name == u"sheetData") ReadSheetData();
         else if (name == u"sheetPr") ReadSheetPr();
         else if (name == u"sheetViews") ReadSheetViews();
         else if (name == u"sheetFormatPr") ReadSheetFormatPr();
@@ -72,6 +78,8 @@ std::unique_ptr<TSheet> TWorksheetReader::Read()
         else if (name == u"pageMargins") ReadPageMargins();
         else if (name == u"pageSetup") ReadPageSetup();
         else if (name == u"headerFooter") ReadHeaderFooter();
+        else if (name == u"extLst") ReadExtensions();
+        else if (name != u"dimension") R.KeepFragment(Sheet->Fragments.Sheet, rank);
     }
     return std::move(Sheet);
 }
@@ -98,6 +106,13 @@ void TWorksheetReader::ReadSheetViews()
     }
 }
 
+void TWorksheetReader::ReadExtensions()
+{
+    const int depth = R.Depth();
+    while (R.NextChild(depth))
+        if (R.LocalName() == u"ext") R.KeepFragment(Sheet->Fragments.Extensions);
+}
+
 void TWorksheetReader::ReadSheetView()
 {
     TWindowOptions& w = Sheet->Window;
@@ -108,7 +123,11 @@ void TWorksheetReader::ReadSheetView()
     if (R.Attribute(u"zoomScale") != nullptr) w.Zoom = static_cast<std::uint16_t>(std::clamp(R.GetInt(u"zoomScale", 100), 10, 400));
     const int depth = R.Depth();
     while (R.NextChild(depth)) {
-        if (R.LocalName() != u"pane") continue;
+        if (R.LocalName() == u"selection") continue;
+        if (R.LocalName() != u"pane") {
+            R.KeepFragment(Sheet->Fragments.View);
+            continue;
+        }
         const std::u16string state = R.GetString(u"state");
         if (state == u"frozen" || state == u"frozenSplit") {
             w.FrozenPanes = true;
@@ -178,8 +197,19 @@ void TWorksheetReader::ReadRow()
     record.Hidden = R.GetBool(u"hidden", false);
     record.OutlineLevel = static_cast<std::uint8_t>(std::clamp(R.GetInt(u"outlineLevel", 0), 0, 7));
     const int depth = R.Depth();
-    while (R.NextChild(depth))
+    while (R.NextChild(depth)) {
         if (R.LocalName() == u"c") ReadCell(row);
+        else KeepRowFragment(row);
+    }
+}
+
+void TWorksheetReader::KeepRowFragment(std::uint32_t row)
+{
+    TStoredFragments kept;
+    if (R.KeepFragment(kept)) {
+        TStoredFragments& into = Sheet->Fragments.Rows[row];
+        into.insert(into.end(), kept.begin(), kept.end());
+    }
 }
 
 void TWorksheetReader::ReadCell(std::uint32_t row)
@@ -324,6 +354,14 @@ void TWorksheetReader::ReadPageMargins()
 void TWorksheetReader::ReadPageSetup()
 {
     TPrinterSetup& s = Sheet->PageSetup.Setup;
+    // With printer settings (always written with an orientation), absent attributes are the values
+    // the writer leaves out; without them the record keeps its own defaults.
+    if (R.Attribute(u"orientation") != nullptr) {
+        s.PaperSize = 1;
+        s.Scale = 100;
+        s.HorizontalResolution = s.VerticalResolution = 600;
+        s.Copies = 1;
+    }
     auto u16 = [&](std::u16string_view name, std::uint16_t& field) {
         if (R.Attribute(name) != nullptr) field = static_cast<std::uint16_t>(std::clamp(R.GetInt(name, 0), 0, 65535));
     };

@@ -5,8 +5,10 @@
 #include "workbook/errors.h"
 #include "workbook/xls_file.h"
 #include "xlsx/read/document_properties_reader.h"
+#include "xlsx/read/kept_parts_reader.h"
 #include "xlsx/read/openxml_uris.h"
 #include "xlsx/read/styles_reader.h"
+#include "xlsx/read/theme_reader.h"
 #include "xlsx/read/worksheet_reader.h"
 
 namespace varnex {
@@ -38,8 +40,10 @@ void TXlsxRecordLoader::Load()
     const std::u16string contentType = R.Package().ContentTypeOf(R.MainPart());
     FFormat = contentType == MacroMain || contentType == MacroTemplate ? TWorkbookFormat::Xlsm : TWorkbookFormat::Xlsx;
     FTemplate = contentType == Template || contentType == MacroTemplate;
+    ReadThemePart();
     ReadWorkbookPart();
     ReadPropertyParts();
+    ReadKeptParts(R, FWorkbook->Globals.KeptParts);
     ReadStylesPart();
     if (FSheets.empty()) throw TAdapterError(4);
     ReadSharedStringsPart();
@@ -57,10 +61,11 @@ void TXlsxRecordLoader::ReadWorkbookPart()
             if (!R.IsMain()) continue;
             const std::u16string& name = R.LocalName();
             if (name == u"sheets") ReadSheetList();
-            else if (name == u"workbookPr") g.Dates1904 = R.GetBool(u"date1904", false);
+            else if (name == u"workbookPr") ReadWorkbookPr();
             else if (name == u"bookViews") ReadBookViews();
             else if (name == u"definedNames") ReadDefinedNames();
             else if (name == u"calcPr") ReadCalcPr();
+            else if (name == u"extLst") ReadExtensions(g.Fragments.Extensions);
         }
     }
     R.ClosePart();
@@ -91,6 +96,37 @@ void TXlsxRecordLoader::ReadBookViews()
         FHasWorkbookView = true;
         FWorkbook->Globals.ActiveTab = R.GetInt(u"activeTab", 0);
         FWorkbook->Globals.FirstVisibleTab = R.GetInt(u"firstSheet", 0);
+        const int viewDepth = R.Depth();
+        while (R.NextChild(viewDepth)) R.KeepFragment(FWorkbook->Globals.Fragments.WorkbookView);
+    }
+}
+
+void TXlsxRecordLoader::ReadWorkbookPr()
+{
+    TWorkbookGlobals& g = FWorkbook->Globals;
+    g.Dates1904 = R.GetBool(u"date1904", false);
+    g.Theme.Version = R.GetInt(u"defaultThemeVersion", 0);
+}
+
+void TXlsxRecordLoader::ReadExtensions(TStoredFragments& into)
+{
+    const int depth = R.Depth();
+    while (R.NextChild(depth))
+        if (R.LocalName() == u"ext") R.KeepFragment(into);
+}
+
+void TXlsxRecordLoader::ReadThemePart()
+{
+    // A theme relationship whose part is missing is skipped: the default theme stays.
+    for (const TRelationship& rel : R.Package().RelationshipsOf(R.MainPart())) {
+        if (rel.Type != R.Ns().ThemeRel || rel.External) continue;
+        const std::u16string name = TPackageReader::ResolveTarget(R.MainPart(), rel.Target);
+        if (R.Package().PartExists(name)) {
+            R.OpenPart(name, R.Ns().DrawingMain);
+            ReadTheme(R, FWorkbook->Globals.Theme);
+            R.ClosePart();
+        }
+        return;
     }
 }
 
@@ -140,7 +176,7 @@ void TXlsxRecordLoader::ReadStylesPart()
 void TXlsxRecordLoader::ReadSharedStringsPart()
 {
     if (R.OpenRelatedPart(R.MainPart(), R.Ns().SharedStringsRel, R.Ns().SpreadsheetMain))
-        FStrings.Read(R, FWorkbook->Globals.Fonts, FWorkbook->Globals.SST);
+        FStrings.Read(R, FWorkbook->Globals.Fonts, FWorkbook->Globals.SST, &FWorkbook->Globals.Fragments.SharedStrings);
     R.ClosePart();
 }
 

@@ -37,7 +37,10 @@ private:
         TXlsSheetVisible Visible = TXlsSheetVisible::Visible;
     };
 
+    void ReadThemePart();
     void ReadWorkbookPart();
+    void ReadWorkbookPr();
+    void ReadExtensions(TStoredFragments& into);
     void ReadSheetList();
     void ReadDefinedNames();
     void ReadCalcPr();

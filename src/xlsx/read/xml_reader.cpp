@@ -450,8 +450,22 @@ std::u16string TXmlReader::ReadOuterXml()
     const int depth = FNodeDepth;
     const std::u16string name = FQualifiedName;
     std::u16string attributes;
+    // Declarations that lead the tag, or repeat the enclosing ones, are the kind a rebuilt start tag
+    // adds itself: they are written the same way again, so that a fragment read back from a save is
+    // the fragment saved.
+    std::vector<std::u16string> repeated;
+    bool leading = true;
     for (std::size_t i = 0; i < FAttCount; ++i) {
         const TXmlAtt& att = FAtts[i];
+        if (att.Prefix == u"xmlns") {
+            const std::u16string* outer = FNamespaces.FindAbove(depth, att.LocalName);
+            if (leading || (outer != nullptr && *outer == att.Value)) {
+                repeated.push_back(att.LocalName);
+                continue;
+            }
+        } else {
+            leading = false;
+        }
         attributes += u' ';
         if (!att.Prefix.empty()) attributes.append(att.Prefix).append(u":");
         attributes.append(att.LocalName).append(u" = \"");
@@ -482,7 +496,8 @@ std::u16string TXmlReader::ReadOuterXml()
     }
     std::u16string xml = u"<" + name;
     for (const std::u16string& prefix : FUsedPrefixes) {
-        if (FNamespaces.DeclaredAt(depth, prefix)) continue;
+        const bool repeats = std::find(repeated.begin(), repeated.end(), prefix) != repeated.end();
+        if (FNamespaces.DeclaredAt(depth, prefix) && !repeats) continue;
         const std::u16string* uri = FNamespaces.Find(prefix);
         if (uri == nullptr) continue;  // declared inside the content itself
         xml.append(u" xmlns:").append(prefix).append(u"=\"");

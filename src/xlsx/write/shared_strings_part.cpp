@@ -1,6 +1,7 @@
 #include "xlsx/write/shared_strings_part.h"
 
 #include "workbook/errors.h"
+#include "xlsx/write/stored_fragments_writer.h"
 #include "xlsx/write/style_elements.h"
 #include "xlsx/zip/zip_errors.h"
 
@@ -48,7 +49,7 @@ void WriteSharedStringsPart(TXlsxWriteContext& ctx)
 {
     const TSST& sst = ctx.G.SST;
     ctx.SstIndexes = sst.EnumerationIndexes();
-    if (sst.Count() == 0) return;
+    if (sst.Count() == 0 && ctx.G.Fragments.SharedStrings.empty()) return;
     TXmlWriter& xml = ctx.W.StartXmlPart(u"/xl/sharedStrings.xml",
                                          u"application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml");
     ctx.W.AddRelationshipTo(WorkbookPartName, ctx.W.Ns().SharedStringsRel, ctx.SheetCount() + 1);
@@ -57,6 +58,7 @@ void WriteSharedStringsPart(TXlsxWriteContext& ctx)
     xml.IntAttribute("uniqueCount", sst.Count());
     for (std::uint32_t slot = 0; slot < sst.SlotCount(); ++slot)
         if (sst.IsUsed(slot)) WriteSi(xml, ctx.G, sst.Text(slot), sst.Runs(slot));
+    WriteFragments(xml, ctx.G.Fragments.SharedStrings);
     ctx.W.EndDocument();
 }
 

@@ -1,5 +1,7 @@
 #include "xlsx/write/style_elements.h"
 
+#include "workbook/errors.h"
+
 #include <cstdio>
 
 namespace varnex::xlsxw {
@@ -162,7 +164,7 @@ void WriteBorder(TXmlWriter& xml, const TFlxBorders& border)
     xml.EndElement();
 }
 
-void WriteXf(TXmlWriter& xml, const TXFRecord& xf, int fontId, int fillId, bool isStyle)
+void WriteXf(TXmlWriter& xml, const TXFRecord& xf, int fontId, int fillId, bool isStyle, const TStoredFragments* fragments)
 {
     xml.StartElement("xf");
     const TLinkedStyle& l = xf.LinkedStyle;
@@ -197,6 +199,8 @@ void WriteXf(TXmlWriter& xml, const TXFRecord& xf, int fontId, int fillId, bool 
     xml.BoolAttribute("hidden", xf.Hidden, false);
     xml.BoolAttribute("locked", xf.Locked, true);
     xml.EndElement();
+    if (fragments != nullptr)
+        for (const TFutureStorageRecord& f : *fragments) xml.Raw(ToUtf8(f.Xml));
     xml.EndElement();
 }
 

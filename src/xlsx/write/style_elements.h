@@ -6,6 +6,7 @@
 #include "workbook/flx_borders.h"
 #include "workbook/flx_fill_pattern.h"
 #include "workbook/flx_font.h"
+#include "workbook/stored_fragments.h"
 #include "workbook/xf_record.h"
 #include "xlsx/xml/xml_writer.h"
 
@@ -22,6 +23,8 @@ void WriteFill(TXmlWriter& xml, const TFlxFillPattern& fill);
 // <border> of xl/styles.xml.
 void WriteBorder(TXmlWriter& xml, const TFlxBorders& border);
 // <xf> of cellStyleXfs (isStyle) or cellXfs; fontId and fillId already mapped to their output positions.
-void WriteXf(TXmlWriter& xml, const TXFRecord& xf, int fontId, int fillId, bool isStyle);
+// Stored fragments of the format, when given, close it.
+void WriteXf(TXmlWriter& xml, const TXFRecord& xf, int fontId, int fillId, bool isStyle,
+             const TStoredFragments* fragments = nullptr);
 
 }  // namespace varnex::xlsxw

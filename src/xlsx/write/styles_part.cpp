@@ -1,6 +1,10 @@
 #include "xlsx/write/styles_part.h"
 
+#include <map>
+
+#include "xlsx/package/element_order.h"
 #include "xlsx/write/style_elements.h"
+#include "xlsx/write/stored_fragments_writer.h"
 
 namespace varnex::xlsxw {
 
@@ -68,7 +72,8 @@ void WriteBorders(TXmlWriter& xml, const TBorderList& borders)
     xml.EndElement();
 }
 
-void WriteXfs(TXlsxWriteContext& ctx, std::string_view element, const TXFRecordList& xfs, bool isStyle)
+void WriteXfs(TXlsxWriteContext& ctx, std::string_view element, const TXFRecordList& xfs, bool isStyle,
+              const std::map<int, TStoredFragments>& fragments)
 {
     if (xfs.Count() == 0) return;
     TXmlWriter& xml = ctx.W.Xml();
@@ -77,12 +82,13 @@ void WriteXfs(TXlsxWriteContext& ctx, std::string_view element, const TXFRecordL
     for (int i = 0; i < xfs.Count(); ++i) {
         const TXFRecord& xf = xfs[i];
         int fill = xf.FillIndex >= 0 && xf.FillIndex < static_cast<int>(ctx.FillMap.size()) ? ctx.FillMap[xf.FillIndex] : 0;
-        WriteXf(xml, xf, FontIdOf(ctx.G, xf.FontIndex), fill, isStyle);
+        const auto kept = fragments.find(i);
+        WriteXf(xml, xf, FontIdOf(ctx.G, xf.FontIndex), fill, isStyle, kept == fragments.end() ? nullptr : &kept->second);
     }
     xml.EndElement();
 }
 
-void WriteCellStyles(TXmlWriter& xml, const TStyleRecordList& styles)
+void WriteCellStyles(TXmlWriter& xml, const TStyleRecordList& styles, const std::map<int, TStoredFragments>& fragments)
 {
     int count = 0;
     for (int i = 0; i < styles.Count(); ++i) count += styles[i].Unwritten ? 0 : 1;
@@ -96,12 +102,21 @@ void WriteCellStyles(TXmlWriter& xml, const TStyleRecordList& styles)
         xml.IntAttribute("xfId", s.StyleXF);
         if (s.BuiltinId >= 0) xml.IntAttribute("builtinId", s.BuiltinId);
         if (s.Level >= 0 && s.Level <= 254) xml.IntAttribute("iLevel", s.Level);
+        if (const auto kept = fragments.find(i); kept != fragments.end()) WriteFragments(xml, kept->second);
         xml.EndElement();
     }
     xml.EndElement();
 }
 
-void WriteColors(TXmlWriter& xml, const TPaletteRecord& palette)
+void WriteDxfs(TXmlWriter& xml, const TStoredFragments& dxfs)
+{
+    xml.StartElement("dxfs");
+    xml.IntAttribute("count", static_cast<std::int64_t>(dxfs.size()));
+    WriteFragments(xml, dxfs);
+    xml.EndElement();
+}
+
+void WriteColors(TXmlWriter& xml, const TPaletteRecord& palette, const TStoredFragments& others)
 {
     xml.StartElement("colors", true);
     if (palette.Changed()) {
@@ -115,6 +130,7 @@ void WriteColors(TXmlWriter& xml, const TPaletteRecord& palette)
         for (int entry = 1; entry <= kPaletteSize; ++entry) rgb(entry);
         xml.EndElement();
     }
+    WriteFragments(xml, others);
     xml.EndElement();
 }
 
@@ -139,17 +155,28 @@ void WriteStylesPart(TXlsxWriteContext& ctx)
     TXmlWriter& xml = ctx.W.StartXmlPart(u"/xl/styles.xml", u"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml");
     ctx.W.AddRelationshipTo(WorkbookPartName, ctx.W.Ns().StylesRel, ctx.SheetCount() + 2);
     ctx.W.StartDocument("styleSheet", false);
+    const TWorkbookFragments& kept = ctx.G.Fragments;
+    TRankedFragments fragments(xml, kept.StyleSheet);
+    auto before = [&](std::string_view element) { fragments.Before(xmlorder::RankOfListed(xmlorder::TRoot::StyleSheet, element)); };
+    before("numFmts");
     WriteNumFmts(xml, ctx.G.NumberFormats);
+    before("fonts");
     WriteFonts(xml, ctx.G.Fonts);
+    before("fills");
     WriteFills(xml, ctx.G.Fills);
+    before("borders");
     WriteBorders(xml, ctx.G.Borders);
-    WriteXfs(ctx, "cellStyleXfs", ctx.G.StyleXFs, true);
-    WriteXfs(ctx, "cellXfs", ctx.G.CellXFs, false);
-    WriteCellStyles(xml, ctx.G.Styles);
-    xml.StartElement("dxfs");
-    xml.IntAttribute("count", 0);
-    xml.EndElement();
-    WriteColors(xml, ctx.G.Palette);
+    before("cellStyleXfs");
+    WriteXfs(ctx, "cellStyleXfs", ctx.G.StyleXFs, true, kept.StyleXfs);
+    before("cellXfs");
+    WriteXfs(ctx, "cellXfs", ctx.G.CellXFs, false, kept.CellXfs);
+    before("cellStyles");
+    WriteCellStyles(xml, ctx.G.Styles, kept.CellStyles);
+    before("dxfs");
+    WriteDxfs(xml, kept.Dxfs);
+    before("colors");
+    WriteColors(xml, ctx.G.Palette, kept.Colors);
+    fragments.Rest();
     ctx.W.EndDocument();
 }
 

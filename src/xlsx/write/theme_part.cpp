@@ -1,183 +1,144 @@
 #include "xlsx/write/theme_part.h"
 
+#include <array>
 #include <cstdio>
-#include <vector>
+#include <deque>
+
+#include "workbook/errors.h"
+#include "xlsx/write/stored_fragments_writer.h"
 
 namespace varnex::xlsxw {
 
 namespace {
 
-struct TTransform {
-    const char* Name;
-    int Value;
-};
-
-std::string Hex6(std::uint32_t rgb)
+std::u16string Hex6(std::uint32_t rgb)
 {
     char buf[8];
     std::snprintf(buf, sizeof buf, "%06X", rgb & 0xFFFFFF);
-    return buf;
+    return FromUtf8(buf);
 }
 
-void Empty(TXmlWriter& xml, std::string_view name, std::initializer_list<std::pair<const char*, std::string>> attributes)
-{
-    xml.StartElement(name);
-    for (const auto& [n, v] : attributes) xml.AsciiAttribute(n, v);
-    xml.EndElement();
-}
+// Writes the theme model; element names get the "a" prefix and live in a pool for the writer.
+class TThemeWriter {
+public:
+    TThemeWriter(TXmlWriter& xml, std::uint32_t windowColor, std::uint32_t windowTextColor)
+        : FXml(xml), FWindow(Hex6(windowColor)), FWindowText(Hex6(windowTextColor))
+    {
+    }
 
-void SchemeColor(TXmlWriter& xml, std::initializer_list<TTransform> transforms)
-{
-    xml.StartElement("a:schemeClr");
-    xml.AsciiAttribute("val", "phClr");
-    for (const TTransform& t : transforms) Empty(xml, t.Name, {{"val", std::to_string(t.Value)}});
-    xml.EndElement();
-}
+    void Write(const TTheme& theme, const std::u16string& drawingNamespace)
+    {
+        FXml.WriteDeclaration();
+        FXml.StartElement("a:theme");
+        FXml.Attribute("xmlns:a", drawingNamespace);
+        FXml.OptionalAttribute("name", theme.Name);
+        FXml.StartElement("a:themeElements");
+        ColorScheme(theme.ColorScheme);
+        FontScheme(theme.FontScheme);
+        FormatScheme(theme.FormatScheme);
+        FXml.EndElement();
+        WriteFragments(FXml, theme.Fragments);
+        FXml.EndDocument();
+    }
 
-void SolidFill(TXmlWriter& xml, std::initializer_list<TTransform> transforms = {})
-{
-    xml.StartElement("a:solidFill");
-    SchemeColor(xml, transforms);
-    xml.EndElement();
-}
+private:
+    std::string_view Name(std::u16string_view local)
+    {
+        return FNames.emplace_back("a:" + ToUtf8(local));
+    }
 
-struct TStop {
-    int Position;
-    std::initializer_list<TTransform> Transforms;
+    void Element(const TDrawingElement& e)
+    {
+        FXml.StartElement(Name(e.Name));
+        const bool system = e.Name == u"sysClr";
+        const std::u16string* value = system ? e.Attribute(u"val") : nullptr;
+        for (const auto& [name, text] : e.Attributes) {
+            // A system colour's last value is the machine's current one.
+            if (system && name == u"lastClr" && value != nullptr && *value == u"window")
+                FXml.Attribute("lastClr", FWindow);
+            else if (system && name == u"lastClr" && value != nullptr && *value == u"windowText")
+                FXml.Attribute("lastClr", FWindowText);
+            else
+                FXml.Attribute(ToUtf8(name), text);
+        }
+        for (const TDrawingElement& child : e.Children) Element(child);
+        FXml.EndElement();
+    }
+
+    void ColorScheme(const TThemeColorScheme& scheme)
+    {
+        using namespace TThemeColorSlot;
+        static constexpr std::array<std::pair<const char*, int>, Count> slots = {{
+            {"a:dk1", Text1}, {"a:lt1", Background1}, {"a:dk2", Text2}, {"a:lt2", Background2},
+            {"a:accent1", Accent1}, {"a:accent2", Accent1 + 1}, {"a:accent3", Accent1 + 2}, {"a:accent4", Accent1 + 3},
+            {"a:accent5", Accent1 + 4}, {"a:accent6", Accent1 + 5}, {"a:hlink", Hyperlink}, {"a:folHlink", FollowedHyperlink}}};
+        FXml.StartElement("a:clrScheme");
+        FXml.Attribute("name", scheme.Name);
+        for (const auto& [element, slot] : slots) {
+            FXml.StartElement(element);
+            Element(scheme.Colors[static_cast<std::size_t>(slot)]);
+            FXml.EndElement();
+        }
+        FXml.EndElement();
+    }
+
+    void TextFont(std::string_view element, const TThemeTextFont& font)
+    {
+        FXml.StartElement(element);
+        FXml.Attribute("typeface", font.Typeface);
+        FXml.OptionalAttribute("panose", font.Panose);
+        FXml.IntAttribute("pitchFamily", font.PitchFamily, 0);
+        if (font.HasCharset) FXml.IntAttribute("charset", font.Charset);
+        FXml.EndElement();
+    }
+
+    void FontCollection(std::string_view element, const TThemeFontCollection& fonts)
+    {
+        FXml.StartElement(element);
+        TextFont("a:latin", fonts.Latin);
+        TextFont("a:ea", fonts.EastAsian);
+        TextFont("a:cs", fonts.ComplexScript);
+        for (const auto& [script, typeface] : fonts.Scripts) {
+            FXml.StartElement("a:font");
+            FXml.Attribute("script", script);
+            FXml.Attribute("typeface", typeface);
+            FXml.EndElement();
+        }
+        FXml.EndElement();
+    }
+
+    void FontScheme(const TThemeFontScheme& scheme)
+    {
+        FXml.StartElement("a:fontScheme");
+        FXml.Attribute("name", scheme.Name);
+        FontCollection("a:majorFont", scheme.Major);
+        FontCollection("a:minorFont", scheme.Minor);
+        FXml.EndElement();
+    }
+
+    void List(std::string_view element, const std::vector<TDrawingElement>& items)
+    {
+        FXml.StartElement(element);
+        for (const TDrawingElement& item : items) Element(item);
+        FXml.EndElement();
+    }
+
+    void FormatScheme(const TThemeFormatScheme& scheme)
+    {
+        FXml.StartElement("a:fmtScheme");
+        FXml.Attribute("name", scheme.Name);
+        List("a:fillStyleLst", scheme.FillStyles);
+        List("a:lnStyleLst", scheme.LineStyles);
+        FXml.Raw(scheme.EffectStyles.empty() ? DefaultEffectStyleBlock() : ToUtf8(scheme.EffectStyles));
+        List("a:bgFillStyleLst", scheme.BackgroundFillStyles);
+        FXml.EndElement();
+    }
+
+    TXmlWriter& FXml;
+    std::u16string FWindow;
+    std::u16string FWindowText;
+    std::deque<std::string> FNames;
 };
-
-void GradientStops(TXmlWriter& xml, std::initializer_list<TStop> stops)
-{
-    xml.StartElement("a:gsLst");
-    for (const TStop& s : stops) {
-        xml.StartElement("a:gs");
-        xml.IntAttribute("pos", s.Position);
-        SchemeColor(xml, s.Transforms);
-        xml.EndElement();
-    }
-    xml.EndElement();
-}
-
-void LinearGradient(TXmlWriter& xml, std::initializer_list<TStop> stops, bool scaled)
-{
-    xml.StartElement("a:gradFill");
-    xml.AsciiAttribute("rotWithShape", "1");
-    GradientStops(xml, stops);
-    Empty(xml, "a:lin", {{"ang", "16200000"}, {"scaled", scaled ? "1" : "0"}});
-    xml.EndElement();
-}
-
-void PathGradient(TXmlWriter& xml, std::initializer_list<TStop> stops, int l, int t, int r, int b)
-{
-    xml.StartElement("a:gradFill");
-    xml.AsciiAttribute("rotWithShape", "1");
-    GradientStops(xml, stops);
-    xml.StartElement("a:path");
-    xml.AsciiAttribute("path", "circle");
-    Empty(xml, "a:fillToRect", {{"l", std::to_string(l)}, {"t", std::to_string(t)}, {"r", std::to_string(r)}, {"b", std::to_string(b)}});
-    xml.EndElement();
-    xml.EndElement();
-}
-
-void Line(TXmlWriter& xml, int width, std::initializer_list<TTransform> transforms)
-{
-    xml.StartElement("a:ln");
-    xml.IntAttribute("w", width);
-    xml.AsciiAttribute("cap", "flat");
-    xml.AsciiAttribute("cmpd", "sng");
-    xml.AsciiAttribute("algn", "ctr");
-    SolidFill(xml, transforms);
-    Empty(xml, "a:prstDash", {{"val", "solid"}});
-    xml.EndElement();
-}
-
-void ColorScheme(TXmlWriter& xml, std::uint32_t windowColor, std::uint32_t windowTextColor)
-{
-    xml.StartElement("a:clrScheme");
-    xml.AsciiAttribute("name", "Office");
-    auto system = [&](std::string_view slot, const char* value, std::uint32_t last) {
-        xml.StartElement(slot);
-        Empty(xml, "a:sysClr", {{"val", value}, {"lastClr", Hex6(last)}});
-        xml.EndElement();
-    };
-    auto rgb = [&](std::string_view slot, const char* value) {
-        xml.StartElement(slot);
-        Empty(xml, "a:srgbClr", {{"val", value}});
-        xml.EndElement();
-    };
-    system("a:dk1", "windowText", windowTextColor);
-    system("a:lt1", "window", windowColor);
-    rgb("a:dk2", "1F497D");
-    rgb("a:lt2", "EEECE1");
-    rgb("a:accent1", "4F81BD");
-    rgb("a:accent2", "C0504D");
-    rgb("a:accent3", "9BBB59");
-    rgb("a:accent4", "8064A2");
-    rgb("a:accent5", "4BACC6");
-    rgb("a:accent6", "F79646");
-    rgb("a:hlink", "0000FF");
-    rgb("a:folHlink", "800080");
-    xml.EndElement();
-}
-
-void FontCollection(TXmlWriter& xml, std::string_view element, const char16_t* latin, bool major)
-{
-    struct TScript {
-        const char* Script;
-        const char16_t* Major;
-        const char16_t* Minor;
-    };
-    static const TScript scripts[] = {
-        {"Jpan", u"ＭＳ Ｐゴシック", nullptr}, {"Hang", u"맑은 고딕", nullptr}, {"Hans", u"宋体", nullptr},
-        {"Hant", u"新細明體", nullptr}, {"Arab", u"Times New Roman", u"Arial"}, {"Hebr", u"Times New Roman", u"Arial"},
-        {"Thai", u"Tahoma", nullptr}, {"Ethi", u"Nyala", nullptr}, {"Beng", u"Vrinda", nullptr},
-        {"Gujr", u"Shruti", nullptr}, {"Khmr", u"MoolBoran", u"DaunPenh"}, {"Knda", u"Tunga", nullptr},
-        {"Guru", u"Raavi", nullptr}, {"Cans", u"Euphemia", nullptr}, {"Cher", u"Plantagenet Cherokee", nullptr},
-        {"Yiii", u"Microsoft Yi Baiti", nullptr}, {"Tibt", u"Microsoft Himalaya", nullptr}, {"Thaa", u"MV Boli", nullptr},
-        {"Deva", u"Mangal", nullptr}, {"Telu", u"Gautami", nullptr}, {"Taml", u"Latha", nullptr},
-        {"Syrc", u"Estrangelo Edessa", nullptr}, {"Orya", u"Kalinga", nullptr}, {"Mlym", u"Kartika", nullptr},
-        {"Laoo", u"DokChampa", nullptr}, {"Sinh", u"Iskoola Pota", nullptr}, {"Mong", u"Mongolian Baiti", nullptr},
-        {"Viet", u"Times New Roman", u"Arial"}, {"Uigh", u"Microsoft Uighur", nullptr}, {"Geor", u"Sylfaen", nullptr}};
-    xml.StartElement(element);
-    xml.StartElement("a:latin");
-    xml.Attribute("typeface", latin);
-    xml.EndElement();
-    for (std::string_view empty : {"a:ea", "a:cs"}) Empty(xml, empty, {{"typeface", ""}});
-    for (const TScript& s : scripts) {
-        xml.StartElement("a:font");
-        xml.AsciiAttribute("script", s.Script);
-        xml.Attribute("typeface", !major && s.Minor ? s.Minor : s.Major);
-        xml.EndElement();
-    }
-    xml.EndElement();
-}
-
-void FormatScheme(TXmlWriter& xml)
-{
-    xml.StartElement("a:fmtScheme");
-    xml.AsciiAttribute("name", "Office");
-    xml.StartElement("a:fillStyleLst");
-    SolidFill(xml);
-    LinearGradient(xml, {{0, {{"a:tint", 50000}, {"a:satMod", 300000}}}, {35000, {{"a:tint", 37000}, {"a:satMod", 300000}}},
-                         {100000, {{"a:tint", 15000}, {"a:satMod", 350000}}}}, true);
-    LinearGradient(xml, {{0, {{"a:shade", 51000}, {"a:satMod", 130000}}}, {80000, {{"a:shade", 93000}, {"a:satMod", 130000}}},
-                         {100000, {{"a:shade", 94000}, {"a:satMod", 135000}}}}, false);
-    xml.EndElement();
-    xml.StartElement("a:lnStyleLst");
-    Line(xml, 9525, {{"a:shade", 95000}, {"a:satMod", 105000}});
-    Line(xml, 25400, {});
-    Line(xml, 38100, {});
-    xml.EndElement();
-    xml.Raw(DefaultEffectStyleBlock());
-    xml.StartElement("a:bgFillStyleLst");
-    SolidFill(xml);
-    PathGradient(xml, {{0, {{"a:tint", 40000}, {"a:satMod", 350000}}}, {40000, {{"a:tint", 45000}, {"a:shade", 99000}, {"a:satMod", 350000}}},
-                       {100000, {{"a:shade", 20000}, {"a:satMod", 255000}}}}, 50000, -80000, 50000, 180000);
-    PathGradient(xml, {{0, {{"a:tint", 80000}, {"a:satMod", 300000}}}, {100000, {{"a:shade", 30000}, {"a:satMod", 200000}}}},
-                 50000, 50000, 50000, 50000);
-    xml.EndElement();
-    xml.EndElement();
-}
 
 }  // namespace
 
@@ -219,29 +180,22 @@ std::string DefaultEffectStyleBlock()
     return out;
 }
 
+void WriteTheme(TXmlWriter& xml, const TTheme& theme, const std::u16string& drawingNamespace, std::uint32_t windowColor,
+                std::uint32_t windowTextColor)
+{
+    TThemeWriter(xml, windowColor, windowTextColor).Write(theme, drawingNamespace);
+}
+
 void WriteDefaultTheme(TXmlWriter& xml, std::uint32_t windowColor, std::uint32_t windowTextColor)
 {
-    xml.WriteDeclaration();
-    xml.StartElement("a:theme");
-    xml.AsciiAttribute("xmlns:a", "http://schemas.openxmlformats.org/drawingml/2006/main");
-    xml.AsciiAttribute("name", "Office Theme");
-    xml.StartElement("a:themeElements");
-    ColorScheme(xml, windowColor, windowTextColor);
-    xml.StartElement("a:fontScheme");
-    xml.AsciiAttribute("name", "Office");
-    FontCollection(xml, "a:majorFont", u"Cambria", true);
-    FontCollection(xml, "a:minorFont", u"Calibri", false);
-    xml.EndElement();
-    FormatScheme(xml);
-    xml.EndElement();
-    xml.EndDocument();
+    WriteTheme(xml, TTheme::Default(), TOpenXmlNamespaces::Transitional().DrawingMain, windowColor, windowTextColor);
 }
 
 void WriteThemePart(TXlsxWriteContext& ctx)
 {
     TXmlWriter& xml = ctx.W.StartXmlPart(u"/xl/theme/theme1.xml", u"application/vnd.openxmlformats-officedocument.theme+xml");
     ctx.W.AddRelationshipTo(WorkbookPartName, ctx.W.Ns().ThemeRel, ctx.SheetCount() + 3);
-    WriteDefaultTheme(xml, ctx.Options.WindowColor, ctx.Options.WindowTextColor);
+    WriteTheme(xml, ctx.G.Theme, ctx.W.Ns().DrawingMain, ctx.Options.WindowColor, ctx.Options.WindowTextColor);
 }
 
 }  // namespace varnex::xlsxw

@@ -1,10 +1,10 @@
 #include "xlsx/write/workbook_part.h"
 
+#include "xlsx/write/stored_fragments_writer.h"
+
 namespace varnex::xlsxw {
 
 namespace {
-
-constexpr int DefaultThemeVersion = 124226;
 
 const char16_t* WorkbookContentType(const TXlsxSaveOptions& o)
 {
@@ -29,7 +29,7 @@ void WriteWorkbookPr(TXmlWriter& xml, const TWorkbookGlobals& g)
 {
     xml.StartElement("workbookPr");
     xml.BoolAttribute("date1904", g.Dates1904, false);
-    xml.IntAttribute("defaultThemeVersion", DefaultThemeVersion, 0);
+    xml.IntAttribute("defaultThemeVersion", g.Theme.Version, 0);
     xml.EndElement();
 }
 
@@ -43,6 +43,7 @@ void WriteBookViews(TXmlWriter& xml, const TWorkbookGlobals& g)
     xml.IntAttribute("yWindow", 135);
     xml.IntAttribute("windowWidth", 19980);
     xml.IntAttribute("windowHeight", 12660);
+    WriteFragments(xml, g.Fragments.WorkbookView);
     xml.EndElement();
     xml.EndElement();
 }
@@ -121,6 +122,7 @@ void WriteWorkbookPart(TXlsxWriteContext& ctx)
     WriteSheets(ctx);
     WriteDefinedNames(xml, ctx.G);
     WriteCalcPr(xml, ctx.G.CalcOptions);
+    WriteExtensionList(xml, ctx.G.Fragments.Extensions);
     ctx.W.EndDocument();
 }
 

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <map>
 
 #include "workbook/errors.h"
+#include "xlsx/package/element_order.h"
+#include "xlsx/write/stored_fragments_writer.h"
 
 namespace varnex::xlsxw {
 
@@ -90,6 +93,7 @@ void WriteSheetViews(TXmlWriter& xml, const TSheet& sheet)
     xml.AsciiAttribute("activeCell", activeCell);
     xml.AsciiAttribute("sqref", activeCell);
     xml.EndElement();
+    WriteFragments(xml, sheet.Fragments.View);
     xml.EndElement();
     xml.EndElement();
 }
@@ -142,7 +146,10 @@ const char* ErrorText(TFlxFormulaErrorValue e)
 
 class TSheetDataWriter {
 public:
-    TSheetDataWriter(TXlsxWriteContext& ctx, const TSheet& sheet) : FCtx(ctx), FXml(ctx.W.Xml()), FSheet(sheet) {}
+    TSheetDataWriter(TXlsxWriteContext& ctx, const TSheet& sheet)
+        : FCtx(ctx), FXml(ctx.W.Xml()), FSheet(sheet), FRowFragments(sheet.Fragments.Rows.begin())
+    {
+    }
 
     void Write()
     {
@@ -170,6 +177,7 @@ private:
         FXml.BoolAttribute("hidden", rec.Hidden, false);
         FXml.IntAttribute("outlineLevel", rec.OutlineLevel, 0);
         for (const TCell& cell : row.Cells) WriteCell(cell);
+        WriteRowFragments(r);
         FXml.EndElement();
     }
 
@@ -220,6 +228,14 @@ private:
         FXml.EndElement();
     }
 
+    // Rows are written in order, so one iterator walks the side map of row fragments.
+    void WriteRowFragments(std::uint32_t r)
+    {
+        const auto end = FSheet.Fragments.Rows.end();
+        while (FRowFragments != end && FRowFragments->first < r) ++FRowFragments;
+        if (FRowFragments != end && FRowFragments->first == r) WriteFragments(FXml, FRowFragments->second);
+    }
+
     void Value(std::string_view text)
     {
         FXml.StartElement("v");
@@ -239,6 +255,7 @@ private:
     TXmlWriter& FXml;
     const TSheet& FSheet;
     std::vector<std::string> FLetters;
+    std::map<std::uint32_t, TStoredFragments>::const_iterator FRowFragments;
     char FRowDigits[12] = {};
     std::size_t FRowDigitsLength = 0;
 };
@@ -328,17 +345,33 @@ void WriteWorksheetPart(TXlsxWriteContext& ctx, int sheetIndex)
     ctx.W.AddRelationshipTo(WorkbookPartName, ctx.W.Ns().WorksheetRel, sheetIndex + 1);
     ctx.W.StartDocument("worksheet", true);
     const TSheetScan scan = Scan(sheet);
+    TRankedFragments fragments(xml, sheet.Fragments.Sheet);
+    auto before = [&](std::string_view element) { fragments.Before(xmlorder::RankOfListed(xmlorder::TRoot::Worksheet, element)); };
+    before("sheetPr");
     WriteSheetPr(xml, sheet);
+    before("dimension");
     WriteDimension(xml, scan);
+    before("sheetViews");
     WriteSheetViews(xml, sheet);
+    before("sheetFormatPr");
     WriteSheetFormatPr(xml, sheet, scan);
+    before("cols");
     WriteCols(xml, sheet);
+    before("sheetData");
     TSheetDataWriter(ctx, sheet).Write();
+    before("mergeCells");
     WriteMergeCells(xml, sheet);
+    before("printOptions");
     WritePrintOptions(xml, sheet.PageSetup);
+    before("pageMargins");
     WritePageMargins(xml, sheet.PageSetup);
+    before("pageSetup");
     WritePageSetup(xml, sheet.PageSetup);
+    before("headerFooter");
     WriteHeaderFooter(xml, sheet.PageSetup);
+    before("extLst");
+    WriteExtensionList(xml, sheet.Fragments.Extensions);
+    fragments.Rest();
     ctx.W.EndDocument();
 }
 

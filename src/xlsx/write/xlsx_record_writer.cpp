@@ -1,6 +1,7 @@
 #include "xlsx/write/xlsx_record_writer.h"
 
 #include "xlsx/write/doc_props_parts.h"
+#include "xlsx/write/kept_parts_part.h"
 #include "xlsx/write/shared_strings_part.h"
 #include "xlsx/write/styles_part.h"
 #include "xlsx/write/theme_part.h"
@@ -19,13 +20,16 @@ void TXlsxRecordWriter::Save()
     xlsxw::PrepareFileProps(FCtx.File);
     FCtx.FillMap = xlsxw::MapFills(FCtx.G.Fills);
     xlsxw::WriteWorkbookPart(FCtx);
+    xlsxw::WriteKeptWorkbookParts(FCtx);
     xlsxw::WriteSharedStringsPart(FCtx);
     xlsxw::WriteThemePart(FCtx);
     xlsxw::WriteStylesPart(FCtx);
     for (int i = 0; i < FCtx.SheetCount(); ++i) xlsxw::WriteWorksheetPart(FCtx, i);
+    xlsxw::WriteKeptVbaProject(FCtx);
     xlsxw::WriteCorePropertiesPart(FCtx);
     xlsxw::WriteExtendedPropertiesPart(FCtx);
     xlsxw::WriteCustomPropertiesPart(FCtx);
+    xlsxw::WriteKeptPackageParts(FCtx);
 }
 
 void WriteXlsxPackage(TStream& out, TXlsFile& file, const TXlsxSaveOptions& options)
