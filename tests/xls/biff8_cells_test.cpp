@@ -171,6 +171,7 @@ TEST(Biff8Cells, PageSetupHeaderFooterMarginsAndColumns)
     file.SetColWidth(1, 3657);
     file.SetColWidth(2, 3657);
     file.SetColWidth(4, 1000);
+    file.SetColWidth(6, 70000);   // wider than 255 characters: written as 255
     file.SetColWidth(300, 1000);  // beyond column 256: not written
     std::vector<TRecord> records = SheetRecords(file);
     EXPECT_EQ(Hex(OfId(records, biff8::rid::HEADER)[0].Data), "09 00 01 26 00 43 00 54 00 69 00 74 00 6C 00 65 00 20 00 AC 20");
@@ -186,7 +187,8 @@ TEST(Biff8Cells, PageSetupHeaderFooterMarginsAndColumns)
     EXPECT_EQ(setup.size(), 34u);
     EXPECT_EQ(Hex(TBytes(setup.begin(), setup.begin() + 16)), "01 00 64 00 01 00 01 00 01 00 00 00 58 02 58 02");
     std::vector<TRecord> cols = OfId(records, biff8::rid::COLINFO);
-    ASSERT_EQ(cols.size(), 2u);
+    ASSERT_EQ(cols.size(), 3u);
+    EXPECT_EQ(U16(cols[2].Data, 4), 255 * 256);
     EXPECT_EQ(Hex(cols[0].Data), "00 00 01 00 49 0E 0F 00 00 00 00 00");
     EXPECT_EQ(Hex(cols[1].Data), "03 00 03 00 E8 03 0F 00 00 00 00 00");
 }

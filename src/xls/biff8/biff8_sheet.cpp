@@ -15,6 +15,8 @@ constexpr std::size_t kMaxHeaderLength = 255;
 constexpr double kMaxMargin = 49.0;
 constexpr std::size_t kMergedPerRecord = 1026;
 constexpr int kMaxCol = 0xFF;
+// Widest column a file may hold: 255 characters.
+constexpr int kMaxColumnWidth = 255 * 256;
 
 void WriteDoubleRecord(IDataStream& out, std::uint16_t id, double value)
 {
@@ -104,7 +106,7 @@ void WriteColInfo(IDataStream& out, const TSaveData& data, const TColInfo& run)
 {
     TRecordData d;
     d.U16(static_cast<std::uint16_t>(run.FirstColumn)).U16(static_cast<std::uint16_t>(std::min(run.LastColumn, kMaxCol + 1)));
-    d.U16(static_cast<std::uint16_t>(std::clamp(run.Width, 0, 0xFFFF)));
+    d.U16(static_cast<std::uint16_t>(std::clamp(run.Width, 0, kMaxColumnWidth)));
     d.U16(static_cast<std::uint16_t>(run.FormatIndex >= 0 ? data.CellXF(run.FormatIndex) : 15));
     d.U16(run.Options & 0x1701).U16(0);
     WriteRecord(out, rid::COLINFO, d);
