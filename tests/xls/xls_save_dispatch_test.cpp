@@ -2,6 +2,9 @@
 // "Workbook" stream, and failed saves that leave nothing behind.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
