@@ -77,6 +77,8 @@ public class CheckXlsPoi {
             check("landscape", sheet.getPrintSetup().getLandscape(), true);
             CellRangeAddress rows = sheet.getRepeatingRows();
             check("print title rows", rows == null ? null : rows.formatAsString(), "1:1");
+            CellRangeAddress cols = sheet.getRepeatingColumns();
+            check("print title columns", cols == null ? null : cols.formatAsString(), "A:A");
             check("column width", sheet.getColumnWidth(0), 3657);
             check("row height", (int) sheet.getRow(1).getHeight(), 600);
         }

@@ -87,7 +87,8 @@ def check_basic():
     check("print titles names", len(titles), 1)
     if titles:
         check("print titles scope", titles[0].scope, 0)
-        check("print titles area", titles[0].area2d(clipped=False)[1:], (0, 1, 0, 256))
+        # Rows 1 and column A: a union of two areas, which xlrd keeps as raw formula bytes.
+        check("print titles formula", titles[0].raw_formula[:3], b"\x29\x17\x00")
     check("second sheet", book.sheet_by_index(1).cell_value(0, 0), "on sheet two")
 
 

@@ -89,7 +89,7 @@ void WriteBasic(const std::u16string& path)
     file.SetPageFooter(u"&CPage &P of &N");
     file.SetPrintLandscape(true);
     file.SetPrintScale(100);
-    file.SetNamedRange({std::u16string(1, u'\x07'), 1, u"='Data'!$1:$1", false});
+    file.SetNamedRange({std::u16string(1, u'\x07'), 1, u"='Data'!$1:$1,'Data'!$A:$A", false});
 
     file.SetActiveSheet(2);
     file.SetSheetName(u"Second \u00DCbersicht");
