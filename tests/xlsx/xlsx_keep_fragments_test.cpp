@@ -192,3 +192,15 @@ TEST(XlsxKeepFragments, NewFileForgetsTheKeptContent)
     EXPECT_EQ(file->Workbook().Globals.Theme, TTheme::Default());
     EXPECT_TRUE(file->Workbook().Sheet(0).Fragments.Empty());
 }
+
+// A kept element is held in memory, so one beyond the size limit is dropped rather than kept.
+TEST(XlsxKeepFragments, AnOversizedUnknownElementIsDropped)
+{
+    TMiniPackage p;
+    p.SheetExtra = "<huge>" + std::string((std::size_t(1) << 25) + 10, 'x') + "</huge><small/>";
+    const std::unique_ptr<TXlsFile> file = Load(p.Bytes());
+    const TStoredFragments& kept = file->Workbook().Sheet(0).Fragments.Sheet;
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].Xml, u"<small />");
+    EXPECT_EQ(file->GetCellValue(1, 1).Number, 1.0);
+}

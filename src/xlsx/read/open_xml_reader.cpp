@@ -256,6 +256,7 @@ TExcelColor TOpenXmlReader::ReadColor(TAutomaticColor automatic) const
 bool TOpenXmlReader::KeepFragment(TStoredFragments& into, int rank)
 {
     std::u16string xml = FXml->ReadOuterXml();
+    if (xml.empty()) return false;  // too large to keep
     if (xml.find(TOpenXmlNamespaces::Transitional().Relationships) != std::u16string::npos ||
         xml.find(TOpenXmlNamespaces::Strict().Relationships) != std::u16string::npos)
         return false;

@@ -477,7 +477,7 @@ std::u16string TXmlReader::ReadOuterXml()
     const bool empty = FIsEmpty;
     std::u16string content;
     if (!empty) {
-        FStream.StartRecording(content);
+        FStream.StartRecording(content, MaxOuterXmlLength);
         FRecording = true;
         try {
             while (Read()) {
@@ -493,6 +493,7 @@ std::u16string TXmlReader::ReadOuterXml()
         FStream.TruncateRecording(FTagStart);
         FStream.StopRecording();
         FRecording = false;
+        if (FStream.RecordingOverflowed()) return {};
     }
     std::u16string xml = u"<" + name;
     for (const std::u16string& prefix : FUsedPrefixes) {

@@ -22,6 +22,8 @@ public:
     static constexpr int MaxDepth = 1000;
     static constexpr std::size_t MaxAttributes = 4096;
     static constexpr std::size_t MaxNameLength = 1024;
+    // Longest element content kept by ReadOuterXml, in code units.
+    static constexpr std::size_t MaxOuterXmlLength = std::size_t(1) << 25;
 
     explicit TXmlReader(TXmlByteSource& source);
 
@@ -55,6 +57,7 @@ public:
     // The same, appended to `into`.
     void AppendText(std::u16string& into);
     // The current element as self-contained XML: rebuilt start tag, content as it stood, end tag.
+    // An element whose content exceeds MaxOuterXmlLength is skipped and gives empty text.
     std::u16string ReadOuterXml();
     void SkipElement();
 

@@ -153,16 +153,24 @@ void TXmlStreamReader::DecodeUtf16(bool last)
     FLen = n;
 }
 
-void TXmlStreamReader::StartRecording(std::u16string& into)
+void TXmlStreamReader::StartRecording(std::u16string& into, std::size_t limit)
 {
     FRecord = &into;
     FRecordStart = FPos;
+    FRecordLimit = limit;
+    FRecordOverflow = false;
 }
 
 void TXmlStreamReader::FlushRecording()
 {
     if (FRecord == nullptr) return;
-    FRecord->append(FChars.data() + FRecordStart, FPos - FRecordStart);
+    const std::size_t count = FPos - FRecordStart;
+    if (FRecordOverflow || FRecord->size() + count > FRecordLimit) {
+        FRecordOverflow = true;
+        std::u16string().swap(*FRecord);
+    } else {
+        FRecord->append(FChars.data() + FRecordStart, count);
+    }
     FRecordStart = FPos;
 }
 

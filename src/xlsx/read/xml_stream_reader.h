@@ -52,8 +52,10 @@ public:
         }
     }
 
-    // Appends every code unit consumed from now on to `into`, until StopRecording.
-    void StartRecording(std::u16string& into);
+    // Appends every code unit consumed from now on to `into`, until StopRecording. Beyond `limit`
+    // units the recording is given up: `into` is emptied and RecordingOverflowed() turns true.
+    void StartRecording(std::u16string& into, std::size_t limit = std::u16string::npos);
+    bool RecordingOverflowed() const { return FRecordOverflow; }
     void StopRecording();
     std::size_t RecordedLength() const;
     // Keeps only the first `length` recorded code units.
@@ -79,6 +81,8 @@ private:
     bool FExpectLowSurrogate = false;
     std::u16string* FRecord = nullptr;
     std::size_t FRecordStart = 0;
+    std::size_t FRecordLimit = std::u16string::npos;
+    bool FRecordOverflow = false;
 };
 
 }  // namespace varnex
