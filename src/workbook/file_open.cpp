@@ -45,7 +45,9 @@ void TXlsFile::Open(const std::u16string& fileName, TWorkbookFormat fileFormat, 
                     int firstCol, std::span<const TColumnImportType> columnFormats, TTextEncoding encoding,
                     bool detectEncoding) {
     FFileName.clear();
+    FEarlierPackage.reset();
     if (static_cast<int>(fileFormat) > static_cast<int>(TWorkbookFormat::Xlsm)) throw TAdapterError(65);
+    const std::optional<TEarlierPackage> identity = NoteEarlierPackage(ToUtf8(fileName));
     TFileStream stream(ToUtf8(fileName), TFileStream::TMode::Read);
     if (fileFormat != TWorkbookFormat::Text) CheckStream(stream);
     switch (fileFormat) {
@@ -69,6 +71,9 @@ void TXlsFile::Open(const std::u16string& fileName, TWorkbookFormat fileFormat, 
     case TWorkbookFormat::Xlsm: ReadPackage(*this, stream, false, fileName); break;
     }
     FFileName = fileName;
+    const bool package = FLastFileFormat == TWorkbookFormat::Xlsx || FLastFileFormat == TWorkbookFormat::Xlsm;
+    // Only a complete read matches the file: a row limit leaves parts of it out of the model.
+    if (package && FReadRowLimit < 0 && identity && IsUnchanged(*identity)) FEarlierPackage = identity;
 }
 
 }  // namespace varnex

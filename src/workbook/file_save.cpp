@@ -100,6 +100,8 @@ void TXlsFile::Save(const std::u16string& fileName, TWorkbookFormat fileFormat, 
         TXlsxSaveOptions options;
         options.MacroEnabled = format == TWorkbookFormat::Xlsm;
         options.Template = IsTemplate();
+        TEarlierArchive earlier(FEarlierPackage);
+        options.EarlierArchive = earlier.Reader();
         WriteXlsxPackage(target.Stream(), *this, options);
     }
     target.Commit();

@@ -26,6 +26,7 @@ void TXlsFile::NewFile(int sheetCount, TExcelFileFormat fileFormat) {
         throw TCoreError(5, {u"SheetCount", ToU16(sheetCount), u"1", ToU16(kMaxSheetCount)});
     auto workbook = std::make_unique<TWorkbook>();
     BuildEmptyWorkbook(*workbook, fileFormat);
+    FEarlierPackage.reset();
     for (int i = 2; i <= sheetCount; ++i) {
         auto sheet = MakeTemplateSheet();
         sheet->Window.TabSelected = false;
@@ -47,6 +48,7 @@ void TXlsFile::ReplaceWorkbook(std::unique_ptr<TWorkbook> workbook, TWorkbookFor
     if (!workbook || workbook->IsEmpty()) throw TAdapterError(4);
     int tab = workbook->Globals.ActiveTab;
     FWorkbook = std::move(workbook);
+    FEarlierPackage.reset();
     FFormatCache.clear();
     FExpandedFormats.clear();
     FActiveSheet = (tab >= 0 && tab < FWorkbook->SheetCount()) ? tab + 1 : 1;

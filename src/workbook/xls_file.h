@@ -27,6 +27,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "workbook/earlier_package.h"
 #include "workbook/excel_file.h"
 #include "workbook/workbook.h"
 
@@ -169,6 +170,8 @@ private:
     bool FIsTemplate = false;
     bool FStrictXml = false;
     int FReadRowLimit = -1;
+    // The package the workbook was read from, for saves that copy its unchanged parts.
+    std::optional<TEarlierPackage> FEarlierPackage;
     TFileProps FFileProps;
     // Formats already added, by value: a repeated AddFormat costs one look-up.
     std::unordered_map<TFlxFormat, int, TFlxFormatHash> FFormatCache;

@@ -123,7 +123,9 @@ TEST(Biff8Cells, DimensionsCoverTheUsedRangeWithinBiff8Limits)
         for (auto [r, col] : c.Cells) file.SetCellValue(r, col, TCellValue::FromNumber(1));
         std::vector<TRecord> records = SheetRecords(file);
         EXPECT_EQ(Hex(OfId(records, biff8::rid::DIMENSIONS)[0].Data), c.Dimensions);
-        if (c.Cells.empty()) EXPECT_TRUE(OfId(records, biff8::rid::ROW).empty());
+        if (c.Cells.empty()) {
+            EXPECT_TRUE(OfId(records, biff8::rid::ROW).empty());
+        }
     }
 }
 

@@ -58,14 +58,18 @@ TEST_F(SaveDispatch, FormatByExtensionIgnoringLetterCase)
     file.Save(Path("text.TXT"));
     EXPECT_EQ(testing::ReadFile(Utf8("text.TXT")), testing::ReadFile(Utf8("text.csv")));
 
-    // A new workbook's last format is the binary one, which has no writer yet.
-    EXPECT_ENGINE_ERROR(file.Save(Path("data.dat")), xlsxerr::SaveFormatNotSupported);
-    EXPECT_ENGINE_ERROR(file.Save(Path("old.xls")), xlsxerr::SaveFormatNotSupported);
+    // A new workbook's last format is the old binary one: an unknown extension writes it.
+    const std::string compoundFile("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    file.Save(Path("data.dat"));
+    EXPECT_EQ(Head(Utf8("data.dat"), 8), compoundFile);
+    file.Save(Path("old.xls"));
+    EXPECT_EQ(Head(Utf8("old.xls"), 8), compoundFile);
     EXPECT_ENGINE_ERROR(file.Save(Path("pocket.pxl")), xlsxerr::SaveFormatNotSupported);
     file.SetLastFileFormat(TWorkbookFormat::Xlsx);
     file.Save(Path("noextension"));
     EXPECT_EQ(Head(Utf8("noextension"), 2), "PK");
-    EXPECT_EQ(Files(), (std::vector<std::string>{"noextension", "text.TXT", "text.csv", "upper.XLSX"}));
+    EXPECT_EQ(Files(), (std::vector<std::string>{"data.dat", "noextension", "old.xls", "text.TXT", "text.csv",
+                                                 "upper.XLSX"}));
 }
 
 TEST_F(SaveDispatch, TemplateFlagAppliesDuringTheSaveOnly)

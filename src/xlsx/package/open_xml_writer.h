@@ -19,6 +19,8 @@ public:
     TOpenXmlWriter& operator=(const TOpenXmlWriter&) = delete;
 
     const TOpenXmlNamespaces& Ns() const { return *FNs; }
+    // See TZippyWriter::SetEarlierArchive.
+    void SetEarlierArchive(TZippyReader* earlier) { FPackage.SetEarlierArchive(earlier); }
 
     // base + n + ".xml", n counting from 1 per base.
     std::u16string NextPartName(const std::u16string& base);

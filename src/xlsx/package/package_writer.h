@@ -32,6 +32,8 @@ public:
     TPackageWriter(const TPackageWriter&) = delete;
     TPackageWriter& operator=(const TPackageWriter&) = delete;
 
+    // See TZippyWriter::SetEarlierArchive.
+    void SetEarlierArchive(TZippyReader* earlier) { FZip.SetEarlierArchive(earlier); }
     // Starts a deflated entry named partName without its leading "/".
     TStream& AddPart(const std::u16string& partName, const std::u16string& contentType);
     void AddRelationship(const std::u16string& sourcePart, const std::u16string& target, const std::u16string& id,

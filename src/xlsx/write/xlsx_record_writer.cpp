@@ -35,6 +35,7 @@ void TXlsxRecordWriter::Save()
 void WriteXlsxPackage(TStream& out, TXlsFile& file, const TXlsxSaveOptions& options)
 {
     TOpenXmlWriter writer(out, file.StrictXml());
+    writer.SetEarlierArchive(options.EarlierArchive);
     TXlsxRecordWriter(writer, file, options).Save();
     writer.Close();
 }

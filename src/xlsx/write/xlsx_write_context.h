@@ -9,6 +9,8 @@
 
 namespace varnex {
 
+class TZippyReader;
+
 struct TXlsxSaveOptions {
     bool MacroEnabled = false;
     bool Template = false;
@@ -17,6 +19,8 @@ struct TXlsxSaveOptions {
     // Current window and window-text colours (0xRRGGBB) for the theme's system colours.
     std::uint32_t WindowColor = 0xFFFFFF;
     std::uint32_t WindowTextColor = 0x000000;
+    // The package the workbook was read from: parts saved with unchanged content copy its bytes.
+    TZippyReader* EarlierArchive = nullptr;
 };
 
 struct TXlsxWriteContext {

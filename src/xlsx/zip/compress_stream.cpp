@@ -2,6 +2,10 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstring>
+
+#include "xlsx/zip/decompress_stream.h"
 #include "xlsx/zip/zip_errors.h"
 
 namespace varnex {
@@ -20,6 +24,14 @@ TXCompressStream::TXCompressStream(TStream& archive)
     }
     FZ->next_out = FOutput.data();
     FZ->avail_out = static_cast<uInt>(FOutput.size());
+}
+
+TXCompressStream::TXCompressStream(TStream& archive, const TReusableEntry& earlier) : TXCompressStream(archive)
+{
+    FEarlier = earlier;
+    FEarlierContent = std::make_unique<TXDecompressStream>(*earlier.Archive, earlier.DataStart, earlier.CompressedSize,
+                                                           earlier.UncompressedSize, earlier.Name);
+    FCompare.resize(OutputBufferSize);
 }
 
 TXCompressStream::~TXCompressStream()
@@ -55,7 +67,20 @@ void TXCompressStream::Deflate(int flush)
 void TXCompressStream::Write(const void* buffer, std::size_t count)
 {
     if (FFinished) xlsxerr::Raise(xlsxerr::InternalError);
-    const auto* p = static_cast<const Bytef*>(buffer);
+    const auto* p = static_cast<const std::uint8_t*>(buffer);
+    if (FEarlier) {
+        if (MatchesEarlier(p, count)) {
+            FCrc = static_cast<std::uint32_t>(crc32(FCrc, p, static_cast<uInt>(count)));
+            FUncompressed += static_cast<std::int64_t>(count);
+            return;
+        }
+        StopComparing();
+    }
+    Compress(p, count);
+}
+
+void TXCompressStream::Compress(const std::uint8_t* p, std::size_t count)
+{
     while (count > 0) {
         uInt chunk = static_cast<uInt>(count > (1u << 30) ? (1u << 30) : count);
         FZ->next_in = const_cast<Bytef*>(p);
@@ -68,9 +93,72 @@ void TXCompressStream::Write(const void* buffer, std::size_t count)
     }
 }
 
+bool TXCompressStream::MatchesEarlier(const std::uint8_t* p, std::size_t count)
+{
+    if (FUncompressed + static_cast<std::int64_t>(count) > FEarlier->UncompressedSize) return false;
+    try {
+        while (count > 0) {
+            const std::size_t piece = std::min(count, FCompare.size());
+            if (!ReadFully(*FEarlierContent, FCompare.data(), piece) || std::memcmp(FCompare.data(), p, piece) != 0)
+                return false;
+            p += piece;
+            count -= piece;
+        }
+    } catch (const std::exception&) {
+        return false;  // an earlier entry that cannot be read is simply not reused
+    }
+    return true;
+}
+
+// Compresses again the part that matched, read once more from the earlier entry, then carries on as
+// an ordinary deflate stream.
+void TXCompressStream::StopComparing()
+{
+    const std::int64_t matched = FUncompressed;
+    const TReusableEntry earlier = *FEarlier;
+    FEarlier.reset();
+    FEarlierContent = std::make_unique<TXDecompressStream>(*earlier.Archive, earlier.DataStart, earlier.CompressedSize,
+                                                           earlier.UncompressedSize, earlier.Name);
+    FCrc = 0;
+    FUncompressed = 0;
+    for (std::int64_t left = matched; left > 0;) {
+        const std::size_t piece = static_cast<std::size_t>(std::min<std::int64_t>(left, std::int64_t(FCompare.size())));
+        if (!ReadFully(*FEarlierContent, FCompare.data(), piece)) xlsxerr::Raise(xlsxerr::InternalError);
+        Compress(FCompare.data(), piece);
+        left -= static_cast<std::int64_t>(piece);
+    }
+    FEarlierContent.reset();
+}
+
+void TXCompressStream::CopyEarlier()
+{
+    TStream& source = *FEarlier->Archive;
+    source.Seek(FEarlier->DataStart);
+    for (std::int64_t left = FEarlier->CompressedSize; left > 0;) {
+        const std::size_t piece = static_cast<std::size_t>(std::min<std::int64_t>(left, std::int64_t(FCompare.size())));
+        if (!ReadFully(source, FCompare.data(), piece)) xlsxerr::Raise(xlsxerr::InternalError);
+        FArchive.Write(FCompare.data(), piece);
+        left -= static_cast<std::int64_t>(piece);
+    }
+    FReused = true;
+}
+
 void TXCompressStream::Finish()
 {
     if (FFinished) return;
+    if (FEarlier) {
+        // Equal content and a checksum that agrees: the earlier compressed bytes stand for it.
+        if (FUncompressed == FEarlier->UncompressedSize && FCrc == FEarlier->Crc) {
+            FEarlierContent.reset();
+            CopyEarlier();
+            FEarlier.reset();
+            FFinished = true;
+            deflateEnd(FZ.get());
+            FZ.reset();
+            return;
+        }
+        StopComparing();
+    }
     FFinished = true;
     FZ->next_in = nullptr;
     FZ->avail_in = 0;

@@ -1,9 +1,16 @@
 #pragma once
 // Write-only raw-deflate stream over the archive; keeps the CRC-32 and the uncompressed count.
+//
+// Given a reusable entry of an earlier archive, the stream first only compares what it is given with
+// that entry's content. When everything written equals it, Finish copies the entry's compressed bytes
+// instead of compressing again (a workbook re-saved unchanged costs a read, not a deflate); at the
+// first difference it compresses the equal part again from the earlier entry and goes on as usual.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "xlsx/zip/reusable_entry.h"
 #include "xlsx/zip/stream.h"
 
 typedef struct z_stream_s z_stream;
@@ -13,6 +20,7 @@ namespace varnex {
 class TXCompressStream : public TStream {
 public:
     explicit TXCompressStream(TStream& archive);
+    TXCompressStream(TStream& archive, const TReusableEntry& earlier);
     ~TXCompressStream() override;
     TXCompressStream(const TXCompressStream&) = delete;
     TXCompressStream& operator=(const TXCompressStream&) = delete;
@@ -29,9 +37,15 @@ public:
     std::uint32_t Crc() const { return FCrc; }
     std::int64_t UncompressedBytes() const { return FUncompressed; }
     std::int64_t DataStart() const { return FDataStart; }
+    // True once Finish copied the earlier entry's bytes.
+    bool Reused() const { return FReused; }
 
 private:
     void Deflate(int flush);
+    void Compress(const std::uint8_t* p, std::size_t count);
+    bool MatchesEarlier(const std::uint8_t* p, std::size_t count);
+    void StopComparing();
+    void CopyEarlier();
 
     TStream& FArchive;
     std::int64_t FDataStart;
@@ -40,6 +54,10 @@ private:
     std::uint32_t FCrc = 0;
     std::int64_t FUncompressed = 0;
     bool FFinished = false;
+    std::optional<TReusableEntry> FEarlier;  // set while the content still equals the earlier entry
+    std::unique_ptr<TStream> FEarlierContent;
+    std::vector<std::uint8_t> FCompare;
+    bool FReused = false;
 };
 
 }  // namespace varnex

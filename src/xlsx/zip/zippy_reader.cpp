@@ -102,6 +102,23 @@ void TZippyReader::ReadCentralDirectory(std::int64_t endRecord)
 
 bool TZippyReader::Contains(const std::u16string& name) const { return FList.Find(name) != nullptr; }
 
+bool TZippyReader::FindDeflatedEntry(const std::u16string& name, TReusableEntry& entry)
+{
+    const TZipFileInfo* info = FList.Find(name);
+    if (!info || !FStream || info->CompressionMethod != 8) return false;
+    std::uint8_t h[LocalHeaderSize];
+    if (info->LocalHeaderOffset + LocalHeaderSize > FStream->Size()) return false;
+    FStream->Seek(info->LocalHeaderOffset);
+    if (!ReadFully(*FStream, h, sizeof h) || Get32(h) != LocalSignature) return false;
+    entry.Archive = FStream;
+    entry.DataStart = info->LocalHeaderOffset + LocalHeaderSize + Get16(h + 26) + Get16(h + 28);
+    entry.CompressedSize = info->CompressedSize;
+    entry.UncompressedSize = info->UncompressedSize;
+    entry.Crc = info->Crc32;
+    entry.Name = ZipNameToUtf8(info->FileName);
+    return entry.DataStart + info->CompressedSize <= FStream->Size();
+}
+
 std::unique_ptr<TStream> TZippyReader::OpenEntry(std::u16string name)
 {
     std::replace(name.begin(), name.end(), u'\\', u'/');

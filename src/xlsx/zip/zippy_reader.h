@@ -13,6 +13,7 @@
 #include <string>
 
 #include "xlsx/zip/stream.h"
+#include "xlsx/zip/reusable_entry.h"
 #include "xlsx/zip/zip_file_info.h"
 
 namespace varnex {
@@ -33,6 +34,9 @@ public:
     void Close();
 
     const TZipFileList& Entries() const { return FList; }
+    // Where the compressed data of a deflated entry lies, for a writer that may copy it unchanged;
+    // false for an unknown name, a stored entry or a broken local header.
+    bool FindDeflatedEntry(const std::u16string& name, TReusableEntry& entry);
 
 private:
     std::int64_t FindEndRecord(std::int64_t fileSize);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "xlsx/zip/compress_stream.h"
+#include "xlsx/zip/zippy_reader.h"
 #include "xlsx/zip/stored_stream.h"
 #include "xlsx/zip/zip_bytes.h"
 #include "xlsx/zip/zip_errors.h"
@@ -114,7 +115,11 @@ TStream& TZippyWriter::NewEntry(const std::u16string& name, int method, const TZ
     FStream->Write(utf8.data(), utf8.size());
 
     if (method == Deflated) {
-        FDeflated = std::make_unique<TXCompressStream>(*FStream);
+        TReusableEntry earlier;
+        if (FEarlier != nullptr && FEarlier->FindDeflatedEntry(name, earlier))
+            FDeflated = std::make_unique<TXCompressStream>(*FStream, earlier);
+        else
+            FDeflated = std::make_unique<TXCompressStream>(*FStream);
         return *FDeflated;
     }
     FStored = std::make_unique<TStoredStream>(*FStream, FStream->Position(), 0, TStoredStream::TMode::Write);

@@ -10,6 +10,7 @@ namespace varnex {
 
 class TXCompressStream;
 class TStoredStream;
+class TZippyReader;
 
 class TZippyWriter {
 public:
@@ -24,6 +25,9 @@ public:
     TZippyWriter& operator=(const TZippyWriter&) = delete;
 
     void SetStream(TStream* stream, bool ownsStream);
+    // An earlier archive whose deflated entries are copied unchanged when an entry of the same name
+    // gets exactly their content (see TXCompressStream). It must outlive the writer's entries.
+    void SetEarlierArchive(TZippyReader* earlier) { FEarlier = earlier; }
     // The returned stream belongs to the writer and lives until the next NewEntry or Close.
     TStream& NewEntry(const std::u16string& name, int method, const TZipDateTime& timestamp);
     TStream& NewEntry(const std::u16string& name, int method);
@@ -42,6 +46,7 @@ private:
     TZipFileList FList{false};
     std::unique_ptr<TXCompressStream> FDeflated;
     std::unique_ptr<TStoredStream> FStored;
+    TZippyReader* FEarlier = nullptr;
 };
 
 }  // namespace varnex
