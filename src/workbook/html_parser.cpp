@@ -166,6 +166,7 @@ size_t TParser::Tag(std::u16string_view html, size_t at) {
 
 THtmlParsedString TParser::Run(std::u16string_view html) {
     Text().reserve(html.size());
+    FOut.Tags.reserve(static_cast<size_t>(std::count(html.begin(), html.end(), u'<')));
     size_t i = 0;
     while (i < html.size()) {
         char16_t c = html[i];
