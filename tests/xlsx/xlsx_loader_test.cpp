@@ -273,8 +273,33 @@ TEST(XlsxLoader, RowLimitStopsEachWorksheetAtTheFirstRowBeyondIt)
             EXPECT_EQ(Describe(file.GetCellValue(1, 1)), "s:top");
             EXPECT_EQ(Describe(file.GetCellValue(3, 2)), "n:3.000000");
             EXPECT_EQ(Describe(file.GetCellValue(4, 1)), "empty");
+            EXPECT_EQ(file.Workbook().Globals.SST.Count(), 1u);  // only the strings the read rows use
         }
     }
+}
+
+TEST(XlsxLoader, RowLimitedReadsResolveStringsAfterTheRowsAndCheckTheirIndexes)
+{
+    TMiniPackage package;
+    package.SharedStrings = "<si><t>a</t></si><si><t>b</t></si><si><t>c</t></si>";
+    // B1 is written twice: the later number wins over the earlier string.
+    package.SheetData = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>2</v></c><c r=\"B1\" t=\"s\"><v>0</v></c>"
+                        "<c r=\"B1\"><v>7</v></c><c r=\"C1\" t=\"s\" s=\"1\"><v>2</v></c></row>";
+    TXlsFile file;
+    file.SetReadRowLimit(5);
+    Load(file, package);
+    EXPECT_EQ(Describe(file.GetCellValue(1, 1)), "s:c");
+    EXPECT_EQ(Describe(file.GetCellValue(1, 2)), "n:7.000000");
+    EXPECT_EQ(Describe(file.GetCellValue(1, 3)), "s:c");
+    EXPECT_EQ(file.GetCellFormat(1, 3), 1);
+    EXPECT_EQ(file.Workbook().Globals.SST.RefCount(file.Workbook().Globals.SST.Find(u"c")), 2u);
+    EXPECT_EQ(file.Workbook().Globals.SST.Find(u"a"), TSST::kNoEntry);
+
+    package.SheetData = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>3</v></c></row>";
+    TXlsFile outside;
+    outside.SetReadRowLimit(5);
+    TMemoryStream stream(package.Bytes());
+    EXPECT_ENGINE_ERROR(ReadPackage(outside, stream, true, u"book.xlsx"), 4);
 }
 
 TEST(XlsxLoader, ReadsWorkbookPartAndActiveSheet)

@@ -60,31 +60,87 @@ void TSharedStringIndex::Read(TOpenXmlReader& reader, TFontRecordList& fonts, TS
 {
     if (!reader.NextChild(0)) return;
     // The declared count sizes the table once; a false count costs at most a rehash or some room.
-    const std::int64_t declared = reader.GetInt64(u"uniqueCount", 0);
-    sst.Reserve(static_cast<std::uint32_t>(std::clamp<std::int64_t>(declared, 0, kMaxReservedStrings)));
+    const auto declared = static_cast<std::uint32_t>(
+        std::clamp<std::int64_t>(reader.GetInt64(u"uniqueCount", 0), 0, kMaxReservedStrings));
+    FSlots.reserve(declared);
+    if (FOnDemand)
+        FWaiting.reserve(declared);
+    else
+        sst.Reserve(declared);
     TxSSTRecord record;
-    while (reader.NextChild(1)) {
+    while ((!FOnDemand || static_cast<std::int64_t>(FSlots.size()) < FNeeded) && reader.NextChild(1)) {
         if (reader.LocalName() != u"si") {
             if (others != nullptr) reader.KeepFragment(*others);
             continue;
         }
         ReadRichText(reader, fonts, record);
-        FSlots.push_back(sst.Add(record.Text, record.Runs));
+        if (FOnDemand) {
+            FWaiting.push_back({FWaitingText.size(), static_cast<std::uint32_t>(record.Text.size()),
+                                static_cast<std::uint32_t>(FWaitingRuns.size()), static_cast<std::uint32_t>(record.Runs.size())});
+            FWaitingText.insert(FWaitingText.end(), record.Text.begin(), record.Text.end());
+            FWaitingRuns.insert(FWaitingRuns.end(), record.Runs.begin(), record.Runs.end());
+            FSlots.push_back(TSST::kNoEntry);
+        } else {
+            FSlots.push_back(sst.Add(record.Text, record.Runs));
+        }
     }
 }
 
 std::uint32_t TSharedStringIndex::Reference(std::int64_t index, TSST& sst)
 {
     if (index < 0 || static_cast<std::uint64_t>(index) >= FSlots.size()) throw TAdapterError(4);
-    const std::uint32_t slot = FSlots[static_cast<std::size_t>(index)];
-    sst.AddRef(slot);
+    std::uint32_t& slot = FSlots[static_cast<std::size_t>(index)];
+    if (!FOnDemand) {
+        sst.AddRef(slot);
+        return slot;
+    }
+    const TWaiting& waiting = FWaiting[static_cast<std::size_t>(index)];
+    const std::u16string_view text(FWaitingText.data() + waiting.TextStart, waiting.TextLength);
+    const std::span<const TSSTRun> runs(FWaitingRuns.data() + waiting.RunStart, waiting.RunCount);
+    // A cell written twice may have released the entry, and its slot may hold another string by now.
+    const bool cached = slot != TSST::kNoEntry && sst.IsUsed(slot) && sst.Text(slot) == text &&
+                        std::ranges::equal(sst.Runs(slot), runs);
+    if (cached) {
+        sst.AddRef(slot);
+    } else {
+        slot = sst.Add(text, runs);
+    }
     return slot;
+}
+
+void TSharedStringIndex::Defer(TCellList& cells, std::uint32_t row, std::uint16_t col, std::uint32_t xf,
+                               std::int64_t index, std::uint16_t defaultHeight, TSST& sst)
+{
+    if (index < 0) throw TAdapterError(4);
+    // The cell exists meanwhile, formatted and empty, so that the row and the used range are right.
+    cells.SetCell(row, TCell::MakeBlank(col, xf), defaultHeight, sst);
+    FDeferred.push_back({&cells, row, col, defaultHeight, xf, index});
+    FNeeded = std::max(FNeeded, index + 1);
+}
+
+void TSharedStringIndex::ResolveDeferred(TSST& sst)
+{
+    for (const TDeferredCell& d : FDeferred) {
+        const std::uint32_t slot = Reference(d.Index, sst);
+        // A cell written again later at the same place keeps the later value.
+        const TCell* now = d.Cells->Find(d.Row, d.Col);
+        if (now == nullptr || now->Kind != TCellKind::Blank || now->FormatIndex != d.Xf) {
+            sst.Release(slot);
+            continue;
+        }
+        d.Cells->SetCell(d.Row, TCell::MakeString(d.Col, d.Xf, slot), d.DefaultHeight, sst);
+    }
+    FDeferred.clear();
 }
 
 void TSharedStringIndex::ReleaseHolds(TSST& sst)
 {
-    for (const std::uint32_t slot : FSlots) sst.Release(slot);
+    if (!FOnDemand)
+        for (const std::uint32_t slot : FSlots) sst.Release(slot);
     FSlots.clear();
+    FWaiting.clear();
+    FWaitingText.clear();
+    FWaitingRuns.clear();
 }
 
 }  // namespace varnex

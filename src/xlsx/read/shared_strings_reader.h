@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "workbook/cell_list.h"
 #include "workbook/rich_string.h"
 #include "workbook/sst.h"
 #include "workbook/workbook_globals.h"
@@ -33,9 +34,42 @@ public:
     std::uint32_t Reference(std::int64_t index, TSST& sst);
     // Drops the holds of Read: strings that no cell uses leave the table.
     void ReleaseHolds(TSST& sst);
+    // For reads that take only some rows: the worksheets are read first and their string cells
+    // wait (Defer) until the strings they need, and no more, have been read (ResolveDeferred).
+    // Strings enter the table on first use, so those that no read cell uses cost no table entry.
+    void SetOnDemand(bool onDemand) { FOnDemand = onDemand; }
+    bool OnDemand() const { return FOnDemand; }
+    // Strings read at most by the next Read: enough for every deferred cell.
+    std::int64_t NeededCount() const { return FNeeded; }
+    void Defer(TCellList& cells, std::uint32_t row, std::uint16_t col, std::uint32_t xf, std::int64_t index,
+               std::uint16_t defaultHeight, TSST& sst);
+    void ResolveDeferred(TSST& sst);
 
 private:
+    struct TWaiting {
+        std::size_t TextStart;
+        std::uint32_t TextLength;
+        std::uint32_t RunStart;
+        std::uint32_t RunCount;
+    };
+
+    struct TDeferredCell {
+        TCellList* Cells;
+        std::uint32_t Row;
+        std::uint16_t Col;
+        std::uint16_t DefaultHeight;
+        std::uint32_t Xf;
+        std::int64_t Index;
+    };
+
     std::vector<std::uint32_t> FSlots;
+    bool FOnDemand = false;
+    std::int64_t FNeeded = 0;
+    std::vector<TDeferredCell> FDeferred;
+    // By position, when on demand: the texts one after another, and the runs likewise.
+    std::vector<TWaiting> FWaiting;
+    std::vector<char16_t> FWaitingText;
+    std::vector<TSSTRun> FWaitingRuns;
 };
 
 }  // namespace varnex

@@ -304,7 +304,9 @@ void TWorksheetReader::StoreValue(std::uint32_t row, std::uint16_t col, std::uin
         cells.SetCell(row, TCell::MakeBlank(col, xf), height, G.SST);
         return;
     }
-    if (type == u"s") {
+    if (type == u"s" && Strings.OnDemand()) {
+        Strings.Defer(cells, row, col, xf, ParseInteger64(*value), height, G.SST);
+    } else if (type == u"s") {
         const std::uint32_t slot = Strings.Reference(ParseInteger64(*value), G.SST);
         cells.SetCell(row, TCell::MakeString(col, xf, slot), height, G.SST);
     } else if (type == u"str") {

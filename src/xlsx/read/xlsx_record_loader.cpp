@@ -46,8 +46,16 @@ void TXlsxRecordLoader::Load()
     ReadKeptParts(R, FWorkbook->Globals.KeptParts);
     ReadStylesPart();
     if (FSheets.empty()) throw TAdapterError(4);
-    ReadSharedStringsPart();
-    ReadSheets();
+    if (FRowLimit >= 0) {
+        // Only the strings the read rows use are needed: read the rows first.
+        FStrings.SetOnDemand(true);
+        ReadSheets();
+        ReadSharedStringsPart();
+        FStrings.ResolveDeferred(FWorkbook->Globals.SST);
+    } else {
+        ReadSharedStringsPart();
+        ReadSheets();
+    }
     FStrings.ReleaseHolds(FWorkbook->Globals.SST);
     AfterReading();
 }
