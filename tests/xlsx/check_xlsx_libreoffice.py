@@ -1,44 +1,14 @@
 #!/usr/bin/python3
 """Converts the sample workbooks to CSV with headless LibreOffice and checks the cells it read."""
-import csv
 import os
-import shutil
-import subprocess
 import sys
 import tempfile
 
-folder = sys.argv[1]
-soffice = shutil.which("soffice") or shutil.which("libreoffice")
-if not soffice:
-    sys.exit("LibreOffice is not installed (Debian package libreoffice-calc-nogui)")
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
+from libreoffice_csv import LibreOfficeCsv  # noqa: E402
 
-failures = []
-
-
-def check(what, got, expected):
-    if got != expected:
-        failures.append(f"{what}: got {got!r}, expected {expected!r}")
-
-
-def convert(name, work):
-    # A private profile keeps parallel conversions from sharing (and locking) one user installation.
-    profile = "file://" + os.path.join(work, "profile")
-    result = subprocess.run(
-        [soffice, f"-env:UserInstallation={profile}", "--headless", "--norestore",
-         "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1", "--outdir", work, os.path.join(folder, name)],
-        capture_output=True, text=True, timeout=500)
-    out = os.path.join(work, os.path.splitext(name)[0] + ".csv")
-    if result.returncode != 0 or not os.path.exists(out):
-        failures.append(f"{name}: conversion failed: {result.stdout} {result.stderr}")
-        return None
-    with open(out, newline="", encoding="utf-8") as f:
-        return list(csv.reader(f))
-
-
-def cell(rows, ref):
-    col = ord(ref[0]) - ord("A")
-    row = int(ref[1:]) - 1
-    return rows[row][col] if row < len(rows) and col < len(rows[row]) else None
+office = LibreOfficeCsv(sys.argv[1])
+check, convert, cell, failures = office.check, office.convert, office.cell, office.failures
 
 
 with tempfile.TemporaryDirectory() as work:
