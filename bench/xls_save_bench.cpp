@@ -12,7 +12,7 @@
 
 #include "workbook/errors.h"
 #include "workbook/xls_file.h"
-#include "xlsx_save_content.h"
+#include "save_bench_support.h"
 
 using namespace varnex;
 
@@ -20,29 +20,10 @@ namespace {
 
 constexpr unsigned long kColumns = 20;
 
-double CpuSeconds()
-{
-    rusage u {};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6;
-}
-
 void Fill(TXlsFile& file, unsigned long rows)
 {
-    std::vector<int> xfs;
+    const std::vector<int> xfs = AddSaveFormats(file);
     std::vector<bool> used(57, false);
-    TFlxFormat base = file.GetFormat(0);
-    for (int i = 0; i < 30; ++i) {
-        TFlxFormat f = base;
-        f.Font.Color = TExcelColor::FromRGB(kSaveFontColors[i / 6]);
-        f.FillPattern.Pattern = TFlxPatternStyle::Solid;
-        f.FillPattern.FgColor = TExcelColor::FromRGB(kSaveFills[(i / 2) % 3]);
-        for (TFlxOneBorder* b : {&f.Borders.Left, &f.Borders.Right, &f.Borders.Top, &f.Borders.Bottom}) {
-            b->Style = (i % 2) ? TFlxBorderStyle::Thin : TFlxBorderStyle::Hair;
-            b->Color = TExcelColor::FromRGB(kSaveBorderColor);
-        }
-        xfs.push_back(file.AddFormat(f));
-    }
     for (unsigned rgb : kSaveFontColors) file.NearestColorIndex(rgb, used);
     for (unsigned rgb : kSaveFills) file.NearestColorIndex(rgb, used);
     TFlxFont boldRed;

@@ -14,7 +14,7 @@
 #include "workbook/xls_file.h"
 #include "xlsx/zip/file_stream.h"
 #include "xlsx/zip/zippy_reader.h"
-#include "xlsx_save_content.h"
+#include "save_bench_support.h"
 
 using namespace varnex;
 
@@ -41,28 +41,9 @@ void ResetPeak()
     }
 }
 
-double CpuSeconds()
-{
-    rusage u {};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6;
-}
-
 void Fill(TXlsFile& file, unsigned long rows)
 {
-    std::vector<int> xfs;
-    TFlxFormat base = file.GetFormat(0);
-    for (int i = 0; i < 30; ++i) {
-        TFlxFormat f = base;
-        f.Font.Color = TExcelColor::FromRGB(kSaveFontColors[i / 6]);
-        f.FillPattern.Pattern = TFlxPatternStyle::Solid;
-        f.FillPattern.FgColor = TExcelColor::FromRGB(kSaveFills[(i / 2) % 3]);
-        for (TFlxOneBorder* b : {&f.Borders.Left, &f.Borders.Right, &f.Borders.Top, &f.Borders.Bottom}) {
-            b->Style = (i % 2) ? TFlxBorderStyle::Thin : TFlxBorderStyle::Hair;
-            b->Color = TExcelColor::FromRGB(kSaveBorderColor);
-        }
-        xfs.push_back(file.AddFormat(f));
-    }
+    const std::vector<int> xfs = AddSaveFormats(file);
     TFlxFont boldRed;
     boldRed.Style = TFlxFontStyles::Bold;
     boldRed.Color = TExcelColor::FromRGB(0xFF0000);

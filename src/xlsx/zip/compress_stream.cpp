@@ -110,6 +110,17 @@ bool TXCompressStream::MatchesEarlier(const std::uint8_t* p, std::size_t count)
     return true;
 }
 
+template <class TConsume>
+void TXCompressStream::ReadInPieces(TStream& from, std::int64_t count, TConsume consume)
+{
+    for (std::int64_t left = count; left > 0;) {
+        const std::size_t piece = static_cast<std::size_t>(std::min<std::int64_t>(left, std::int64_t(FCompare.size())));
+        if (!ReadFully(from, FCompare.data(), piece)) xlsxerr::Raise(xlsxerr::InternalError);
+        consume(FCompare.data(), piece);
+        left -= static_cast<std::int64_t>(piece);
+    }
+}
+
 // Compresses again the part that matched, read once more from the earlier entry, then carries on as
 // an ordinary deflate stream.
 void TXCompressStream::StopComparing()
@@ -121,12 +132,7 @@ void TXCompressStream::StopComparing()
                                                            earlier.UncompressedSize, earlier.Name);
     FCrc = 0;
     FUncompressed = 0;
-    for (std::int64_t left = matched; left > 0;) {
-        const std::size_t piece = static_cast<std::size_t>(std::min<std::int64_t>(left, std::int64_t(FCompare.size())));
-        if (!ReadFully(*FEarlierContent, FCompare.data(), piece)) xlsxerr::Raise(xlsxerr::InternalError);
-        Compress(FCompare.data(), piece);
-        left -= static_cast<std::int64_t>(piece);
-    }
+    ReadInPieces(*FEarlierContent, matched, [this](const std::uint8_t* p, std::size_t n) { Compress(p, n); });
     FEarlierContent.reset();
 }
 
@@ -134,12 +140,8 @@ void TXCompressStream::CopyEarlier()
 {
     TStream& source = *FEarlier->Archive;
     source.Seek(FEarlier->DataStart);
-    for (std::int64_t left = FEarlier->CompressedSize; left > 0;) {
-        const std::size_t piece = static_cast<std::size_t>(std::min<std::int64_t>(left, std::int64_t(FCompare.size())));
-        if (!ReadFully(source, FCompare.data(), piece)) xlsxerr::Raise(xlsxerr::InternalError);
-        FArchive.Write(FCompare.data(), piece);
-        left -= static_cast<std::int64_t>(piece);
-    }
+    ReadInPieces(source, FEarlier->CompressedSize,
+                 [this](const std::uint8_t* p, std::size_t n) { FArchive.Write(p, n); });
     FReused = true;
 }
 

@@ -46,6 +46,9 @@ private:
     bool MatchesEarlier(const std::uint8_t* p, std::size_t count);
     void StopComparing();
     void CopyEarlier();
+    // Reads count bytes of `from` through the comparison buffer, handing each piece to consume.
+    template <class TConsume>
+    void ReadInPieces(TStream& from, std::int64_t count, TConsume consume);
 
     TStream& FArchive;
     std::int64_t FDataStart;
