@@ -1,12 +1,13 @@
 // Parses a generated 100,000-row, 8-column report into the grid and compares the time
-// with only reading and splitting the same file; prints the grid's memory against the
-// report's size.  report_parse_bench [ROWS] [COLS]
+// with only reading the same file, decoding it and splitting it into line strings; prints
+// the grid's memory against the report's size.  report_parse_bench [ROWS] [COLS]
 #include "report_generator.h"
 
 #include "report/comparison_grid.h"
 #include "report/report_lines.h"
 #include "report/report_loader.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -28,6 +29,15 @@ double BestSeconds(int runs, const std::function<void()>& body)
         best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     return best;
+}
+
+// The plain way to get a report's lines, the yardstick of the load.
+std::size_t ReadDecodeAndSplit(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    return tablinor::SplitLines(tablinor::DecodeReportText(file.readAll())).size();
 }
 
 } // namespace
@@ -58,16 +68,16 @@ int main(int argc, char** argv)
     double split = 1e9;
     double parse = 1e9;
     for (int run = 0; run < 5; ++run) {
-        split = std::min(split, BestSeconds(1, [&] { lineCount = tablinor::ReadReportLines(path).Count(); }));
+        split = std::min(split, BestSeconds(1, [&] { lineCount = ReadDecodeAndSplit(path); }));
         parse = std::min(parse, BestSeconds(1, [&] { tablinor::LoadReport(path, config, {grid, titles, header}); }));
     }
 
     std::printf("report: %d rows x %d columns, %.1f MB, %zu lines\n", rows, cols, megabytes, lineCount);
-    std::printf("read and split: %.3f s (%.1f MB/s)\n", split, megabytes / split);
+    std::printf("read, decode and split into strings: %.3f s (%.1f MB/s)\n", split, megabytes / split);
     std::printf("load (read, split, parse, size columns): %.3f s (%.1f MB/s)\n", parse, megabytes / parse);
     const double sizing = BestSeconds(3, [&] { grid.AutoSizeColumns(true, 5); });
     std::printf("  of which sizing columns: %.3f s\n", sizing);
-    std::printf("load / read-and-split: %.2f (target <= 4)\n", parse / split);
+    std::printf("load / read-decode-split: %.2f (target <= 4)\n", parse / split);
     const double gridMegabytes = grid.MemoryUsage() / 1e6;
     std::printf("grid memory: %.1f MB = %.2f x report size (target <= 3)\n", gridMegabytes, gridMegabytes / megabytes);
     return 0;

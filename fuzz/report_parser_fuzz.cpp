@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     EnsureApplication();
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    tablinor::TReportLines lines(tablinor::SplitLines(tablinor::DecodeReportText(bytes)));
+    tablinor::TReportLines lines = tablinor::TReportLines::FromBytes(bytes);
     tablinor::TComparisonGrid grid;
     tablinor::TComparisonGrid titles;
     tablinor::tyHeader header;

@@ -120,13 +120,16 @@ void ConvertReport(const QString& reportPath, const QString& workbookPath, const
     exporter.ExportSheet(workbook);
     timings.ExportMs = clock.restart();
 
+    // The properties go into the exported workbook before its one save: re-reading the saved file
+    // to add them, as the desktop program does, gives the same parts at twice the cost.
+    if (TakesDocumentProperties(target.fileName()))
+        SetDocumentProperties(workbook, header);
+    timings.PropertiesMs = clock.restart();
+
     progress.Step(QStringLiteral("saving"));
     TTemporaryWorkbook temporary(target);
     workbook.Save(temporary.Path().toStdU16String());
     timings.SaveMs = clock.restart();
-
-    SetDocumentProperties(temporary.Path(), header);
-    timings.PropertiesMs = clock.restart();
     temporary.MoveTo(target.absoluteFilePath());
 }
 

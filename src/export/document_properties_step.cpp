@@ -36,14 +36,24 @@ QString DocumentComments(const tyHeader& header)
            QChar(10) + QStringLiteral("Right File: ") + header.RightFile;
 }
 
-void SetDocumentProperties(const QString& fileName, const tyHeader& header)
+bool TakesDocumentProperties(const QString& fileName)
 {
-    if (QFileInfo(fileName).suffix().toLower() != QStringLiteral("xlsx")) return;
-    varnex::TXlsFile workbook;  // may not overwrite existing files
-    workbook.Open(Text(fileName));
+    return QFileInfo(fileName).suffix().toLower() == QStringLiteral("xlsx");
+}
+
+void SetDocumentProperties(varnex::TXlsFile& workbook, const tyHeader& header)
+{
     workbook.SetStandardProperty(static_cast<int>(varnex::TPropertyId::Title), Text(DocumentTitle()));
     workbook.SetStandardProperty(static_cast<int>(varnex::TPropertyId::Author), Text(ApplicationTitle()));
     workbook.SetStandardProperty(static_cast<int>(varnex::TPropertyId::Comments), Text(DocumentComments(header)));
+}
+
+void SetDocumentProperties(const QString& fileName, const tyHeader& header)
+{
+    if (!TakesDocumentProperties(fileName)) return;
+    varnex::TXlsFile workbook;  // may not overwrite existing files
+    workbook.Open(Text(fileName));
+    SetDocumentProperties(workbook, header);
     const QString written = UnusedSiblingName(fileName);
     try {
         workbook.Save(Text(written));

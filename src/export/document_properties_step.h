@@ -4,6 +4,10 @@
 
 #include "report/report_header.h"
 
+namespace varnex {
+class TXlsFile;
+}
+
 namespace tablinor {
 
 // The title every converted workbook carries.
@@ -11,6 +15,12 @@ inline QString DocumentTitle() { return QStringLiteral("Vudi Vazuzor"); }
 
 // "Mode: ..." LF "Left File: ..." LF "Right File: ...", the comments of a converted workbook.
 QString DocumentComments(const tyHeader& header);
+
+// Whether a workbook of this name gets title, author and comments (only .xlsx does).
+bool TakesDocumentProperties(const QString& fileName);
+
+// Sets title, author and comments on a workbook in memory.
+void SetDocumentProperties(varnex::TXlsFile& workbook, const tyHeader& header);
 
 // Sets title, author and comments of a saved .xlsx workbook; other names are left alone.
 // The workbook is re-read, written beside the original and renamed over it, so a failure at any

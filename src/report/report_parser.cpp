@@ -35,14 +35,6 @@ private:
     bool FOpen = true;
 };
 
-bool HasTable(const TReportLines& lines)
-{
-    for (std::size_t i = 0; i < lines.Count(); ++i)
-        if (ContainsRaised(lines[i], u"<TABLE"))
-            return true;
-    return false;
-}
-
 void SkipToBody(TReportLines& lines)
 {
     while (!ContainsRaised(lines.First(), u"<BODY"))
@@ -211,7 +203,7 @@ bool IsExistingFile(const QString& path)
 void TReportParser::Parse(TReportLines& lines, const tyConfig& config, TParseTarget target,
                           const TReportProgress& progress) const
 {
-    if (!HasTable(lines))
+    if (!lines.AnyContainsRaised(QLatin1StringView("<TABLE")))
         return;
     SkipToBody(lines);
     while (!ContainsLowered(lines.First(), u"<table")) {

@@ -2,16 +2,27 @@
 #include "cli/convert_command.h"
 #include "cli/progress_reporter.h"
 #include "cli/report_conversion.h"
+#include "export/adv_grid_excel_export.h"
+#include "export/document_properties_step.h"
+#include "report/comparison_grid.h"
+#include "report/report_loader.h"
 #include "settings/config.h"
 #include "workbook/xls_file.h"
+#include "xlsx/zip/file_stream.h"
+#include "xlsx/zip/zippy_reader.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <memory>
+#include <regex>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace tablinor::cli {
 namespace {
@@ -304,6 +315,89 @@ TEST_F(ConvertCommand, TitlesComeFromTheComparedDataFileWhenItExists)
     EXPECT_EQ(Text(*opened, 1, 3), QStringLiteral("Id"));
     EXPECT_EQ(Text(*opened, 1, 4), QStringLiteral("Name"));
     EXPECT_EQ(Text(*opened, 2, 4), QStringLiteral("Ann"));
+}
+
+} // namespace
+} // namespace tablinor::cli
+
+namespace tablinor::cli {
+namespace {
+
+// The elements, attributes and non-blank texts of an XML document, one per line; namespaces by URI.
+std::string XmlTokens(const std::string& xml)
+{
+    QXmlStreamReader reader(QByteArray::fromStdString(xml));
+    QString tokens;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement()) {
+            tokens += QStringLiteral("<{%1}%2").arg(reader.namespaceUri(), reader.name());
+            for (const QXmlStreamAttribute& a : reader.attributes())
+                tokens += QStringLiteral(" {%1}%2=%3").arg(a.namespaceUri(), a.name(), a.value());
+            tokens += QLatin1Char('\n');
+        } else if (reader.isEndElement()) {
+            tokens += QStringLiteral("</>\n");
+        } else if (reader.isCharacters() && !reader.isWhitespace()) {
+            tokens += reader.text().toString() + QLatin1Char('\n');
+        }
+    }
+    EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+    return tokens.toStdString();
+}
+
+// Every entry of a package in order, with its content; the creation and change times of the core
+// properties are left out, they are the times of the saves. The theme of a new workbook keeps the
+// layout of its template while a re-read one is written compact, so the theme is compared as XML.
+std::vector<std::pair<std::u16string, std::string>> PackageContents(const QString& path)
+{
+    varnex::TZippyReader reader;
+    reader.Open(new varnex::TFileStream(path.toStdString(), varnex::TFileStream::TMode::Read), true);
+    std::vector<std::pair<std::u16string, std::string>> contents;
+    for (std::size_t i = 0; i < reader.Entries().Count(); ++i) {
+        const std::u16string name = reader.Entries()[i].FileName;
+        const std::unique_ptr<varnex::TStream> entry = reader.OpenEntry(name);
+        std::string bytes;
+        char buffer[65536];
+        while (const std::size_t n = entry->Read(buffer, sizeof buffer))
+            bytes.append(buffer, n);
+        if (name == u"docProps/core.xml")
+            bytes = std::regex_replace(bytes, std::regex("<dcterms:(created|modified)[^<]*</dcterms:[a-z]+>"), "");
+        if (name == u"xl/theme/theme1.xml")
+            bytes = XmlTokens(bytes);
+        contents.emplace_back(name, bytes);
+    }
+    return contents;
+}
+
+// The converter puts the properties into the exported workbook before its one save; the desktop
+// program saves first and then re-reads the file to add them. Both give the same package.
+TEST_F(ConvertCommand, PropertiesInTheOneSaveGiveTheWorkbookOfTheReopeningStep)
+{
+    const QString report = CopyExample(QStringLiteral("diff.html"));
+    const QString converted = Path(QStringLiteral("converted.xlsx"));
+    ASSERT_EQ(Run({"-q", "-o", converted, report}).Status, 0);
+
+    TComparisonGrid grid;
+    TComparisonGrid titles;
+    tyHeader header;
+    bool loading = false;
+    grid.SetOnGetCellBorder(ComparisonBorderRule(loading));
+    LoadReport(report, DefaultConfig(), {grid, titles, header, &loading}, {}, {});
+    const QString reopened = Path(QStringLiteral("reopened.xlsx"));
+    TAdvGridExcelExport exporter;
+    exporter.SetAdvStringGrid(&grid);
+    ApplyMainWindowExportSettings(exporter);
+    exporter.Export(reopened);
+    SetDocumentProperties(reopened, header);
+
+    const auto expected = PackageContents(reopened);
+    const auto actual = PackageContents(converted);
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(actual[i].first, expected[i].first);
+        EXPECT_EQ(actual[i].second, expected[i].second) << QString::fromStdU16String(expected[i].first).toStdString();
+    }
+    EXPECT_EQ(Open(converted)->GetStandardProperty(2), u"Vudi Vazuzor");
 }
 
 } // namespace

@@ -35,6 +35,60 @@ TEST(ReportLines, DecodesByMarkThenByValidity)
         EXPECT_EQ(DecodeReportText(c.bytes), c.text) << c.bytes.toHex().toStdString();
 }
 
+// Lines kept as bytes and decoded one at a time read as the whole text decoded and split.
+TEST(ReportLines, LinesFromBytesMatchTheDecodedText)
+{
+    const QByteArray cases[] = {
+        QByteArray("\xEF\xBB\xBF" "caf\xC3\xA9\r\nx"),
+        QByteArray("\xFF\xFE" "c\0\r\0\n\0\xE9\0", 10),
+        QByteArray("\xFE\xFF" "\0c\0\n\0\xE9", 8),
+        QByteArray("caf\xC3\xA9\n\xE2\x82\xAC\r\r"),
+        QByteArray("caf\xE9\r\n\x80\n \x93\x9D"),
+        QByteArray("\xC3\xA9\n\xC3"),
+        QByteArray("a\n\xEF\xBB\xBF" "b"),
+        QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF" "a\n\xEF\xBB\xBF\xEF\xBB\xBF" "b"),
+        QByteArray("\xEF\xBB\xBF" "a\xE2\x82\nb\xFF\n"),
+        QByteArray("\xED\xA0\x80\n\xF4\x90\x80\x80"),
+        QByteArray("\n\r"),
+        QByteArray(),
+    };
+    for (const QByteArray& bytes : cases) {
+        TReportLines lines = TReportLines::FromBytes(bytes);
+        const std::vector<QString> expected = SplitLines(DecodeReportText(bytes));
+        EXPECT_EQ(Lines(lines.Remaining()), Lines(expected)) << bytes.toHex().toStdString();
+        for (const QString& line : expected) {
+            EXPECT_EQ(lines.First(), line) << bytes.toHex().toStdString();
+            lines.DeleteFirst();
+        }
+        EXPECT_TRUE(lines.Empty());
+    }
+}
+
+TEST(ReportLines, FindsARaisedNeedleInTheRemainingLines)
+{
+    const struct {
+        QByteArray bytes;
+        int deleted;
+        bool found;
+    } cases[] = {
+        {"<html>\n<body><table>", 0, true},
+        {"<html>\n<Body><TaBle>", 1, true},
+        {"<html><table>\n<body>", 1, false},
+        {"<tab\nle>", 0, false},
+        {"caf\xE9 <table", 0, true},
+        {"", 0, false},
+    };
+    for (const auto& c : cases) {
+        for (const bool asBytes : {true, false}) {
+            TReportLines lines =
+                asBytes ? TReportLines::FromBytes(c.bytes) : TReportLines(SplitLines(DecodeReportText(c.bytes)));
+            for (int i = 0; i < c.deleted; ++i)
+                lines.DeleteFirst();
+            EXPECT_EQ(lines.AnyContainsRaised(QLatin1StringView("<TABLE")), c.found) << c.bytes.toStdString();
+        }
+    }
+}
+
 TEST(ReportLines, SplitsAtCrLfAndCrLf)
 {
     const struct {
