@@ -99,7 +99,7 @@ QString TComparisonGrid::Cells(int col, int row) const
     return CellView(col, row).toString();
 }
 
-void TComparisonGrid::SetCells(int col, int row, const QString& text)
+void TComparisonGrid::SetCells(int col, int row, QStringView text)
 {
     if (!Inside(col, row))
         return;
@@ -108,10 +108,19 @@ void TComparisonGrid::SetCells(int col, int row, const QString& text)
     if (c >= r.Ends.size()) {
         if (text.isEmpty())
             return;
+        if (r.Ends.empty())
+            r.Ends.reserve(static_cast<std::size_t>(FColCount));
         r.Ends.resize(c + 1, static_cast<quint32>(r.Text.size()));
     }
     const quint32 begin = c == 0 ? 0 : r.Ends[c - 1];
     const quint32 oldLength = r.Ends[c] - begin;
+    if (c + 1 == r.Ends.size() && oldLength == 0) {
+        // A row filled from left to right only appends; EndUpdate trims the spare capacity.
+        r.Text.append(text);
+        r.Ends[c] = static_cast<quint32>(r.Text.size());
+        ChangedCell(col, row);
+        return;
+    }
     // Rebuilt at its exact size: rows are short and this keeps no spare capacity.
     QString rebuilt;
     rebuilt.reserve(r.Text.size() - oldLength + text.size());
@@ -229,6 +238,10 @@ void TComparisonGrid::EndUpdate()
 {
     if (FUpdateCount == 0)
         return;
+    if (FUpdateCount == 1)
+        for (TRow& row : FRows)
+            if (row.Text.capacity() > row.Text.size())
+                row.Text.squeeze();
     if (--FUpdateCount == 0 && FPending) {
         FPending = false;
         Changed({});

@@ -72,7 +72,8 @@ public:
 
     QString Cells(int col, int row) const;
     QStringView CellView(int col, int row) const; // valid until the next change of that row
-    void SetCells(int col, int row, const QString& text);
+    void SetCells(int col, int row, QStringView text);
+    void SetCells(int col, int row, const QString& text) { SetCells(col, row, QStringView(text)); }
     TCellColor Colors(int col, int row) const;
     void SetColors(int col, int row, TCellColor color);
     TCellColor FontColors(int col, int row) const;

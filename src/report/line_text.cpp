@@ -1,5 +1,7 @@
 #include "report/line_text.h"
 
+#include <algorithm>
+
 namespace tablinor {
 
 namespace {
@@ -14,6 +16,20 @@ inline char16_t Raised(char16_t c)
     return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
 }
 
+inline bool IsAsciiLetter(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+template <char16_t (*Fold)(char16_t)>
+bool MatchesFolded(const char16_t* hay, const char16_t* pat, qsizetype n)
+{
+    qsizetype k = 0;
+    while (k < n && Fold(hay[k]) == pat[k])
+        ++k;
+    return k == n;
+}
+
 template <char16_t (*Fold)(char16_t)>
 qsizetype IndexOfFolded(QStringView line, QStringView needle, qsizetype from)
 {
@@ -22,15 +38,21 @@ qsizetype IndexOfFolded(QStringView line, QStringView needle, qsizetype from)
         return from <= line.size() ? from : -1;
     const char16_t* hay = reinterpret_cast<const char16_t*>(line.data());
     const char16_t* pat = reinterpret_cast<const char16_t*>(needle.data());
-    const char16_t first = pat[0];
-    for (qsizetype i = from; i + n <= line.size(); ++i) {
-        if (Fold(hay[i]) != first)
-            continue;
-        qsizetype k = 1;
-        while (k < n && Fold(hay[i + k]) == pat[k])
-            ++k;
-        if (k == n)
-            return i;
+    // Folding leaves a character that is not a letter as it is, so the places of the needle's first
+    // such character can be found by the vectorised search and only those candidates compared.
+    qsizetype anchor = 0;
+    while (anchor < n && IsAsciiLetter(pat[anchor]))
+        ++anchor;
+    if (anchor == n) {
+        for (qsizetype i = from; i + n <= line.size(); ++i)
+            if (MatchesFolded<Fold>(hay + i, pat, n))
+                return i;
+        return -1;
+    }
+    for (qsizetype at = line.indexOf(QChar(pat[anchor]), from + anchor); at >= 0 && at - anchor + n <= line.size();
+         at = line.indexOf(QChar(pat[anchor]), at + 1)) {
+        if (MatchesFolded<Fold>(hay + at - anchor, pat, n))
+            return at - anchor;
     }
     return -1;
 }
@@ -55,9 +77,14 @@ QStringView RemoveThrough(QStringView text, QStringView x)
 
 QString ReplaceAllIgnoreCase(QStringView text, QStringView x, QStringView y)
 {
-    QString lowerX = x.toString();
-    for (QChar& c : lowerX)
-        c = QChar(Lowered(c.unicode()));
+    QString loweredCopy;
+    QStringView lowerX = x;
+    if (std::any_of(x.begin(), x.end(), [](QChar c) { return Lowered(c.unicode()) != c.unicode(); })) {
+        loweredCopy = x.toString();
+        for (QChar& c : loweredCopy)
+            c = QChar(Lowered(c.unicode()));
+        lowerX = loweredCopy;
+    }
     qsizetype at = IndexOfLowered(text, lowerX);
     if (at < 0)
         return text.toString();

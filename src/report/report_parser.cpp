@@ -108,18 +108,22 @@ TDiffMarkup DiffMarkup(const tyConfig& config)
     return {QStringLiteral("<FONT color=\"#") + h + QStringLiteral("\">"), QStringLiteral("</FONT>")};
 }
 
-QString DataCellText(QStringView line, const TDiffMarkup& markup)
+// The text of a data cell line; `storage` holds it when it differs from the line's own characters.
+QStringView DataCellText(QStringView line, const TDiffMarkup& markup, QString& storage)
 {
     QStringView text = RemoveThrough(line, u">");
     const qsizetype close = IndexOfLowered(text, u"</td");
     text = close < 0 ? QStringView() : text.left(close);
-    QString cell = ReplaceAllIgnoreCase(text, kNbsp, u" ");
-    if (ContainsLowered(cell, u"<span")) {
-        cell = ReplaceAllIgnoreCase(cell, u"<span class=\"DataSegSigDiff\">", markup.Open);
-        cell = ReplaceAllIgnoreCase(cell, u"</span>", markup.Close);
+    const bool spaces = IndexOfLowered(text, kNbsp) >= 0;
+    const bool marked = ContainsLowered(text, u"<span");
+    if (!spaces && !marked)
+        return TrimControl(text);
+    storage = spaces ? ReplaceAllIgnoreCase(text, kNbsp, u" ") : text.toString();
+    if (marked) {
+        storage = ReplaceAllIgnoreCase(storage, u"<span class=\"DataSegSigDiff\">", markup.Open);
+        storage = ReplaceAllIgnoreCase(storage, u"</span>", markup.Close);
     }
-    const QStringView trimmed = TrimControl(cell);
-    return trimmed.size() == cell.size() ? cell : trimmed.toString();
+    return TrimControl(storage);
 }
 
 void ColourSideCell(TComparisonGrid& grid, int c, int r, bool filled, const tyConfig& config)
@@ -170,7 +174,7 @@ private:
             }
             if (ContainsLowered(line, u"<td")) {
                 ++c;
-                const QString text = DataCellText(line, FMarkup);
+                const QStringView text = DataCellText(line, FMarkup, FCellText);
                 const bool filled = !text.isEmpty();
                 FGrid.SetCells(c, r, text);
                 if (c == 0 || c == 1)
@@ -190,6 +194,7 @@ private:
     const TReportProgress& FProgress;
     const TDiffMarkup FMarkup;
     const QString FCaption;
+    QString FCellText;
     bool FSection = false;
 };
 
