@@ -130,6 +130,9 @@ private:
     // A colour already fitted is in the palette and marked used, so asking again changes nothing.
     void FitColor(std::uint32_t rgb)
     {
+        if (rgb == FLastFitted)
+            return;  // the four sides of a border usually share one colour
+        FLastFitted = rgb;
         if (FFitted.insert(rgb).second)
             FWorkbook.NearestColorIndex(rgb, FUsed);
     }
@@ -144,6 +147,7 @@ private:
     TRowBorderArray FBorderMemory;
     std::vector<bool> FUsed;
     std::unordered_set<std::uint32_t> FFitted;
+    std::uint32_t FLastFitted = 0xFFFFFFFF;  // no colour: colours have 24 bits
     std::unordered_map<int, varnex::TFlxFormat> FFormats;
     TPaletteFitter FFitColor;
 };

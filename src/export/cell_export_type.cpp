@@ -9,8 +9,10 @@ QString PrepareText(const QString& text, const TExportOptions& options)
     QString result = text;
     if (!options.RawRTF && result.startsWith(QLatin1String("{\\rtf")))
         result = RtfToPlainText(result);
-    result.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    result.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (result.contains(QLatin1Char('\r'))) {
+        result.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        result.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    }
     return result;
 }
 
