@@ -1,6 +1,9 @@
 // Saves the 1,000,000-cell workbook as .xlsx and reports the time, the extra peak memory beyond the
-// filled model, and the time that raw deflate alone needs for the same XML parts.
-// Usage: bench_xlsx_save [rows] [output.xlsx]
+// filled model, and the time that raw deflate alone needs for the same XML parts. With "threads",
+// also writes the package that many times (5 by default) with the worksheets on the saving thread
+// and on a second one, alternately, and reports the best and median wall time of each.
+// Usage: bench_xlsx_save [rows] [output.xlsx] [threads [runs]]
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +15,7 @@
 
 #include "workbook/errors.h"
 #include "workbook/xls_file.h"
+#include "xlsx/write/xlsx_record_writer.h"
 #include "xlsx/zip/file_stream.h"
 #include "xlsx/zip/zippy_reader.h"
 #include "save_bench_support.h"
@@ -99,12 +103,71 @@ double RawDeflateSeconds(const std::string& path, std::size_t& xmlBytes, double&
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+std::vector<char> FileBytes(const std::string& path)
+{
+    std::vector<char> bytes;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        char block[1 << 16];
+        for (std::size_t n; (n = std::fread(block, 1, sizeof block, f)) > 0;) bytes.insert(bytes.end(), block, block + n);
+        std::fclose(f);
+    }
+    return bytes;
+}
+
+struct TRunTimes {
+    std::vector<double> Wall;
+    std::vector<double> Cpu;
+};
+
+// Writes the package the way the save does, without the temporary file and its flush to disk.
+void WritePackage(TXlsFile& file, const std::string& path, TSheetThread threads, TRunTimes& times)
+{
+    TXlsxSaveOptions options;
+    options.SheetThread = threads;
+    options.Now = std::chrono::system_clock::from_time_t(1700000000);  // the same properties in every file
+    const double cpu = CpuSeconds();
+    auto start = std::chrono::steady_clock::now();
+    TFileStream out(path, TFileStream::TMode::CreateOrTruncate);
+    WriteXlsxPackage(out, file, options);
+    out.Close();
+    times.Wall.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    times.Cpu.push_back(CpuSeconds() - cpu);
+}
+
+void PrintRuns(const char* name, TRunTimes& times)
+{
+    for (std::vector<double>* v : {&times.Wall, &times.Cpu}) std::sort(v->begin(), v->end());
+    const std::size_t mid = times.Wall.size() / 2;
+    std::printf("%s_seconds_best: %.3f\n", name, times.Wall.front());
+    std::printf("%s_seconds_median: %.3f\n", name, times.Wall[mid]);
+    std::printf("%s_cpu_seconds_median: %.3f\n", name, times.Cpu[mid]);
+}
+
+void CompareThreads(TXlsFile& file, const std::string& path, int runs)
+{
+    TRunTimes serial, parallel;
+    const std::string serialPath = path + ".serial.xlsx", parallelPath = path + ".parallel.xlsx";
+    for (int i = 0; i < runs; ++i) {
+        WritePackage(file, serialPath, TSheetThread::Never, serial);
+        WritePackage(file, parallelPath, TSheetThread::Always, parallel);
+    }
+    std::printf("runs: %d\n", runs);
+    PrintRuns("serial", serial);
+    PrintRuns("parallel", parallel);
+    std::printf("parallel_speedup_median: %.2f\n", serial.Wall[serial.Wall.size() / 2] / parallel.Wall[parallel.Wall.size() / 2]);
+    std::printf("identical_files: %s\n", FileBytes(serialPath) == FileBytes(parallelPath) ? "yes" : "no");
+    std::remove(serialPath.c_str());
+    std::remove(parallelPath.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     const unsigned long rows = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 100000;
     const std::string path = argc > 2 ? argv[2] : "/tmp/bench_xlsx_save.xlsx";
+    const bool threads = argc > 3 && std::strcmp(argv[3], "threads") == 0;
+    const int runs = argc > 4 ? std::max(1, std::atoi(argv[4])) : 5;
     try {
         TXlsFile file(1, true);
         Fill(file, rows);
@@ -126,6 +189,7 @@ int main(int argc, char** argv)
         std::printf("xml_mb: %.1f\n", xmlBytes / 1048576.0);
         std::printf("raw_deflate_seconds: %.3f\n", deflateSeconds);
         std::printf("raw_deflate_cpu_seconds: %.3f\n", deflateCpu);
+        if (threads) CompareThreads(file, path, runs);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "error: %s\n", e.what());
         return 1;

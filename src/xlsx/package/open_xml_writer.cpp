@@ -5,8 +5,14 @@
 namespace varnex {
 
 TOpenXmlWriter::TOpenXmlWriter(TStream& out, bool strict, std::u16string relationshipIdPrefix)
-    : FPackage(out), FNs(strict ? &TOpenXmlNamespaces::Strict() : &TOpenXmlNamespaces::Transitional()),
+    : FPackage(std::make_unique<TPackageWriter>(out)), FSink(*FPackage),
+      FNs(strict ? &TOpenXmlNamespaces::Strict() : &TOpenXmlNamespaces::Transitional()),
       FRelIdPrefix(std::move(relationshipIdPrefix))
+{
+}
+
+TOpenXmlWriter::TOpenXmlWriter(TPartSink& sink, const TOpenXmlWriter& like)
+    : FSink(sink), FNs(like.FNs), FRelIdPrefix(like.FRelIdPrefix), FCounters(like.FCounters)
 {
 }
 
@@ -29,7 +35,7 @@ TXmlWriter& TOpenXmlWriter::StartXmlPart(const std::u16string& partName, const s
     ClosePart();
     if (!FUsedNames.insert(partName).second) xlsxerr::Raise(xlsxerr::InternalError);
     FCurrentPart = partName;
-    FXml = std::make_unique<TXmlWriter>(FPackage.AddPart(partName, contentType));
+    FXml = std::make_unique<TXmlWriter>(FSink.AddPart(partName, contentType));
     return *FXml;
 }
 
@@ -38,24 +44,35 @@ TStream& TOpenXmlWriter::StartBinaryPart(const std::u16string& partName, const s
     ClosePart();
     if (!FUsedNames.insert(partName).second) xlsxerr::Raise(xlsxerr::InternalError);
     FCurrentPart = partName;
-    return FPackage.AddPart(partName, contentType);
+    return FSink.AddPart(partName, contentType);
 }
+
+void TOpenXmlWriter::AddDeflatedPart(const std::u16string& partName, const std::u16string& contentType,
+                                     const TDeflatedData& data)
+{
+    ClosePart();
+    if (!FPackage || !FUsedNames.insert(partName).second) xlsxerr::Raise(xlsxerr::InternalError);
+    FCurrentPart = partName;
+    FPackage->AddDeflatedPart(partName, contentType, data);
+}
+
+void TOpenXmlWriter::EndPart() { ClosePart(); }
 
 void TOpenXmlWriter::AddRelationship(const std::u16string& sourcePart, const std::u16string& id, const std::u16string& type,
                                      const std::u16string& target, bool external)
 {
-    FPackage.AddRelationship(sourcePart, target, id, type, external ? 1 : 0);
+    FSink.AddRelationship(sourcePart, target, id, type, external ? 1 : 0);
 }
 
 void TOpenXmlWriter::AddRelationshipTo(const std::u16string& sourcePart, const std::u16string& type, int number)
 {
-    FPackage.AddRelationship(sourcePart, RelativeTarget(sourcePart, FCurrentPart), RelationshipId(number), type, 0);
+    FSink.AddRelationship(sourcePart, RelativeTarget(sourcePart, FCurrentPart), RelationshipId(number), type, 0);
 }
 
 void TOpenXmlWriter::AddExternalRelationship(const std::u16string& sourcePart, const std::u16string& type,
                                              const std::u16string& target, int number)
 {
-    FPackage.AddRelationship(sourcePart, target, RelationshipId(number), type, 1);
+    FSink.AddRelationship(sourcePart, target, RelationshipId(number), type, 1);
 }
 
 std::u16string TOpenXmlWriter::RelationshipId(int number) const
@@ -98,7 +115,7 @@ void TOpenXmlWriter::EndDocument() { Xml().EndDocument(); }
 void TOpenXmlWriter::Close()
 {
     ClosePart();
-    FPackage.Close();
+    if (FPackage) FPackage->Close();
 }
 
 }  // namespace varnex

@@ -15,12 +15,18 @@ namespace varnex {
 class TOpenXmlWriter {
 public:
     TOpenXmlWriter(TStream& out, bool strict = false, std::u16string relationshipIdPrefix = u"flId");
+    // A writer into sink with the namespaces, relationship ids and part-name counters of `like`, so
+    // that the parts it writes are those `like` would write next.
+    TOpenXmlWriter(TPartSink& sink, const TOpenXmlWriter& like);
     TOpenXmlWriter(const TOpenXmlWriter&) = delete;
     TOpenXmlWriter& operator=(const TOpenXmlWriter&) = delete;
 
     const TOpenXmlNamespaces& Ns() const { return *FNs; }
     // See TZippyWriter::SetEarlierArchive.
-    void SetEarlierArchive(TZippyReader* earlier) { FPackage.SetEarlierArchive(earlier); }
+    void SetEarlierArchive(TZippyReader* earlier)
+    {
+        if (FPackage) FPackage->SetEarlierArchive(earlier);
+    }
 
     // base + n + ".xml", n counting from 1 per base.
     std::u16string NextPartName(const std::u16string& base);
@@ -32,6 +38,10 @@ public:
                                  const std::u16string& target, int number);
     // Starts a part whose bytes the caller writes to the returned stream, as they are.
     TStream& StartBinaryPart(const std::u16string& partName, const std::u16string& contentType);
+    // A part that another writer already deflated into a spill (only for a writer over a stream).
+    void AddDeflatedPart(const std::u16string& partName, const std::u16string& contentType, const TDeflatedData& data);
+    // Writes what the open XML part still buffers to its stream; the next part starts a new one.
+    void EndPart();
     bool IsPartNameUsed(const std::u16string& partName) const { return FUsedNames.count(partName) > 0; }
     // A relationship given whole (id and target as a loaded file had them).
     void AddRelationship(const std::u16string& sourcePart, const std::u16string& id, const std::u16string& type,
@@ -53,7 +63,8 @@ public:
 private:
     void ClosePart();
 
-    TPackageWriter FPackage;
+    std::unique_ptr<TPackageWriter> FPackage;  // absent for a writer into another sink
+    TPartSink& FSink;
     const TOpenXmlNamespaces* FNs;
     std::u16string FRelIdPrefix;
     std::unique_ptr<TXmlWriter> FXml;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "xlsx/xml/xml_writer.h"
+#include "xlsx/zip/zip_errors.h"
 
 namespace varnex {
 
@@ -27,6 +28,15 @@ TStream& TPackageWriter::AddPart(const std::u16string& partName, const std::u16s
 {
     FContentTypes.push_back({partName, contentType});
     return FZip.NewEntry(WithoutLeadingSlash(partName), TZippyWriter::Automatic);
+}
+
+void TPackageWriter::AddDeflatedPart(const std::u16string& partName, const std::u16string& contentType,
+                                     const TDeflatedData& data)
+{
+    const std::u16string entryName = WithoutLeadingSlash(partName);
+    if (TZippyWriter::AutomaticMethod(entryName) != TZippyWriter::Deflated) xlsxerr::Raise(xlsxerr::InternalError);
+    FContentTypes.push_back({partName, contentType});
+    FZip.AddDeflatedEntry(entryName, data);
 }
 
 void TPackageWriter::AddRelationship(const std::u16string& sourcePart, const std::u16string& target,

@@ -26,7 +26,18 @@ struct TContentType {
 
 inline constexpr char16_t RelationshipsContentType[] = u"application/vnd.openxmlformats-package.relationships+xml";
 
-class TPackageWriter {
+// Where the parts and relationships of a TOpenXmlWriter go: the package itself, or a spill whose
+// parts the package takes over later (TSpilledParts).
+class TPartSink {
+public:
+    virtual ~TPartSink() = default;
+    // The stream that receives the part's bytes, valid until the next part starts.
+    virtual TStream& AddPart(const std::u16string& partName, const std::u16string& contentType) = 0;
+    virtual void AddRelationship(const std::u16string& sourcePart, const std::u16string& target, const std::u16string& id,
+                                 const std::u16string& type, int targetMode) = 0;
+};
+
+class TPackageWriter : public TPartSink {
 public:
     explicit TPackageWriter(TStream& out);
     TPackageWriter(const TPackageWriter&) = delete;
@@ -35,9 +46,11 @@ public:
     // See TZippyWriter::SetEarlierArchive.
     void SetEarlierArchive(TZippyReader* earlier) { FZip.SetEarlierArchive(earlier); }
     // Starts a deflated entry named partName without its leading "/".
-    TStream& AddPart(const std::u16string& partName, const std::u16string& contentType);
+    TStream& AddPart(const std::u16string& partName, const std::u16string& contentType) override;
+    // A part whose deflated bytes are ready in a spill; the entry is the one AddPart would give.
+    void AddDeflatedPart(const std::u16string& partName, const std::u16string& contentType, const TDeflatedData& data);
     void AddRelationship(const std::u16string& sourcePart, const std::u16string& target, const std::u16string& id,
-                         const std::u16string& type, int targetMode);
+                         const std::u16string& type, int targetMode) override;
     // Writes the relationship parts, the content types and the ZIP directory. Nothing is
     // written on destruction: a package abandoned by an error stays incomplete.
     void Close();

@@ -48,7 +48,6 @@ void WriteSi(TXmlWriter& xml, const TWorkbookGlobals& g, std::u16string_view tex
 void WriteSharedStringsPart(TXlsxWriteContext& ctx)
 {
     const TSST& sst = ctx.G.SST;
-    ctx.SstIndexes = sst.EnumerationIndexes();
     if (sst.Count() == 0 && ctx.G.Fragments.SharedStrings.empty()) return;
     TXmlWriter& xml = ctx.W.StartXmlPart(u"/xl/sharedStrings.xml",
                                          u"application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml");

@@ -7,6 +7,7 @@
 #include "xlsx/write/theme_part.h"
 #include "xlsx/write/workbook_part.h"
 #include "xlsx/write/worksheet_part.h"
+#include "xlsx/write/worksheet_spiller.h"
 
 namespace varnex {
 
@@ -19,12 +20,19 @@ void TXlsxRecordWriter::Save()
 {
     xlsxw::PrepareFileProps(FCtx.File);
     FCtx.FillMap = xlsxw::MapFills(FCtx.G.Fills);
+    FCtx.SstIndexes = FCtx.G.SST.EnumerationIndexes();
+    // An error in any part below destroys the spiller, which stops and joins its thread.
+    std::unique_ptr<xlsxw::TWorksheetSpiller> spiller = xlsxw::StartWorksheetSpiller(FCtx);
     xlsxw::WriteWorkbookPart(FCtx);
     xlsxw::WriteKeptWorkbookParts(FCtx);
     xlsxw::WriteSharedStringsPart(FCtx);
     xlsxw::WriteThemePart(FCtx);
     xlsxw::WriteStylesPart(FCtx);
-    for (int i = 0; i < FCtx.SheetCount(); ++i) xlsxw::WriteWorksheetPart(FCtx, i);
+    for (int i = 0; i < FCtx.SheetCount(); ++i) {
+        if (spiller) spiller->AddSheet(FCtx, i);
+        else xlsxw::WriteWorksheetPart(FCtx, i);
+    }
+    spiller.reset();
     xlsxw::WriteKeptVbaProject(FCtx);
     xlsxw::WriteCorePropertiesPart(FCtx);
     xlsxw::WriteExtendedPropertiesPart(FCtx);

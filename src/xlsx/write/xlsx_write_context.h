@@ -11,6 +11,9 @@ namespace varnex {
 
 class TZippyReader;
 
+// Whether the worksheets are written on a second thread while the parts before them are written.
+enum class TSheetThread { Automatic, Never, Always };
+
 struct TXlsxSaveOptions {
     bool MacroEnabled = false;
     bool Template = false;
@@ -21,6 +24,11 @@ struct TXlsxSaveOptions {
     std::uint32_t WindowTextColor = 0x000000;
     // The package the workbook was read from: parts saved with unchanged content copy its bytes.
     TZippyReader* EarlierArchive = nullptr;
+    // Automatic: a second thread when the machine runs two at once and the sheets hold more cells than
+    // SheetThreadMinCells. The output is the same either way; a save that reuses an earlier archive
+    // always stays on one thread.
+    TSheetThread SheetThread = TSheetThread::Automatic;
+    std::uint64_t SheetThreadMinCells = 100000;
 };
 
 struct TXlsxWriteContext {
@@ -29,7 +37,7 @@ struct TXlsxWriteContext {
     const TWorkbook& Wb;
     const TWorkbookGlobals& G;
     const TXlsxSaveOptions& Options;
-    // Shared string index of each SST slot, valid after the shared strings part.
+    // Shared string index of each SST slot, set before any part is written.
     std::vector<std::uint32_t> SstIndexes;
     // Output position of each model fill ("none" and "gray125" always lead the list).
     std::vector<int> FillMap;

@@ -16,6 +16,7 @@ namespace {
 
 constexpr std::uint16_t VersionNeeded = 20;
 constexpr std::uint16_t Utf8Flag = 0x0800;
+constexpr std::int64_t CopyBlockSize = 1 << 16;
 
 std::uint32_t Checked32(std::int64_t value, const char* what)
 {
@@ -91,13 +92,13 @@ TStream& TZippyWriter::NewEntry(const std::u16string& name, int method)
     return NewEntry(name, method, TZipDateTime{});
 }
 
-TStream& TZippyWriter::NewEntry(const std::u16string& name, int method, const TZipDateTime& timestamp)
+std::unique_ptr<TZipFileInfo> TZippyWriter::BeginEntry(const std::u16string& name, int method, const TZipDateTime& timestamp)
 {
     if (!FStream) xlsxerr::Raise(xlsxerr::InternalError);
     FinishEntry();
     if (method == Automatic) method = AutomaticMethod(name);
     if (method != Stored && method != Deflated) xlsxerr::Raise(xlsxerr::CompressionNotSupported);
-    std::string utf8 = CheckedName(name);
+    CheckedName(name);
     if (FList.Count() >= 0xFFFF) xlsxerr::Raise(xlsxerr::ZipFieldOutOfRange, "entry count", std::to_string(FList.Count() + 1));
 
     auto info = std::make_unique<TZipFileInfo>();
@@ -106,13 +107,25 @@ TStream& TZippyWriter::NewEntry(const std::u16string& name, int method, const TZ
     info->LocalHeaderOffset = FStream->Position();
     info->ModifiedAt = timestamp;
     Checked32(info->LocalHeaderOffset, "local header offset");
+    return info;
+}
 
+void TZippyWriter::WriteLocalHeader(std::unique_ptr<TZipFileInfo> info)
+{
+    const std::string utf8 = ZipNameToUtf8(info->FileName);
     std::uint8_t header[30];
     Put32(header, LocalSignature);
     PutCommonFields(header + 4, *info, static_cast<std::uint16_t>(utf8.size()));
     FList.Add(std::move(info));
     FStream->Write(header, sizeof header);
     FStream->Write(utf8.data(), utf8.size());
+}
+
+TStream& TZippyWriter::NewEntry(const std::u16string& name, int method, const TZipDateTime& timestamp)
+{
+    auto info = BeginEntry(name, method, timestamp);
+    method = info->CompressionMethod;
+    WriteLocalHeader(std::move(info));
 
     if (method == Deflated) {
         TReusableEntry earlier;
@@ -124,6 +137,22 @@ TStream& TZippyWriter::NewEntry(const std::u16string& name, int method, const TZ
     }
     FStored = std::make_unique<TStoredStream>(*FStream, FStream->Position(), 0, TStoredStream::TMode::Write);
     return *FStored;
+}
+
+void TZippyWriter::AddDeflatedEntry(const std::u16string& name, const TDeflatedData& data)
+{
+    auto info = BeginEntry(name, Deflated, TZipDateTime{});
+    info->Crc32 = data.Crc;
+    info->UncompressedSize = Checked32(data.UncompressedSize, "uncompressed size");
+    info->CompressedSize = Checked32(data.CompressedSize, "compressed size");
+    WriteLocalHeader(std::move(info));
+    std::vector<std::uint8_t> block(static_cast<std::size_t>(std::min<std::int64_t>(data.CompressedSize, CopyBlockSize)));
+    for (std::int64_t done = 0; done < data.CompressedSize;) {
+        const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(data.CompressedSize - done, CopyBlockSize));
+        data.Spill->ReadAt(data.Offset + done, block.data(), n);
+        FStream->Write(block.data(), n);
+        done += static_cast<std::int64_t>(n);
+    }
 }
 
 void TZippyWriter::FinishEntry()

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "xlsx/zip/spill_file.h"
 #include "xlsx/zip/stream.h"
 #include "xlsx/zip/zip_file_info.h"
 
@@ -31,12 +32,20 @@ public:
     // The returned stream belongs to the writer and lives until the next NewEntry or Close.
     TStream& NewEntry(const std::u16string& name, int method, const TZipDateTime& timestamp);
     TStream& NewEntry(const std::u16string& name, int method);
+    // A deflated entry whose compressed bytes were made elsewhere: its local header already carries
+    // the CRC and sizes, then the bytes are copied from the spill. The archive is the same as if the
+    // content had been written to NewEntry(name, Deflated).
+    void AddDeflatedEntry(const std::u16string& name, const TDeflatedData& data);
     // Finishes the open entry, writes the central directory and the end record.
     void Close();
 
     static int AutomaticMethod(const std::u16string& name);
 
 private:
+    // Finishes the open entry and checks what the new entry's headers will hold.
+    std::unique_ptr<TZipFileInfo> BeginEntry(const std::u16string& name, int method, const TZipDateTime& timestamp);
+    // Appends the entry to the list and writes its local header.
+    void WriteLocalHeader(std::unique_ptr<TZipFileInfo> info);
     void FinishEntry();
     void WriteCentralHeader(const TZipFileInfo& info);
     void WriteEndRecord(std::int64_t directoryStart, std::int64_t directorySize);

@@ -1,0 +1,82 @@
+#include "xlsx/zip/spill_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "xlsx/zip/zip_errors.h"
+
+namespace varnex {
+
+namespace {
+
+constexpr char SpillName[] = "temporary file";
+
+[[noreturn]] void Fail(int number) { xlsxerr::Raise(number, SpillName, std::strerror(errno)); }
+
+// An unnamed file in the temporary folder; tmpfile() where the file system cannot make one.
+int OpenAnonymous()
+{
+    int fd = ::open(P_tmpdir, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) return fd;
+    std::FILE* f = std::tmpfile();
+    if (!f) return -1;
+    fd = ::fcntl(fileno(f), F_DUPFD_CLOEXEC, 0);
+    std::fclose(f);
+    return fd;
+}
+
+}  // namespace
+
+TSpillFile::TSpillFile() : FFd(OpenAnonymous())
+{
+    if (FFd < 0) Fail(xlsxerr::FileCreateFailed);
+}
+
+TSpillFile::~TSpillFile() { ::close(FFd); }
+
+std::size_t TSpillFile::Read(void* buffer, std::size_t count)
+{
+    if (FPosition >= FSize) return 0;
+    const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(count), FSize - FPosition));
+    ReadAt(FPosition, buffer, n);
+    FPosition += static_cast<std::int64_t>(n);
+    return n;
+}
+
+void TSpillFile::Write(const void* buffer, std::size_t count)
+{
+    const auto* p = static_cast<const char*>(buffer);
+    while (count > 0) {
+        const ssize_t n = ::pwrite(FFd, p, count, FPosition);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = ENOSPC;
+            Fail(xlsxerr::FileWriteFailed);
+        }
+        p += n;
+        count -= static_cast<std::size_t>(n);
+        FPosition += n;
+    }
+    if (FPosition > FSize) FSize = FPosition;
+}
+
+void TSpillFile::ReadAt(std::int64_t offset, void* buffer, std::size_t count) const
+{
+    auto* p = static_cast<char*>(buffer);
+    while (count > 0) {
+        const ssize_t n = ::pread(FFd, p, count, offset);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;  // shorter than what was written to it
+            Fail(xlsxerr::FileReadFailed);
+        }
+        p += n;
+        count -= static_cast<std::size_t>(n);
+        offset += n;
+    }
+}
+
+}  // namespace varnex
