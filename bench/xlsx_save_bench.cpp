@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 #include <sys/resource.h>
+#include <time.h>
 #include <vector>
 #include <zlib.h>
 
@@ -114,9 +115,18 @@ std::vector<char> FileBytes(const std::string& path)
     return bytes;
 }
 
+double ThreadCpuSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec / 1e9;
+}
+
 struct TRunTimes {
     std::vector<double> Wall;
     std::vector<double> Cpu;
+    // The longer of the two threads' CPU times: the wall time on a machine with a free core.
+    std::vector<double> CriticalCpu;
 };
 
 // Writes the package the way the save does, without the temporary file and its flush to disk.
@@ -125,22 +135,25 @@ void WritePackage(TXlsFile& file, const std::string& path, TSheetThread threads,
     TXlsxSaveOptions options;
     options.SheetThread = threads;
     options.Now = std::chrono::system_clock::from_time_t(1700000000);  // the same properties in every file
-    const double cpu = CpuSeconds();
+    const double cpu = CpuSeconds(), mainCpu = ThreadCpuSeconds();
     auto start = std::chrono::steady_clock::now();
     TFileStream out(path, TFileStream::TMode::CreateOrTruncate);
     WriteXlsxPackage(out, file, options);
     out.Close();
     times.Wall.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     times.Cpu.push_back(CpuSeconds() - cpu);
+    const double onMain = ThreadCpuSeconds() - mainCpu;
+    times.CriticalCpu.push_back(std::max(onMain, times.Cpu.back() - onMain));
 }
 
 void PrintRuns(const char* name, TRunTimes& times)
 {
-    for (std::vector<double>* v : {&times.Wall, &times.Cpu}) std::sort(v->begin(), v->end());
+    for (std::vector<double>* v : {&times.Wall, &times.Cpu, &times.CriticalCpu}) std::sort(v->begin(), v->end());
     const std::size_t mid = times.Wall.size() / 2;
     std::printf("%s_seconds_best: %.3f\n", name, times.Wall.front());
     std::printf("%s_seconds_median: %.3f\n", name, times.Wall[mid]);
     std::printf("%s_cpu_seconds_median: %.3f\n", name, times.Cpu[mid]);
+    std::printf("%s_busiest_thread_cpu_seconds_median: %.3f\n", name, times.CriticalCpu[mid]);
 }
 
 void CompareThreads(TXlsFile& file, const std::string& path, int runs)
@@ -154,7 +167,10 @@ void CompareThreads(TXlsFile& file, const std::string& path, int runs)
     std::printf("runs: %d\n", runs);
     PrintRuns("serial", serial);
     PrintRuns("parallel", parallel);
-    std::printf("parallel_speedup_median: %.2f\n", serial.Wall[serial.Wall.size() / 2] / parallel.Wall[parallel.Wall.size() / 2]);
+    const std::size_t mid = static_cast<std::size_t>(runs) / 2;
+    std::printf("parallel_speedup_median: %.2f\n", serial.Wall[mid] / parallel.Wall[mid]);
+    // What the wall times would be with a core free for each thread, whatever else the machine runs.
+    std::printf("parallel_speedup_busiest_thread_median: %.2f\n", serial.CriticalCpu[mid] / parallel.CriticalCpu[mid]);
     std::printf("identical_files: %s\n", FileBytes(serialPath) == FileBytes(parallelPath) ? "yes" : "no");
     std::remove(serialPath.c_str());
     std::remove(parallelPath.c_str());

@@ -1,5 +1,7 @@
 #include "xlsx/write/worksheet_spiller.h"
 
+#include <sched.h>
+
 #include "xlsx/write/worksheet_part.h"
 #include "xlsx/zip/zip_errors.h"
 
@@ -10,13 +12,21 @@ namespace {
 // Thrown inside the thread to abandon its work; never leaves it.
 struct TSpillerStopped {};
 
+// Processors this process may run on (a CPU set or affinity mask can allow fewer than the machine has).
+int UsableProcessors()
+{
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
+    return static_cast<int>(std::thread::hardware_concurrency());
+}
+
 bool WantsSheetThread(const TXlsxWriteContext& ctx)
 {
     const TXlsxSaveOptions& o = ctx.Options;
     // Reusing earlier entries reads the earlier archive through one stream, which one thread must own.
     if (o.EarlierArchive != nullptr || o.SheetThread == TSheetThread::Never || ctx.SheetCount() == 0) return false;
     if (o.SheetThread == TSheetThread::Always) return true;
-    if (std::thread::hardware_concurrency() < 2) return false;
+    if (UsableProcessors() < 2) return false;
     std::uint64_t cells = 0;
     for (int i = 0; i < ctx.SheetCount(); ++i) cells += ctx.Wb.Sheet(i).Cells.CellCount();
     return cells > o.SheetThreadMinCells;
