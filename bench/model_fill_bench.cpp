@@ -1,13 +1,17 @@
 // Fills one sheet with 1,000,000 cells the way the grid exporter does and reports the speed and the
-// memory per cell beyond the characters of the distinct strings.
-// Usage: bench_model_fill [rows] [plain] (10 columns per row; 100000 rows by default). With "plain" the
-// cells get plain strings in format 0, which shows the cost of the cell store and shared strings alone.
+// memory per cell beyond the characters of the distinct strings. The grid's texts exist before the
+// clock starts, as they do for the exporter; each cell's format is built inside the timed loop.
+// Usage: bench_model_fill [rows] [plain|rich] [file.xlsx] (10 columns per row; 100000 rows by default).
+// With "plain" the cells get plain strings in format 0, which shows the cost of the cell store and shared
+// strings alone. A file name saves the filled workbook after the measurement, to compare outputs.
 #include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "workbook/xls_file.h"
 
@@ -73,40 +77,50 @@ void Decorate(TFlxFormat& f, unsigned long row, unsigned long col) {
     }
 }
 
+// The grid's finished texts, markup included, which the exporter reads as they stand.
+std::vector<std::u16string> GridTexts(unsigned long cells, bool plain) {
+    std::vector<std::u16string> texts(cells);
+    std::u16string text;
+    for (unsigned long cell = 0; cell < cells; ++cell) {
+        CellText(text, cell);
+        if (!plain && cell % 5 == 1) {  // 20% rich strings with two runs
+            std::u16string& html = texts[cell];
+            html.assign(text, 0, 7);
+            html += u"<B><FONT color=\"#FF0000\">";
+            html.append(text, 7, std::u16string::npos);
+            html += u"</FONT></B> end";
+        } else {
+            texts[cell] = text;
+        }
+    }
+    return texts;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const unsigned long rows = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 100000;
     const unsigned long cols = 10;
     const bool plain = argc > 2 && std::string(argv[2]) == "plain";
+    const std::vector<std::u16string> texts = GridTexts(rows * cols, plain);
     TXlsFile xls(1, true);
     long baselineKb = CurrentRssKb();
 
-    std::u16string text;
-    std::u16string html;
     auto start = std::chrono::steady_clock::now();
     double cpuStart = CpuSeconds();
     for (unsigned long r = 1; r <= rows; ++r) {
         for (unsigned long c = 1; c <= cols; ++c) {
             unsigned long cell = (r - 1) * cols + (c - 1);
+            const std::u16string& text = texts[cell];
             if (plain) {
-                CellText(text, cell);
                 xls.SetCellValue(int(r), int(c), TRichString(text), 0);
                 continue;
             }
             TFlxFormat format = xls.GetFormat(xls.GetCellVisibleFormat(int(r), int(c)));
             Decorate(format, r, c);
             int xf = xls.AddFormat(format);
-            CellText(text, cell);
-            if (cell % 5 == 1) {  // 20% rich strings with two runs
-                html.assign(text, 0, 7);
-                html += u"<B><FONT color=\"#FF0000\">";
-                html.append(text, 7, std::u16string::npos);
-                html += u"</FONT></B> end";
-                xls.SetCellFromHtml(int(r), int(c), html, xf);
-            } else {
-                xls.SetCellValue(int(r), int(c), TRichString(text), xf);
-            }
+            if (cell % 5 == 1) xls.SetCellFromHtml(int(r), int(c), text, xf);
+            else xls.SetCellValue(int(r), int(c), TRichString(text), xf);  // the exporter's copy of the grid text
         }
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -128,5 +142,6 @@ int main(int argc, char** argv) {
     std::printf("cells per second:      %.0f (wall), %.0f (CPU time)\n", cells / seconds, cells / cpuSeconds);
     std::printf("peak memory:           %.1f MB (baseline %.1f MB)\n", peakKb / 1024.0, baselineKb / 1024.0);
     std::printf("bytes per cell beyond distinct strings: %.1f\n", bytesPerCell);
+    if (argc > 3) xls.Save(std::u16string(argv[3], argv[3] + std::strlen(argv[3])));
     return 0;
 }

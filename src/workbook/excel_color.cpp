@@ -96,26 +96,4 @@ TExcelColor TExcelColor::FromSystemColor(uint32_t value) {
     return FromRGB((r << 16) | (g << 8) | b);
 }
 
-bool TExcelColor::operator==(const TExcelColor& o) const {
-    if (ColorType != o.ColorType) return false;
-    switch (ColorType) {
-        case TColorType::Automatic: return AutomaticType == o.AutomaticType;
-        case TColorType::RGB: return RGB == o.RGB && Tint == o.Tint;
-        case TColorType::Theme: return Theme == o.Theme && Tint == o.Tint;
-        case TColorType::Indexed: return Index == o.Index;
-    }
-    return false;
-}
-
-size_t TExcelColor::Hash() const {
-    size_t h = static_cast<size_t>(ColorType) * 0x9E3779B97F4A7C15ull;
-    switch (ColorType) {
-        case TColorType::Automatic: return h ^ static_cast<size_t>(AutomaticType);
-        case TColorType::RGB: return h ^ (RGB * 0x100000001B3ull) ^ std::hash<double>()(Tint);
-        case TColorType::Theme: return h ^ (static_cast<size_t>(Theme) * 31) ^ std::hash<double>()(Tint);
-        case TColorType::Indexed: return h ^ static_cast<size_t>(Index);
-    }
-    return h;
-}
-
 }  // namespace varnex

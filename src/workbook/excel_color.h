@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <functional>
 
 namespace varnex {
@@ -51,5 +52,31 @@ struct TExcelColor {
 
 // Stored tint: values above 1 become 1; below -1 and NaN become -1.
 double ClampTint(double tint);
+
+// Inline: format look-ups compare and hash nine colours per format.
+inline bool TExcelColor::operator==(const TExcelColor& o) const {
+    if (ColorType != o.ColorType) return false;
+    switch (ColorType) {
+        case TColorType::Automatic: return AutomaticType == o.AutomaticType;
+        case TColorType::RGB: return RGB == o.RGB && Tint == o.Tint;
+        case TColorType::Theme: return Theme == o.Theme && Tint == o.Tint;
+        case TColorType::Indexed: return Index == o.Index;
+    }
+    return false;
+}
+
+inline size_t TExcelColor::Hash() const {
+    size_t h = static_cast<size_t>(ColorType) * 0x9E3779B97F4A7C15ull;
+    // Equal tints hash alike: 0.0 and -0.0 compare equal but differ in their bits.
+    uint64_t tint = 0;
+    if (Tint != 0.0) std::memcpy(&tint, &Tint, sizeof tint);
+    switch (ColorType) {
+        case TColorType::Automatic: return h ^ static_cast<size_t>(AutomaticType);
+        case TColorType::RGB: return h ^ (RGB * 0x100000001B3ull) ^ (tint * 0xC2B2AE3D27D4EB4Full);
+        case TColorType::Theme: return h ^ (static_cast<size_t>(Theme) * 31) ^ (tint * 0xC2B2AE3D27D4EB4Full);
+        case TColorType::Indexed: return h ^ static_cast<size_t>(Index);
+    }
+    return h;
+}
 
 }  // namespace varnex

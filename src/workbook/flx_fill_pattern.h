@@ -37,6 +37,13 @@ struct TFlxFillPattern {
     size_t Hash() const;
 };
 
+inline bool TFlxFillPattern::operator==(const TFlxFillPattern& o) const {
+    if (Pattern != o.Pattern || !(FgColor == o.FgColor) || !(BgColor == o.BgColor)) return false;
+    if (Gradient == o.Gradient) return true;
+    if (!Gradient || !o.Gradient) return false;
+    return *Gradient == *o.Gradient;
+}
+
 struct TFlxFillPatternHash {
     size_t operator()(const TFlxFillPattern& p) const { return p.Hash(); }
 };

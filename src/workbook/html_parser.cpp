@@ -9,6 +9,8 @@ namespace {
 constexpr size_t kMaxEntityName = 10;
 
 bool IsHtmlSpace(char16_t c) { return c == u'\t' || c == u'\n' || c == u'\r' || c == u' ' || c == 0x200B; }
+// Characters copied as they stand: most of a cell's markup.
+bool IsPlain(char16_t c) { return c != u'<' && c != u'&' && !IsHtmlSpace(c); }
 bool IsAsciiLetterOrDigit(char16_t c) {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
 }
@@ -53,18 +55,22 @@ bool IsHeadingTag(std::u16string_view body) {
 
 class TParser {
 public:
-    THtmlParsedString Run(std::u16string_view html);
+    TParser(std::u16string& text, THtmlTagSink& sink) : FText(text), FSink(sink) {}
+    void Run(std::u16string_view html);
 
 private:
-    THtmlParsedString FOut;
+    std::u16string& FText;
+    THtmlTagSink& FSink;
     bool FPendingSpace = false;
     int FPreDepth = 0;
     bool FPendingLineBreak = false;
     bool FPendingParagraph = false;
 
-    std::u16string& Text() { return FOut.Text; }
+    std::u16string& Text() { return FText; }
     bool EndsWith(char16_t c) { return !Text().empty() && Text().back() == c; }
+    bool Pending() const { return FPendingSpace || FPendingLineBreak || FPendingParagraph; }
     void Append(char16_t c);
+    void AppendPending();
     void AppendCodePoint(long cp);
     void Whitespace(char16_t c);
     size_t Entity(std::u16string_view html, size_t at);
@@ -72,6 +78,11 @@ private:
 };
 
 void TParser::Append(char16_t c) {
+    if (Pending()) AppendPending();
+    Text() += c;
+}
+
+void TParser::AppendPending() {
     std::u16string& t = Text();
     if (FPendingSpace) {
         t += u' ';
@@ -85,7 +96,6 @@ void TParser::Append(char16_t c) {
         if (t.size() > 1 && t[t.size() - 2] != u'\n') t += u'\n';
         FPendingParagraph = false;
     }
-    t += c;
 }
 
 void TParser::AppendCodePoint(long cp) {
@@ -160,17 +170,23 @@ size_t TParser::Tag(std::u16string_view html, size_t at) {
         Text() += u' ';
         FPendingSpace = false;
     }
-    FOut.Tags.push_back(THtmlTag{Text().size(), std::u16string(body)});
+    FSink.Tag(Text().size(), body);
     return close + 1;
 }
 
-THtmlParsedString TParser::Run(std::u16string_view html) {
+void TParser::Run(std::u16string_view html) {
+    Text().clear();
     Text().reserve(html.size());
-    FOut.Tags.reserve(static_cast<size_t>(std::count(html.begin(), html.end(), u'<')));
     size_t i = 0;
     while (i < html.size()) {
         char16_t c = html[i];
-        if (IsHtmlSpace(c)) {
+        if (IsPlain(c)) {
+            size_t end = i + 1;
+            while (end < html.size() && IsPlain(html[end])) ++end;
+            if (Pending()) AppendPending();
+            Text().append(html.data() + i, end - i);
+            i = end;
+        } else if (IsHtmlSpace(c)) {
             Whitespace(c);
             ++i;
         } else if (c == u'&') {
@@ -184,12 +200,28 @@ THtmlParsedString TParser::Run(std::u16string_view html) {
     }
     for (char16_t& ch : Text())
         if (ch == 0x00A0) ch = u' ';
-    return std::move(FOut);
 }
+
+class TTagCollector final : public THtmlTagSink {
+public:
+    explicit TTagCollector(std::vector<THtmlTag>& tags) : FTags(tags) {}
+    void Tag(size_t position, std::u16string_view body) override { FTags.push_back(THtmlTag{position, std::u16string(body)}); }
+
+private:
+    std::vector<THtmlTag>& FTags;
+};
 
 }  // namespace
 
-THtmlParsedString ParseHtml(std::u16string_view html) { return TParser().Run(html); }
+THtmlParsedString ParseHtml(std::u16string_view html) {
+    THtmlParsedString out;
+    out.Tags.reserve(static_cast<size_t>(std::count(html.begin(), html.end(), u'<')));
+    TTagCollector collector(out.Tags);
+    ParseHtml(html, out.Text, collector);
+    return out;
+}
+
+void ParseHtml(std::u16string_view html, std::u16string& text, THtmlTagSink& sink) { TParser(text, sink).Run(html); }
 
 std::u16string DecodeHtmlReferences(std::u16string_view text) {
     std::u16string out;

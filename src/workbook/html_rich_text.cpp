@@ -28,23 +28,32 @@ struct TTagInfo {
     int Level = 0;  // heading 1..6
 };
 
-const std::unordered_map<std::u16string_view, TTagInfo>& TagTable() {
-    static const std::unordered_map<std::u16string_view, TTagInfo> table = {
-        {u"b", {TTagKind::Bold}}, {u"strong", {TTagKind::Bold}}, {u"/b", {TTagKind::EndBold}},
-        {u"/strong", {TTagKind::EndBold}}, {u"i", {TTagKind::Italic}}, {u"em", {TTagKind::Italic}},
-        {u"/i", {TTagKind::EndItalic}}, {u"/em", {TTagKind::EndItalic}}, {u"u", {TTagKind::Underline}},
-        {u"/u", {TTagKind::EndUnderline}}, {u"s", {TTagKind::Strike}}, {u"strike", {TTagKind::Strike}},
-        {u"/s", {TTagKind::EndStrike}}, {u"/strike", {TTagKind::EndStrike}}, {u"sub", {TTagKind::Sub}},
-        {u"/sub", {TTagKind::EndSub}}, {u"sup", {TTagKind::Sup}}, {u"/sup", {TTagKind::EndSup}},
-        {u"font", {TTagKind::Font}}, {u"big", {TTagKind::Big}}, {u"small", {TTagKind::Small}},
-        {u"tt", {TTagKind::Tt}}, {u"h1", {TTagKind::Heading, 1}}, {u"h2", {TTagKind::Heading, 2}},
-        {u"h3", {TTagKind::Heading, 3}}, {u"h4", {TTagKind::Heading, 4}}, {u"h5", {TTagKind::Heading, 5}},
-        {u"h6", {TTagKind::Heading, 6}}, {u"/font", {TTagKind::Pop}}, {u"/big", {TTagKind::Pop}},
-        {u"/small", {TTagKind::Pop}}, {u"/tt", {TTagKind::Pop}}, {u"/h1", {TTagKind::Pop}},
-        {u"/h2", {TTagKind::Pop}}, {u"/h3", {TTagKind::Pop}}, {u"/h4", {TTagKind::Pop}},
-        {u"/h5", {TTagKind::Pop}}, {u"/h6", {TTagKind::Pop}},
-    };
-    return table;
+struct TTagName {
+    std::u16string_view Name;
+    TTagInfo Info;
+};
+
+// The grid's own tags come first: a linear search over this short table finds them at once.
+constexpr TTagName kTags[] = {
+    {u"b", {TTagKind::Bold}}, {u"/b", {TTagKind::EndBold}}, {u"font", {TTagKind::Font}},
+    {u"/font", {TTagKind::Pop}}, {u"strong", {TTagKind::Bold}}, {u"/strong", {TTagKind::EndBold}},
+    {u"i", {TTagKind::Italic}}, {u"em", {TTagKind::Italic}}, {u"/i", {TTagKind::EndItalic}},
+    {u"/em", {TTagKind::EndItalic}}, {u"u", {TTagKind::Underline}}, {u"/u", {TTagKind::EndUnderline}},
+    {u"s", {TTagKind::Strike}}, {u"strike", {TTagKind::Strike}}, {u"/s", {TTagKind::EndStrike}},
+    {u"/strike", {TTagKind::EndStrike}}, {u"sub", {TTagKind::Sub}}, {u"/sub", {TTagKind::EndSub}},
+    {u"sup", {TTagKind::Sup}}, {u"/sup", {TTagKind::EndSup}}, {u"big", {TTagKind::Big}},
+    {u"small", {TTagKind::Small}}, {u"tt", {TTagKind::Tt}}, {u"h1", {TTagKind::Heading, 1}},
+    {u"h2", {TTagKind::Heading, 2}}, {u"h3", {TTagKind::Heading, 3}}, {u"h4", {TTagKind::Heading, 4}},
+    {u"h5", {TTagKind::Heading, 5}}, {u"h6", {TTagKind::Heading, 6}}, {u"/big", {TTagKind::Pop}},
+    {u"/small", {TTagKind::Pop}}, {u"/tt", {TTagKind::Pop}}, {u"/h1", {TTagKind::Pop}},
+    {u"/h2", {TTagKind::Pop}}, {u"/h3", {TTagKind::Pop}}, {u"/h4", {TTagKind::Pop}},
+    {u"/h5", {TTagKind::Pop}}, {u"/h6", {TTagKind::Pop}},
+};
+
+const TTagInfo* FindTag(std::u16string_view lowerName) {
+    for (const TTagName& tag : kTags)
+        if (tag.Name == lowerName) return &tag.Info;
+    return nullptr;
 }
 
 const std::unordered_map<std::u16string_view, uint32_t>& ColorNames() {
@@ -194,39 +203,94 @@ void ApplyFontAttributes(std::u16string_view s, TFlxFont& font, const TPaletteRe
     }
 }
 
-class TRunBuilder {
+// Applies the tags of a parse to the current font and emits a run wherever the font changes.
+class TRunBuilder final : public THtmlTagSink {
 public:
-    TRunBuilder(const TFlxFont& base, const TPaletteRecord* palette) : FCurrent(base), FPalette(palette) {}
-    void Apply(const std::u16string& body);
-    const TFlxFont& Current() const { return FCurrent; }
+    TRunBuilder(const TFlxFont& base, const TPaletteRecord* palette, std::vector<TRTFRun>& runs)
+        : FCurrent(base), FLastEmitted(base), FPalette(palette), FRuns(runs) {}
+    void Tag(size_t position, std::u16string_view body) override;
+    // Emits the run of the last tags; drops runs that start at or after the end of the text.
+    void Finish(size_t textLength);
 
 private:
+    static constexpr size_t kInlineDepth = 4;
+    static constexpr size_t kNoPosition = static_cast<size_t>(-1);
     TFlxFont FCurrent;
-    std::vector<TFlxFont> FStack;
+    TFlxFont FLastEmitted;
+    TFlxFont FInlineStack[kInlineDepth];
+    std::vector<TFlxFont> FDeepStack;  // fonts beyond the inline depth
+    size_t FDepth = 0;
+    size_t FPosition = kNoPosition;  // position of the tags applied since the last emission
     const TPaletteRecord* FPalette;
+    std::vector<TRTFRun>& FRuns;
 
-    void Push() {
-        if (FStack.size() == FStack.capacity()) FStack.reserve(FStack.empty() ? 4 : FStack.capacity() * 2);
-        FStack.push_back(FCurrent);
-    }
-    void Pop() {
-        if (FStack.empty()) return;
-        FCurrent = FStack.back();
-        FStack.pop_back();
-    }
+    void Apply(std::u16string_view body);
+    void Emit();
+    void Push();
+    void Pop();
+    void ApplyFont(std::u16string_view attributes);
     void SetStyle(uint16_t bit, bool on) { FCurrent.Style = on ? (FCurrent.Style | bit) : (FCurrent.Style & ~bit); }
 };
 
-void TRunBuilder::Apply(const std::u16string& body) {
+void TRunBuilder::Push() {
+    if (FDepth < kInlineDepth) FInlineStack[FDepth] = FCurrent;
+    else FDeepStack.push_back(FCurrent);
+    ++FDepth;
+}
+
+void TRunBuilder::Pop() {
+    if (FDepth == 0) return;
+    --FDepth;
+    if (FDepth < kInlineDepth) {
+        FCurrent = FInlineStack[FDepth];
+    } else {
+        FCurrent = std::move(FDeepStack.back());
+        FDeepStack.pop_back();
+    }
+}
+
+void TRunBuilder::ApplyFont(std::u16string_view attributes) {
+    char16_t small[64];
+    std::u16string large;
+    char16_t* lower = small;
+    if (attributes.size() > std::size(small)) {
+        large.resize(attributes.size());
+        lower = large.data();
+    }
+    for (size_t i = 0; i < attributes.size(); ++i) lower[i] = LowerAscii(attributes[i]);
+    ApplyFontAttributes(std::u16string_view(lower, attributes.size()), FCurrent, FPalette);
+}
+
+void TRunBuilder::Tag(size_t position, std::u16string_view body) {
+    if (position != FPosition) {
+        Emit();
+        FPosition = position;
+    }
+    Apply(body);
+}
+
+void TRunBuilder::Emit() {
+    if (FPosition == kNoPosition || FCurrent == FLastEmitted) return;
+    FRuns.push_back(TRTFRun{static_cast<int>(FPosition), FCurrent});
+    FLastEmitted = FCurrent;
+}
+
+void TRunBuilder::Finish(size_t textLength) {
+    Emit();
+    // Positions only grow, so the runs past the text are the last ones.
+    while (!FRuns.empty() && static_cast<size_t>(FRuns.back().FirstChar) >= textLength) FRuns.pop_back();
+}
+
+void TRunBuilder::Apply(std::u16string_view body) {
     size_t nameEnd = 0;
     while (nameEnd < body.size() && !IsSpace(body[nameEnd])) ++nameEnd;
     char16_t name[8];
     if (nameEnd > std::size(name)) return;  // longer than every known tag
     for (size_t i = 0; i < nameEnd; ++i) name[i] = LowerAscii(body[i]);
-    auto it = TagTable().find(std::u16string_view(name, nameEnd));
-    if (it == TagTable().end()) return;
+    const TTagInfo* tag = FindTag(std::u16string_view(name, nameEnd));
+    if (!tag) return;
     using namespace TFlxFontStyles;
-    switch (it->second.Kind) {
+    switch (tag->Kind) {
         case TTagKind::Bold: SetStyle(Bold, true); break;
         case TTagKind::EndBold: SetStyle(Bold, false); break;
         case TTagKind::Italic: SetStyle(Italic, true); break;
@@ -239,14 +303,10 @@ void TRunBuilder::Apply(const std::u16string& body) {
         case TTagKind::EndSub: SetStyle(Subscript, false); break;
         case TTagKind::Sup: SetStyle(Superscript, true); break;
         case TTagKind::EndSup: SetStyle(Superscript, false); break;
-        case TTagKind::Font: {
+        case TTagKind::Font:
             Push();
-            std::u16string attributes;
-            attributes.reserve(body.size() - nameEnd);
-            for (size_t i = nameEnd; i < body.size(); ++i) attributes += LowerAscii(body[i]);
-            ApplyFontAttributes(attributes, FCurrent, FPalette);
+            ApplyFont(body.substr(nameEnd));
             break;
-        }
         case TTagKind::Big:
             Push();
             ApplySize(u"+1", FCurrent);
@@ -261,7 +321,7 @@ void TRunBuilder::Apply(const std::u16string& body) {
             break;
         case TTagKind::Heading:
             Push();
-            FCurrent.Size20 = kHeadingSizes[it->second.Level - 1];
+            FCurrent.Size20 = kHeadingSizes[tag->Level - 1];
             SetStyle(Bold, true);
             break;
         case TTagKind::Pop: Pop(); break;
@@ -270,29 +330,27 @@ void TRunBuilder::Apply(const std::u16string& body) {
 
 }  // namespace
 
+void HtmlToRichString(std::u16string_view html, const TFlxFormat& baseFormat, const TPaletteRecord* palette,
+                      TRichString& out) {
+    out.Runs.clear();
+    TRunBuilder builder(baseFormat.Font, palette, out.Runs);
+    ParseHtml(html, out.Text, builder);
+    builder.Finish(out.Text.size());
+}
+
 TRichString HtmlToRichString(std::u16string_view html, const TFlxFormat& baseFormat, const TPaletteRecord* palette) {
-    THtmlParsedString parsed = ParseHtml(html);
-    TRichString result(std::move(parsed.Text));
-    TRunBuilder builder(baseFormat.Font, palette);
-    TFlxFont lastEmitted = baseFormat.Font;
-    const auto& tags = parsed.Tags;
-    result.Runs.reserve(tags.size());
-    for (size_t i = 0; i < tags.size();) {
-        size_t position = tags[i].Position;
-        for (; i < tags.size() && tags[i].Position == position; ++i) builder.Apply(tags[i].Body);
-        if (!(builder.Current() == lastEmitted) && !result.Text.empty() && position < result.Text.size()) {
-            result.Runs.push_back(TRTFRun{static_cast<int>(position), builder.Current()});
-            lastEmitted = builder.Current();
-        }
-    }
+    TRichString result;
+    result.Runs.reserve(static_cast<size_t>(std::count(html.begin(), html.end(), u'<')));
+    HtmlToRichString(html, baseFormat, palette, result);
     return result;
 }
 
 void TXlsFile::SetCellFromHtml(int row, int col, std::u16string_view html, int formatIndex) {
     CheckRow(row);
     CheckCol(col);
-    TFlxFormat base = GetFormat(formatIndex >= 0 ? formatIndex : GetCellVisibleFormat(row, col));
-    SetCellValue(row, col, HtmlToRichString(html, base, &FWorkbook->Globals.Palette), formatIndex);
+    const TFlxFormat& base = ExpandedFormat(formatIndex >= 0 ? formatIndex : GetCellVisibleFormat(row, col));
+    HtmlToRichString(html, base, &FWorkbook->Globals.Palette, FHtmlText);
+    SetCellValue(row, col, FHtmlText, formatIndex);
 }
 
 }  // namespace varnex

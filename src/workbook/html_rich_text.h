@@ -12,5 +12,8 @@ class TPaletteRecord;
 // values are palette references resolved through palette (the standard palette when null).
 TRichString HtmlToRichString(std::u16string_view html, const TFlxFormat& baseFormat,
                              const TPaletteRecord* palette = nullptr);
+// The same into out, whose capacity is reused.
+void HtmlToRichString(std::u16string_view html, const TFlxFormat& baseFormat, const TPaletteRecord* palette,
+                      TRichString& out);
 
 }  // namespace varnex

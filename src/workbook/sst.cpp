@@ -2,10 +2,10 @@
 
 #include "workbook/errors.h"
 #include "workbook/large_block.h"
+#include "workbook/text_hash.h"
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
 #include <string_view>
 
 namespace varnex {
@@ -23,18 +23,10 @@ constexpr uint32_t kNoRuns = 0xFFFFFFFFu;
 constexpr uint32_t kRunBlockShift = 16;
 constexpr uint32_t kRunBlockUnits = 1u << kRunBlockShift;  // runs per block: 512 KB
 
-uint64_t Mix64(uint64_t x) {
-    x ^= x >> 30;
-    x *= 0xBF58476D1CE4E5B9ull;
-    x ^= x >> 27;
-    x *= 0x94D049BB133111EBull;
-    return x ^ (x >> 31);
-}
-
 uint32_t HashOf(std::u16string_view text, std::span<const TSSTRun> runs) {
-    uint64_t h = std::hash<std::u16string_view>()(text);
-    for (const auto& run : runs) h = Mix64(h ^ ((uint64_t(run.FirstChar) << 32) | run.FontIndex));
-    return static_cast<uint32_t>(Mix64(h));
+    uint64_t h = HashText(text);
+    for (const auto& run : runs) h = HashMix64(h ^ ((uint64_t(run.FirstChar) << 32) | run.FontIndex));
+    return static_cast<uint32_t>(h);
 }
 
 bool AnyWide(std::u16string_view text) {
@@ -60,27 +52,34 @@ struct TSST::TImpl {
     uint32_t RunBlockCapacity = kRunBlockUnits;
     std::vector<std::unique_ptr<TEntry[]>> Pages;
     std::vector<uint32_t> FreeSlots;   // most recently freed last
-    // Open addressing with linear probing; the hash beside the slot keeps probes off the entries.
+    // Open addressing with linear probing. Beside the buckets (slot and full hash) a byte per bucket
+    // holds 7 bits of the hash, 0 when empty: a probe for a new text reads only that small array,
+    // which stays in cache where the buckets of a large table do not.
     struct TBucket {
         uint32_t Slot = kNoEntry;
         uint32_t Hash = 0;
     };
     struct TBucketArray {
         TLargeBlock<TBucket> Data;
+        TLargeBlock<uint8_t> Tags;
         size_t Count = 0;
         size_t size() const { return Count; }
         TBucket& operator[](size_t i) { return Data[i]; }
         const TBucket& operator[](size_t i) const { return Data[i]; }
         void swap(TBucketArray& other) noexcept {
             Data.swap(other.Data);
+            Tags.swap(other.Tags);
             std::swap(Count, other.Count);
         }
         void Reset(size_t count) {
             Data = MakeLargeBlock<TBucket>(count);
+            Tags = MakeLargeBlock<uint8_t>(count);
             Count = count;
             std::uninitialized_fill_n(Data.get(), count, TBucket{});
+            std::memset(Tags.get(), 0, count);
         }
     };
+    static uint8_t TagOf(uint32_t hash) { return static_cast<uint8_t>(0x80 | (hash >> 25)); }
     TBucketArray Buckets;
 
     TImpl() { Buckets.Reset(32); }  // room for 24 entries
@@ -139,13 +138,14 @@ struct TSST::TImpl {
         old.swap(Buckets);
         Buckets.Reset(bucketCount);
         for (size_t i = 0; i < old.size(); ++i)
-            if (old[i].Slot != kNoEntry) Place(old[i].Slot, old[i].Hash);
+            if (old.Tags[i] != 0) Place(old[i].Slot, old[i].Hash);
     }
     void Place(uint32_t slot, uint32_t hash) {
         uint32_t mask = static_cast<uint32_t>(Buckets.size() - 1);
         uint32_t b = hash & mask;
-        while (Buckets[b].Slot != kNoEntry) b = (b + 1) & mask;
+        while (Buckets.Tags[b] != 0) b = (b + 1) & mask;
         Buckets[b] = TBucket{slot, hash};
+        Buckets.Tags[b] = TagOf(hash);
     }
 };
 
@@ -160,9 +160,12 @@ TSST::TEntry& TSST::EntryAt(uint32_t slot) { return FImpl->Pages[slot >> kPageSh
 uint32_t TSST::FindHashed(std::u16string_view text, std::span<const TSSTRun> runs, uint32_t hash) const {
     const TImpl& impl = *FImpl;
     uint32_t mask = static_cast<uint32_t>(impl.Buckets.size() - 1);
+    const uint8_t tag = TImpl::TagOf(hash);
     for (uint32_t b = hash & mask;; b = (b + 1) & mask) {
+        const uint8_t probed = impl.Buckets.Tags[b];
+        if (probed == 0) return kNoEntry;
+        if (probed != tag) continue;
         const auto& bucket = impl.Buckets[b];
-        if (bucket.Slot == kNoEntry) return kNoEntry;
         if (bucket.Hash != hash) continue;
         const TEntry& e = EntryAt(bucket.Slot);
         if ((e.Length & ~kWideBit) != text.size() || impl.Text(e) != text) continue;
@@ -226,15 +229,17 @@ void TSST::Release(uint32_t slot) {
     uint32_t b = HashOf(impl.Text(e), impl.RunsOf(e)) & mask;
     while (impl.Buckets[b].Slot != slot) b = (b + 1) & mask;
     uint32_t hole = b;
-    for (uint32_t next = (hole + 1) & mask; impl.Buckets[next].Slot != kNoEntry; next = (next + 1) & mask) {
+    for (uint32_t next = (hole + 1) & mask; impl.Buckets.Tags[next] != 0; next = (next + 1) & mask) {
         uint32_t home = impl.Buckets[next].Hash & mask;
         bool movable = (next > hole) ? (home <= hole || home > next) : (home <= hole && home > next);
         if (movable) {
             impl.Buckets[hole] = impl.Buckets[next];
+            impl.Buckets.Tags[hole] = impl.Buckets.Tags[next];
             hole = next;
         }
     }
     impl.Buckets[hole] = TImpl::TBucket{};
+    impl.Buckets.Tags[hole] = 0;
     e.RunsRef = kNoRuns;
     e.Length = 0;
     impl.FreeSlots.push_back(slot);
@@ -279,7 +284,7 @@ std::vector<uint32_t> TSST::EnumerationIndexes() const {
 
 size_t TSST::OverheadBytes() const {
     const TImpl& impl = *FImpl;
-    return impl.Pages.size() * kPageSize * sizeof(TEntry) + impl.Buckets.size() * sizeof(TImpl::TBucket) +
+    return impl.Pages.size() * kPageSize * sizeof(TEntry) + impl.Buckets.size() * (sizeof(TImpl::TBucket) + 1) +
            impl.RunBlocks.size() * kRunBlockUnits * sizeof(TSSTRun) + impl.FreeSlots.capacity() * 4;
 }
 

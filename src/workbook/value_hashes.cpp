@@ -5,6 +5,7 @@
 #include "workbook/flx_fill_pattern.h"
 #include "workbook/flx_font.h"
 #include "workbook/flx_format.h"
+#include "workbook/text_hash.h"
 #include "workbook/xf_record.h"
 
 namespace varnex {
@@ -18,7 +19,7 @@ inline void Mix(size_t& seed, size_t value) {
 }  // namespace
 
 size_t TFlxFont::Hash() const {
-    size_t h = std::hash<std::u16string>()(Name);
+    size_t h = HashText(Name);
     Mix(h, static_cast<size_t>(Size20));
     Mix(h, Color.Hash());
     Mix(h, Style);
@@ -34,13 +35,6 @@ size_t TFlxBorders::Hash() const {
         Mix(h, b->Color.Hash());
     }
     return h;
-}
-
-bool TFlxFillPattern::operator==(const TFlxFillPattern& o) const {
-    if (Pattern != o.Pattern || !(FgColor == o.FgColor) || !(BgColor == o.BgColor)) return false;
-    if (Gradient == o.Gradient) return true;
-    if (!Gradient || !o.Gradient) return false;
-    return *Gradient == *o.Gradient;
 }
 
 size_t TFlxFillPattern::Hash() const {
@@ -61,8 +55,8 @@ size_t TFlxFormat::Hash() const {
     size_t h = Font.Hash();
     Mix(h, FillPattern.Hash());
     Mix(h, Borders.Hash());
-    Mix(h, std::hash<std::u16string>()(Format));
-    Mix(h, std::hash<std::u16string>()(Parent));
+    Mix(h, HashText(Format));
+    Mix(h, HashText(Parent));
     Mix(h, size_t(HAlignment) | (size_t(VAlignment) << 4) | (size_t(Locked) << 8) | (size_t(Hidden) << 9) |
                (size_t(WrapText) << 10) | (size_t(ShrinkToFit) << 11) | (size_t(Rotation) << 12) |
                (size_t(Indent) << 20) | (size_t(ReadingOrder) << 28) | (size_t(IsStyle) << 30));

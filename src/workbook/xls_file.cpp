@@ -35,8 +35,7 @@ void TXlsFile::NewFile(int sheetCount, TExcelFileFormat fileFormat) {
         workbook->InsertSheet(i - 1, std::move(sheet), name);
     }
     FWorkbook = std::move(workbook);
-    FFormatCache.clear();
-    FExpandedFormats.clear();
+    ClearFormatCaches();
     FFileName.clear();
     FFileProps.Clear();
     FLastFileFormat = TWorkbookFormat::Xls;
@@ -49,8 +48,7 @@ void TXlsFile::ReplaceWorkbook(std::unique_ptr<TWorkbook> workbook, TWorkbookFor
     int tab = workbook->Globals.ActiveTab;
     FWorkbook = std::move(workbook);
     FEarlierPackage.reset();
-    FFormatCache.clear();
-    FExpandedFormats.clear();
+    ClearFormatCaches();
     FActiveSheet = (tab >= 0 && tab < FWorkbook->SheetCount()) ? tab + 1 : 1;
     FLastFileFormat = readFormat;
     FFileName = fileName;
@@ -118,6 +116,17 @@ int TXlsFile::DefaultFormat(const TSheet& sheet, uint32_t row, int col) const {
 uint32_t TXlsFile::StoreRichString(const TRichString& value) {
     TSST& sst = FWorkbook->Globals.SST;
     if (value.Runs.empty()) return sst.Add(value.Text);
+    // Runs already in strictly rising order (what markup gives) need no sorting.
+    constexpr size_t kFewRuns = 16;
+    const auto& given = value.Runs;
+    bool rising = given.size() <= kFewRuns && given.front().FirstChar >= 0;
+    for (size_t i = 1; rising && i < given.size(); ++i) rising = given[i - 1].FirstChar < given[i].FirstChar;
+    if (rising) {
+        TSSTRun few[kFewRuns];
+        for (size_t i = 0; i < given.size(); ++i)
+            few[i] = TSSTRun{static_cast<uint32_t>(given[i].FirstChar), static_cast<uint32_t>(AddFont(given[i].Font))};
+        return sst.Add(value.Text, std::span<const TSSTRun>(few, given.size()));
+    }
     std::vector<const TRTFRun*> runs;
     runs.reserve(value.Runs.size());
     for (const auto& run : value.Runs)

@@ -175,10 +175,16 @@ private:
     TFileProps FFileProps;
     // Formats already added, by value: a repeated AddFormat costs one look-up.
     std::unordered_map<TFlxFormat, int, TFlxFormatHash> FFormatCache;
+    // The cache entry of the last AddFormat: runs of cells with one format need no look-up at all.
+    const std::pair<const TFlxFormat, int>* FLastAdded = nullptr;
     // Cell formats already expanded by GetFormat; formats never change once added.
     mutable std::vector<std::optional<TFlxFormat>> FExpandedFormats;
+    // Text and runs of the last SetCellFromHtml, kept so that their room is reused.
+    TRichString FHtmlText;
 
     void CheckOpen() const;
+    // Forgets the formats added and expanded, which belong to the workbook being replaced.
+    void ClearFormatCaches();
     void CheckRow(int row) const;
     void CheckCol(int col) const;
     TSheet& Active();
@@ -186,6 +192,8 @@ private:
     int DefaultFormat(const TSheet& sheet, uint32_t row, int col) const;
     uint32_t StoreRichString(const TRichString& value);
     TFlxFormat ExpandFormat(int index) const;
+    // GetFormat without the copy; valid until the next format is expanded or added.
+    const TFlxFormat& ExpandedFormat(int index) const;
     void EnsureFileProps();
 };
 

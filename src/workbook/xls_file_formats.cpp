@@ -47,9 +47,14 @@ void CopyXfLayout(const TXFRecord& xf, TFlxFormat& f) {
 
 TFlxFormat TXlsFile::GetFormat(int index) const {
     CheckOpen();
+    return ExpandedFormat(index);
+}
+
+const TFlxFormat& TXlsFile::ExpandedFormat(int index) const {
+    static const TFlxFormat kNoFormats;
     const TWorkbookGlobals& g = FWorkbook->Globals;
     if (index < 0 || index >= g.CellXFs.Count()) index = 0;
-    if (g.CellXFs.Count() == 0) return TFlxFormat{};
+    if (g.CellXFs.Count() == 0) return kNoFormats;
     if (FExpandedFormats.size() < static_cast<size_t>(g.CellXFs.Count())) FExpandedFormats.resize(g.CellXFs.Count());
     auto& cached = FExpandedFormats[index];
     if (!cached) cached = ExpandFormat(index);
@@ -97,7 +102,11 @@ int TXlsFile::AddFormat(const TFlxFormat& format) {
     CheckOpen();
     if (format.IsStyle) throw TCoreError(161);
     if (format.FillPattern.Pattern == TFlxPatternStyle::Gradient && !format.FillPattern.Gradient) throw TAdapterError(86);
-    if (auto hit = FFormatCache.find(format); hit != FFormatCache.end()) return hit->second;
+    if (FLastAdded && FLastAdded->first == format) return FLastAdded->second;
+    if (auto hit = FFormatCache.find(format); hit != FFormatCache.end()) {
+        FLastAdded = &*hit;
+        return hit->second;
+    }
     TFlxFormat f = format;
     NormaliseColors(f);
     TWorkbookGlobals& g = FWorkbook->Globals;
@@ -134,8 +143,14 @@ int TXlsFile::AddFormat(const TFlxFormat& format) {
         l.LinkedProtection = xf.Locked == p.Locked && xf.Hidden == p.Hidden;
     }
     int index = g.CellXFs.FindOrAdd(xf);
-    FFormatCache.emplace(format, index);
+    FLastAdded = &*FFormatCache.emplace(format, index).first;
     return index;
+}
+
+void TXlsFile::ClearFormatCaches() {
+    FFormatCache.clear();
+    FLastAdded = nullptr;
+    FExpandedFormats.clear();
 }
 
 int TXlsFile::AddFont(const TFlxFont& font) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <numeric>
 #include <random>
 
@@ -204,6 +205,49 @@ TEST(SharedStrings, AnEmptyTextCanBeTheFirstEntryAndReservingKeepsEntries) {
     EXPECT_EQ(sst.Find(u""), empty);
     for (int i = 0; i < 1000; ++i) sst.Add(u"n" + std::u16string(1, char16_t(u'0' + i % 10)) + std::u16string(i / 10, u'x'));
     EXPECT_EQ(sst.Count(), 1002u);
+}
+
+TEST(SharedStrings, RandomAddsAndReleasesAgreeWithASimpleModel) {
+    // A small pool in a small table: long probe chains, wrap-around and many removals that shift
+    // entries back, checked against a plain map and the last-freed-first slot order.
+    std::mt19937 rng(5);
+    TSST sst;
+    std::map<std::u16string, std::pair<uint32_t, uint32_t>> model;  // text -> slot, count
+    std::vector<uint32_t> freed;
+    uint32_t slots = 0;
+    auto textOf = [](uint32_t i) { return u"t" + std::u16string(i % 5, u'x') + char16_t(u'a' + i % 26) + char16_t(0x100 + i); };
+    for (int step = 0; step < 20000; ++step) {
+        const std::u16string text = textOf(rng() % 60);
+        auto it = model.find(text);
+        if (rng() % 2 || it == model.end()) {
+            uint32_t expected;
+            if (it != model.end()) {
+                expected = it->second.first;
+            } else if (!freed.empty()) {
+                expected = freed.back();
+                freed.pop_back();
+            } else {
+                expected = slots++;
+            }
+            ASSERT_EQ(sst.Add(text), expected) << step;
+            auto& entry = model[text];
+            entry = {expected, entry.second + 1};
+        } else {
+            sst.Release(it->second.first);
+            if (--it->second.second == 0) {
+                freed.push_back(it->second.first);
+                model.erase(it);
+            }
+        }
+        if (step % 97 == 0) {
+            for (uint32_t i = 0; i < 60; ++i) {
+                auto m = model.find(textOf(i));
+                ASSERT_EQ(sst.Find(textOf(i)), m == model.end() ? TSST::kNoEntry : m->second.first) << step;
+                if (m != model.end()) ASSERT_EQ(sst.RefCount(m->second.first), m->second.second);
+            }
+        }
+    }
+    EXPECT_EQ(sst.Count(), model.size());
 }
 
 TEST(CellStore, IndexesBeyondTheLimitsFailWithoutChangingTheStore) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 #include "workbook/errors.h"
 #include "workbook/xls_file.h"
@@ -289,4 +291,45 @@ TEST(Formats, RepeatedAddFormatCreatesOneEntry) {
     for (int i = 0; i < 100000; ++i) ASSERT_EQ(xls.AddFormat(f), first);
     EXPECT_EQ(xls.Workbook().Globals.CellXFs.Count(), 2);
     EXPECT_EQ(xls.Workbook().Globals.Fonts.Count(), 5);
+}
+
+TEST(Formats, AddedAndExpandedFormatsBelongToTheirWorkbook) {
+    TXlsFile xls(1, false);
+    TFlxFormat red = xls.GetFormat(0), blue = red;
+    red.Font.Color = TExcelColor::FromRGB(0xFF0000);
+    blue.Font.Color = TExcelColor::FromRGB(0x0000FF);
+    // Alternating, repeated and returning formats each keep their own index.
+    const int r = xls.AddFormat(red), b = xls.AddFormat(blue);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(xls.AddFormat(red), r);
+        EXPECT_EQ(xls.AddFormat(red), r);
+        EXPECT_EQ(xls.AddFormat(blue), b);
+    }
+    EXPECT_EQ(xls.GetFormat(b).Font.Color, blue.Font.Color);
+
+    // A new workbook starts with no formats added: blue, added first now, gets red's old index.
+    xls.NewFile(1);
+    EXPECT_EQ(xls.AddFormat(blue), r);
+    EXPECT_EQ(xls.Workbook().Globals.CellXFs.Count(), 2);
+    EXPECT_EQ(xls.GetFormat(r).Font.Color, blue.Font.Color);
+
+    // A workbook read from text keeps none of the earlier formats, expanded ones included: here the
+    // earlier format 0 has a bold font, as one read from a file may have.
+    xls.NewFile(1);
+    TXFRecord boldFirst = xls.Workbook().Globals.CellXFs[0];
+    TFlxFont bold;
+    bold.Style = TFlxFontStyles::Bold;
+    boldFirst.FontIndex = xls.AddFont(bold);
+    xls.Workbook().Globals.CellXFs.Clear();
+    xls.Workbook().Globals.CellXFs.Append(boldFirst);
+    ASSERT_EQ(xls.GetFormat(0).Font.Style, TFlxFontStyles::Bold);
+    const int boldRed = xls.AddFormat(red);
+    const auto path = std::filesystem::temp_directory_path() / "varnex_formats_test_cells.txt";
+    std::ofstream(path) << "a\tb\n";
+    xls.Open(FromUtf8(path.string()), TWorkbookFormat::Text, u'\t', 1, 1, {}, TTextEncoding::Default, false);
+    std::filesystem::remove(path);
+    EXPECT_EQ(xls.Workbook().Globals.CellXFs.Count(), 1);
+    EXPECT_EQ(xls.GetFormat(0).Font.Style, TFlxFontStyles::None);
+    EXPECT_EQ(xls.AddFormat(red), boldRed);
+    EXPECT_EQ(xls.Workbook().Globals.CellXFs.Count(), 2);
 }
