@@ -1,5 +1,6 @@
 #include "workbook/large_block.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
@@ -27,5 +28,21 @@ void* AllocateLargeBlock(std::size_t bytes)
 }
 
 void TLargeBlockFree::operator()(void* block) const noexcept { std::free(block); }
+
+void* TPiecePool::Allocate()
+{
+    if (FLeft == 0) {
+        const std::size_t pieces = FCount < FHeapPieces ? 1 : std::max<std::size_t>(1, kHugePageBytes / FPieceBytes);
+        FBlocks.reserve(FBlocks.size() + 1);
+        FBlocks.push_back(MakeLargeBlock<std::byte>(pieces * FPieceBytes));
+        FNext = FBlocks.back().get();
+        FLeft = pieces;
+    }
+    void* piece = FNext;
+    FNext += FPieceBytes;
+    --FLeft;
+    ++FCount;
+    return piece;
+}
 
 }  // namespace varnex

@@ -4,6 +4,7 @@
 // workbook takes a few dozen page faults instead of tens of thousands.
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 namespace varnex {
 
@@ -25,5 +26,23 @@ TLargeBlock<T> MakeLargeBlock(std::size_t count)
 
 // Bytes from which a block is given huge pages.
 inline constexpr std::size_t kHugePageBytes = std::size_t(2) << 20;
+
+// Room for equal pieces that live as long as the pool (pages of string entries, blocks of runs).
+// The first pieces come from the heap, so a small table stays small; later ones are cut from
+// 2 MB blocks with huge pages, so a large table takes a few page faults instead of thousands.
+class TPiecePool {
+public:
+    TPiecePool(std::size_t pieceBytes, std::size_t heapPieces) : FPieceBytes(pieceBytes), FHeapPieces(heapPieces) {}
+    // Uninitialised room for one piece.
+    void* Allocate();
+
+private:
+    std::size_t FPieceBytes;
+    std::size_t FHeapPieces;
+    std::size_t FCount = 0;  // pieces handed out
+    std::vector<TLargeBlock<std::byte>> FBlocks;
+    std::byte* FNext = nullptr;
+    std::size_t FLeft = 0;   // pieces left in the last block
+};
 
 }  // namespace varnex

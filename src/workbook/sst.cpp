@@ -47,17 +47,19 @@ struct TSST::TImpl {
     uint32_t ChunkCapacity = 0;
     uint32_t ChunkFill = 0;  // equal to the capacity: the next text starts a chunk
     // Per rich entry a header {count, 0} then the runs, in blocks that never move.
-    std::vector<std::unique_ptr<TSSTRun[]>> RunBlocks;
+    std::vector<TSSTRun*> RunBlocks;
+    TPiecePool RunBlockPool{kRunBlockUnits * sizeof(TSSTRun), 1};
+    std::vector<TLargeBlock<TSSTRun>> LargeRunBlocks;  // blocks of one entry with very many runs
     uint32_t RunFill = kRunBlockUnits;  // forces a first block
     uint32_t RunBlockCapacity = kRunBlockUnits;
-    std::vector<std::unique_ptr<TEntry[]>> Pages;
+    std::vector<TEntry*> Pages;
+    TPiecePool PagePool{kPageSize * sizeof(TEntry), 2};
     std::vector<uint32_t> FreeSlots;   // most recently freed last
-    // Open addressing with linear probing. Beside the buckets (slot and full hash) a byte per bucket
-    // holds 7 bits of the hash, 0 when empty: a probe for a new text reads only that small array,
-    // which stays in cache where the buckets of a large table do not.
+    // Open addressing with linear probing. Beside the buckets (slots) a byte per bucket holds 7 bits
+    // of the hash, 0 when empty: a probe for a new text reads only that small array, which stays
+    // in cache where the buckets of a large table do not.
     struct TBucket {
         uint32_t Slot = kNoEntry;
-        uint32_t Hash = 0;
     };
     struct TBucketArray {
         TLargeBlock<TBucket> Data;
@@ -91,7 +93,7 @@ struct TSST::TImpl {
     }
     std::span<const TSSTRun> RunsOf(const TEntry& e) const {
         if (e.RunsRef == kNoRuns) return {};
-        const TSSTRun* header = RunBlocks[e.RunsRef >> kRunBlockShift].get() + (e.RunsRef & (kRunBlockUnits - 1));
+        const TSSTRun* header = RunBlocks[e.RunsRef >> kRunBlockShift] + (e.RunsRef & (kRunBlockUnits - 1));
         return {header + 1, header->FirstChar};
     }
     uint32_t StoreRuns(std::span<const TSSTRun> runs) {
@@ -99,10 +101,16 @@ struct TSST::TImpl {
         if (RunFill + units > RunBlockCapacity) {
             if (RunBlocks.size() >= (kNoRuns >> kRunBlockShift)) throw TAdapterError(1, {ToU16(static_cast<long long>(RunBlocks.size()) + 1), ToU16(kNoRuns >> kRunBlockShift)});
             RunBlockCapacity = static_cast<uint32_t>(std::max<size_t>(units, kRunBlockUnits));
-            RunBlocks.push_back(std::make_unique_for_overwrite<TSSTRun[]>(RunBlockCapacity));
+            RunBlocks.reserve(RunBlocks.size() + 1);
+            if (RunBlockCapacity > kRunBlockUnits) {
+                LargeRunBlocks.push_back(MakeLargeBlock<TSSTRun>(RunBlockCapacity));
+                RunBlocks.push_back(LargeRunBlocks.back().get());
+            } else {
+                RunBlocks.push_back(static_cast<TSSTRun*>(RunBlockPool.Allocate()));
+            }
             RunFill = 0;
         }
-        TSSTRun* header = RunBlocks.back().get() + RunFill;
+        TSSTRun* header = RunBlocks.back() + RunFill;
         header[0] = {static_cast<uint32_t>(runs.size()), 0};
         std::copy(runs.begin(), runs.end(), header + 1);
         const uint32_t ref = (static_cast<uint32_t>(RunBlocks.size() - 1) << kRunBlockShift) | RunFill;
@@ -133,18 +141,24 @@ struct TSST::TImpl {
         ChunkFill += static_cast<uint32_t>(text.size());
         return pos;
     }
-    void Rehash(size_t bucketCount) {
-        TBucketArray old;
-        old.swap(Buckets);
+    TEntry& Entry(uint32_t slot) const { return Pages[slot >> kPageShift][slot & (kPageSize - 1)]; }
+    uint32_t HashOfEntry(uint32_t slot) const { return HashOf(Text(Entry(slot)), RunsOf(Entry(slot))); }
+    // Slot order reads the entries and their texts front to back.
+    void Rehash(size_t bucketCount, uint32_t slotCount) {
         Buckets.Reset(bucketCount);
-        for (size_t i = 0; i < old.size(); ++i)
-            if (old.Tags[i] != 0) Place(old[i].Slot, old[i].Hash);
+        for (uint32_t slot = 0; slot < slotCount; ++slot)
+            if (Entry(slot).RefCount > 0) Place(slot, HashOfEntry(slot));
+    }
+    void AddPage() {
+        TEntry* page = static_cast<TEntry*>(PagePool.Allocate());
+        std::uninitialized_fill_n(page, kPageSize, TEntry{});
+        Pages.push_back(page);
     }
     void Place(uint32_t slot, uint32_t hash) {
         uint32_t mask = static_cast<uint32_t>(Buckets.size() - 1);
         uint32_t b = hash & mask;
         while (Buckets.Tags[b] != 0) b = (b + 1) & mask;
-        Buckets[b] = TBucket{slot, hash};
+        Buckets[b] = TBucket{slot};
         Buckets.Tags[b] = TagOf(hash);
     }
 };
@@ -154,8 +168,8 @@ TSST::~TSST() = default;
 TSST::TSST(TSST&&) noexcept = default;
 TSST& TSST::operator=(TSST&&) noexcept = default;
 
-const TSST::TEntry& TSST::EntryAt(uint32_t slot) const { return FImpl->Pages[slot >> kPageShift][slot & (kPageSize - 1)]; }
-TSST::TEntry& TSST::EntryAt(uint32_t slot) { return FImpl->Pages[slot >> kPageShift][slot & (kPageSize - 1)]; }
+const TSST::TEntry& TSST::EntryAt(uint32_t slot) const { return FImpl->Entry(slot); }
+TSST::TEntry& TSST::EntryAt(uint32_t slot) { return FImpl->Entry(slot); }
 
 uint32_t TSST::FindHashed(std::u16string_view text, std::span<const TSSTRun> runs, uint32_t hash) const {
     const TImpl& impl = *FImpl;
@@ -166,7 +180,6 @@ uint32_t TSST::FindHashed(std::u16string_view text, std::span<const TSSTRun> run
         if (probed == 0) return kNoEntry;
         if (probed != tag) continue;
         const auto& bucket = impl.Buckets[b];
-        if (bucket.Hash != hash) continue;
         const TEntry& e = EntryAt(bucket.Slot);
         if ((e.Length & ~kWideBit) != text.size() || impl.Text(e) != text) continue;
         auto own = impl.RunsOf(e);
@@ -179,21 +192,33 @@ uint32_t TSST::Find(std::u16string_view text, std::span<const TSSTRun> runs) con
 }
 
 uint32_t TSST::Add(std::u16string_view text, std::span<const TSSTRun> runs) {
-    uint32_t hash = HashOf(text, runs);
+    return AddHashed(text, runs, HashOf(text, runs));
+}
+
+uint32_t TSST::PrepareAdd(std::u16string_view text) const {
+    const uint32_t hash = HashOf(text, {});
+    const TImpl& impl = *FImpl;
+    __builtin_prefetch(impl.Buckets.Tags.get() + (hash & (impl.Buckets.size() - 1)));
+    return hash;
+}
+
+uint32_t TSST::AddPrepared(std::u16string_view text, uint32_t hash) { return AddHashed(text, {}, hash); }
+
+uint32_t TSST::AddHashed(std::u16string_view text, std::span<const TSSTRun> runs, uint32_t hash) {
     uint32_t found = FindHashed(text, runs, hash);
     if (found != kNoEntry) {
         ++EntryAt(found).RefCount;
         return found;
     }
     TImpl& impl = *FImpl;
-    if ((FLiveCount + 1) * 4 > impl.Buckets.size() * 3) impl.Rehash(impl.Buckets.size() * 2);
+    if ((FLiveCount + 1) * 4 > impl.Buckets.size() * 3) impl.Rehash(impl.Buckets.size() * 2, FSlotCount);
     uint32_t slot;
     if (!impl.FreeSlots.empty()) {
         slot = impl.FreeSlots.back();
         impl.FreeSlots.pop_back();
     } else {
         slot = FSlotCount++;
-        if ((slot >> kPageShift) >= impl.Pages.size()) impl.Pages.push_back(std::make_unique<TEntry[]>(kPageSize));
+        if ((slot >> kPageShift) >= impl.Pages.size()) impl.AddPage();
     }
     TEntry& e = EntryAt(slot);
     e.TextPos = impl.StoreText(text);
@@ -212,7 +237,7 @@ void TSST::Reserve(uint32_t count) {
     TImpl& impl = *FImpl;
     size_t buckets = impl.Buckets.size();
     while (uint64_t(count) * 4 > uint64_t(buckets) * 3) buckets *= 2;
-    if (buckets > impl.Buckets.size()) impl.Rehash(buckets);
+    if (buckets > impl.Buckets.size()) impl.Rehash(buckets, FSlotCount);
 }
 
 void TSST::AddRef(uint32_t slot) {
@@ -230,7 +255,7 @@ void TSST::Release(uint32_t slot) {
     while (impl.Buckets[b].Slot != slot) b = (b + 1) & mask;
     uint32_t hole = b;
     for (uint32_t next = (hole + 1) & mask; impl.Buckets.Tags[next] != 0; next = (next + 1) & mask) {
-        uint32_t home = impl.Buckets[next].Hash & mask;
+        uint32_t home = impl.HashOfEntry(impl.Buckets[next].Slot) & mask;
         bool movable = (next > hole) ? (home <= hole || home > next) : (home <= hole && home > next);
         if (movable) {
             impl.Buckets[hole] = impl.Buckets[next];

@@ -31,6 +31,11 @@ public:
     // Finds or adds the entry; increments its reference count; returns its slot.
     // Runs must be sorted by FirstChar without duplicates.
     uint32_t Add(std::u16string_view text, std::span<const TSSTRun> runs = {});
+    // Hash of a text without runs for AddPrepared; starts loading what its look-up reads, so that
+    // the caller's work in between hides the wait.
+    uint32_t PrepareAdd(std::u16string_view text) const;
+    // Add of a text without runs, with the hash PrepareAdd gave for it.
+    uint32_t AddPrepared(std::u16string_view text, uint32_t hash);
     // Slot of an equal entry, or kNoEntry.
     uint32_t Find(std::u16string_view text, std::span<const TSSTRun> runs = {}) const;
     void AddRef(uint32_t slot);
@@ -66,6 +71,7 @@ private:
     uint32_t FLiveCount = 0;
     const TEntry& EntryAt(uint32_t slot) const;
     uint32_t FindHashed(std::u16string_view text, std::span<const TSSTRun> runs, uint32_t hash) const;
+    uint32_t AddHashed(std::u16string_view text, std::span<const TSSTRun> runs, uint32_t hash);
     TEntry& EntryAt(uint32_t slot);
 };
 

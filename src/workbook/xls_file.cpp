@@ -148,6 +148,9 @@ void TXlsFile::SetCellValue(int row, int col, const TRichString& value, int form
         SetCellValue(row, col, TCellValue::Empty(), formatIndex);
         return;
     }
+    TSST& sst = FWorkbook->Globals.SST;
+    const bool plain = value.Runs.empty();
+    const uint32_t hash = plain ? sst.PrepareAdd(value.Text) : 0;
     CheckRow(row);
     CheckCol(col);
     TSheet& sheet = Active();
@@ -160,7 +163,7 @@ void TXlsFile::SetCellValue(int row, int col, const TRichString& value, int form
         const TCell* existing = sheet.Cells.Find(r, c);
         xf = existing ? existing->FormatIndex : static_cast<uint32_t>(DefaultFormat(sheet, r, c));
     }
-    uint32_t slot = StoreRichString(value);
+    uint32_t slot = plain ? sst.AddPrepared(value.Text, hash) : StoreRichString(value);
     FModified = true;
     sheet.Cells.SetCell(r, TCell::MakeString(c, xf, slot), sheet.DefaultRowHeight, FWorkbook->Globals.SST);
 }

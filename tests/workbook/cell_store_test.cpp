@@ -243,7 +243,9 @@ TEST(SharedStrings, RandomAddsAndReleasesAgreeWithASimpleModel) {
             for (uint32_t i = 0; i < 60; ++i) {
                 auto m = model.find(textOf(i));
                 ASSERT_EQ(sst.Find(textOf(i)), m == model.end() ? TSST::kNoEntry : m->second.first) << step;
-                if (m != model.end()) ASSERT_EQ(sst.RefCount(m->second.first), m->second.second);
+                if (m != model.end()) {
+                    ASSERT_EQ(sst.RefCount(m->second.first), m->second.second);
+                }
             }
         }
     }
