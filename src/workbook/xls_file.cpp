@@ -259,9 +259,17 @@ int TXlsFile::GetColFormat(int col) const {
     return info ? info->FormatIndex : -1;
 }
 
+// The cell's, else the row's, else the column's format, with the arguments checked once.
 int TXlsFile::GetCellVisibleFormat(int row, int col) const {
-    for (int f : {GetCellFormat(row, col), GetRowFormat(row), GetColFormat(col)})
-        if (f != -1) return f;
+    CheckRow(row);
+    CheckCol(col);
+    const TSheet& sheet = Active();
+    if (const TCell* cell = sheet.Cells.Find(row - 1, static_cast<uint16_t>(col - 1));
+        cell && static_cast<int>(cell->FormatIndex) != -1)
+        return static_cast<int>(cell->FormatIndex);
+    if (const TRow* r = sheet.Cells.Row(row - 1); r && r->HasRecord && r->Record.FormatIndex != -1)
+        return r->Record.FormatIndex;
+    if (const TColInfo* info = sheet.Columns.Find(col - 1); info && info->FormatIndex != -1) return info->FormatIndex;
     return 0;
 }
 

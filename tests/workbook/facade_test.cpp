@@ -236,6 +236,32 @@ TEST(Facade, NewCellsTakeTheExistingRowOrColumnFormat) {
     EXPECT_EQ(xls.GetCellFormat(1, 1), bold);
 }
 
+TEST(Facade, VisibleFormatIsTheCellsElseTheRowsElseTheColumns) {
+    TXlsFile xls(1, false);
+    TFlxFormat f = xls.GetFormat(0);
+    f.Font.Size20 = 240;
+    const int rowFormat = xls.AddFormat(f);
+    f.Font.Size20 = 280;
+    const int colFormat = xls.AddFormat(f);
+    f.Font.Size20 = 320;
+    const int cellFormat = xls.AddFormat(f);
+    TSheet& sheet = xls.Workbook().Sheet(0);
+    sheet.Columns.SetColumn(1, 1000, colFormat, 0);                      // column B
+    sheet.Cells.EnsureRow(1, 255).Record.FormatIndex = rowFormat;        // row 2
+    xls.SetCellValue(2, 2, TCellValue::FromNumber(1), cellFormat);
+    xls.SetCellValue(3, 3, TCellValue::FromNumber(1));
+    struct TCase {
+        int Row, Col, Expected;
+    };
+    const TCase cases[] = {
+        {2, 2, cellFormat}, {2, 1, rowFormat}, {2, 3, rowFormat}, {1, 2, colFormat}, {3, 2, colFormat},
+        {3, 3, 0},          {1, 1, 0},
+    };
+    for (const TCase& c : cases) EXPECT_EQ(xls.GetCellVisibleFormat(c.Row, c.Col), c.Expected) << c.Row << "," << c.Col;
+    EXPECT_THROW(xls.GetCellVisibleFormat(0, 1), TCoreError);
+    EXPECT_THROW(xls.GetCellVisibleFormat(1, 16385), TCoreError);
+}
+
 TEST(Facade, RowHeightsAreCappedAndMarkedCustom) {
     TXlsFile xls(1, false);
     xls.SetRowHeight(1, 9000);
