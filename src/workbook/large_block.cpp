@@ -33,7 +33,7 @@ void* TPiecePool::Allocate()
 {
     if (FLeft == 0) {
         const std::size_t pieces = FCount < FHeapPieces ? 1 : std::max<std::size_t>(1, kHugePageBytes / FPieceBytes);
-        FBlocks.reserve(FBlocks.size() + 1);
+        if (FBlocks.size() == FBlocks.capacity()) FBlocks.reserve(std::max<std::size_t>(8, FBlocks.size() * 2));
         FBlocks.push_back(MakeLargeBlock<std::byte>(pieces * FPieceBytes));
         FNext = FBlocks.back().get();
         FLeft = pieces;

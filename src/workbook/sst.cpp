@@ -29,6 +29,12 @@ uint32_t HashOf(std::u16string_view text, std::span<const TSSTRun> runs) {
     return static_cast<uint32_t>(h);
 }
 
+// Room for one more element, so that the push_back after a successful allocation cannot fail.
+template <class TVector>
+void ReserveOneMore(TVector& v) {
+    if (v.size() == v.capacity()) v.reserve(std::max<size_t>(8, v.size() * 2));
+}
+
 bool AnyWide(std::u16string_view text) {
     return std::any_of(text.begin(), text.end(), [](char16_t c) { return c > 0xFF; });
 }
@@ -73,12 +79,15 @@ struct TSST::TImpl {
             Tags.swap(other.Tags);
             std::swap(Count, other.Count);
         }
+        // Keeps the current arrays when the new ones cannot be had.
         void Reset(size_t count) {
-            Data = MakeLargeBlock<TBucket>(count);
-            Tags = MakeLargeBlock<uint8_t>(count);
+            TLargeBlock<TBucket> data = MakeLargeBlock<TBucket>(count);
+            TLargeBlock<uint8_t> tags = MakeLargeBlock<uint8_t>(count);
+            std::uninitialized_fill_n(data.get(), count, TBucket{});
+            std::memset(tags.get(), 0, count);
+            Data = std::move(data);
+            Tags = std::move(tags);
             Count = count;
-            std::uninitialized_fill_n(Data.get(), count, TBucket{});
-            std::memset(Tags.get(), 0, count);
         }
     };
     static uint8_t TagOf(uint32_t hash) { return static_cast<uint8_t>(0x80 | (hash >> 25)); }
@@ -101,7 +110,8 @@ struct TSST::TImpl {
         if (RunFill + units > RunBlockCapacity) {
             if (RunBlocks.size() >= (kNoRuns >> kRunBlockShift)) throw TAdapterError(1, {ToU16(static_cast<long long>(RunBlocks.size()) + 1), ToU16(kNoRuns >> kRunBlockShift)});
             RunBlockCapacity = static_cast<uint32_t>(std::max<size_t>(units, kRunBlockUnits));
-            RunBlocks.reserve(RunBlocks.size() + 1);
+            ReserveOneMore(RunBlocks);
+            ReserveOneMore(LargeRunBlocks);
             if (RunBlockCapacity > kRunBlockUnits) {
                 LargeRunBlocks.push_back(MakeLargeBlock<TSSTRun>(RunBlockCapacity));
                 RunBlocks.push_back(LargeRunBlocks.back().get());
@@ -150,6 +160,7 @@ struct TSST::TImpl {
             if (Entry(slot).RefCount > 0) Place(slot, HashOfEntry(slot));
     }
     void AddPage() {
+        ReserveOneMore(Pages);
         TEntry* page = static_cast<TEntry*>(PagePool.Allocate());
         std::uninitialized_fill_n(page, kPageSize, TEntry{});
         Pages.push_back(page);
@@ -217,8 +228,8 @@ uint32_t TSST::AddHashed(std::u16string_view text, std::span<const TSSTRun> runs
         slot = impl.FreeSlots.back();
         impl.FreeSlots.pop_back();
     } else {
+        if ((FSlotCount >> kPageShift) >= impl.Pages.size()) impl.AddPage();
         slot = FSlotCount++;
-        if ((slot >> kPageShift) >= impl.Pages.size()) impl.AddPage();
     }
     TEntry& e = EntryAt(slot);
     e.TextPos = impl.StoreText(text);
