@@ -34,7 +34,9 @@ void* TPiecePool::Allocate()
     if (FLeft == 0) {
         const std::size_t pieces = FCount < FHeapPieces ? 1 : std::max<std::size_t>(1, kHugePageBytes / FPieceBytes);
         if (FBlocks.size() == FBlocks.capacity()) FBlocks.reserve(std::max<std::size_t>(8, FBlocks.size() * 2));
-        FBlocks.push_back(MakeLargeBlock<std::byte>(pieces * FPieceBytes));
+        // A whole huge page even when the pieces do not fill it exactly.
+        const std::size_t bytes = FCount < FHeapPieces ? FPieceBytes : std::max(pieces * FPieceBytes, kHugePageBytes);
+        FBlocks.push_back(MakeLargeBlock<std::byte>(bytes));
         FNext = FBlocks.back().get();
         FLeft = pieces;
     }
