@@ -1,6 +1,7 @@
 // Save dispatch of TXlsFile: format by argument, extension or last format; written through a
 // temporary file so that a failed save loses nothing.
 #include <algorithm>
+#include <memory>
 
 #include "workbook/errors.h"
 #include "workbook/save_target.h"
@@ -8,6 +9,7 @@
 #include "workbook/xls_file.h"
 #include "xls/xls_workbook_writer.h"
 #include "xlsx/write/xlsx_record_writer.h"
+#include "xlsx/zip/spill_file.h"
 #include "xlsx/zip/zip_errors.h"
 
 namespace varnex {
@@ -89,22 +91,31 @@ void TXlsFile::Save(const std::u16string& fileName, TWorkbookFormat fileFormat, 
     if (format == TWorkbookFormat::Xlsm && StrictXml()) throw TCoreError(203);
     if (format == TWorkbookFormat::Pxl) throw TAdapterError(xlsxerr::SaveFormatNotSupported, {u".pxl"});
 
-    TSaveTarget target(ToUtf8(fileName), AllowOverwritingFiles());
+    auto target = std::make_unique<TSaveTarget>(ToUtf8(fileName), AllowOverwritingFiles());
     MarkSelectedSheets(*this);
     SetModified(false);
     if (format == TWorkbookFormat::Text) {
-        WriteDelimitedText(target.Stream(), *this, delimiter, encoding);
+        WriteDelimitedText(target->Stream(), *this, delimiter, encoding);
     } else if (format == TWorkbookFormat::Xls) {
-        WriteXlsWorkbook(target.Stream(), *this);
+        WriteXlsWorkbook(target->Stream(), *this);
     } else {
         TXlsxSaveOptions options;
         options.MacroEnabled = format == TWorkbookFormat::Xlsm;
         options.Template = IsTemplate();
         TEarlierArchive earlier(FEarlierPackage);
         options.EarlierArchive = earlier.Reader();
-        WriteXlsxPackage(target.Stream(), *this, options);
+        try {
+            WriteXlsxPackage(target->Stream(), *this, options);
+        } catch (const TSpillError&) {
+            // The temporary file of the worksheet thread failed (a full temporary folder, say):
+            // the save starts again on one thread, which needs no such file.
+            target.reset();
+            target = std::make_unique<TSaveTarget>(ToUtf8(fileName), AllowOverwritingFiles());
+            options.SheetThread = TSheetThread::Never;
+            WriteXlsxPackage(target->Stream(), *this, options);
+        }
     }
-    target.Commit();
+    target->Commit();
     SetFileName(fileName);
 }
 

@@ -1,9 +1,11 @@
 // Worksheets written on a second thread: the package is the one a single thread writes, a failure
 // is the single thread's failure, and no thread, spill file or partial file outlives the save.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "workbook/save_target.h"
 #include "workbook/xls_file.h"
 #include "xlsx/write/xlsx_record_writer.h"
+#include "xlsx/zip/spill_file.h"
 #include "xlsx/zip/zip_errors.h"
 #include "xlsx_package_support.h"
 #include "xlsx_test_support.h"
@@ -183,6 +186,38 @@ TEST(XlsxSheetThread, FullDiskRaisesTheWriteErrorAndStopsTheThread)
         EXPECT_ENGINE_ERROR(WriteXlsxPackage(sink, file, Options(TSheetThread::Always)), xlsxerr::FileWriteFailed) << limit;
     }
     EXPECT_EQ(FilesAndThreads(), before);
+}
+
+}  // namespace
+}  // namespace varnex
+
+namespace varnex {
+namespace {
+
+// A worksheet thread whose temporary file fails (a full temporary folder) does not fail the save:
+// it starts again on one thread.
+TEST(XlsxSheetThread, ASaveWhoseSpillFileFailsIsWrittenOnOneThread)
+{
+    TXlsFile file(1, true);
+    FillRows(file, 40000);  // more cells than the thread asks for
+    const fs::path folder = fs::temp_directory_path() / ("spill-failure-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const fs::path path = folder / "book.xlsx";
+    TSpillFile::FailWritesForTesting(true);
+    try {
+        file.Save(path.u16string());
+    } catch (...) {
+        TSpillFile::FailWritesForTesting(false);
+        fs::remove_all(folder);
+        throw;
+    }
+    TSpillFile::FailWritesForTesting(false);
+
+    TXlsFile read;
+    read.Open(path.u16string());
+    EXPECT_EQ(read.GetCellValue(40000, 1).String.Text, u"row 40000");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+    fs::remove_all(folder);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "xlsx/zip/spill_file.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -14,12 +16,24 @@ namespace {
 
 constexpr char SpillName[] = "temporary file";
 
-[[noreturn]] void Fail(int number) { xlsxerr::Raise(number, SpillName, std::strerror(errno)); }
+std::atomic<bool> FailWrites = false;
+
+[[noreturn]] void Fail(int number)
+{
+    throw TSpillError(number, {FromUtf8(SpillName), FromUtf8(std::strerror(errno))});
+}
+
+// The folder of temporary files: TMPDIR when it names one, else the system's.
+const char* TemporaryFolder()
+{
+    const char* folder = std::getenv("TMPDIR");
+    return folder && folder[0] == '/' ? folder : P_tmpdir;
+}
 
 // An unnamed file in the temporary folder; tmpfile() where the file system cannot make one.
 int OpenAnonymous()
 {
-    int fd = ::open(P_tmpdir, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    int fd = ::open(TemporaryFolder(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd >= 0) return fd;
     std::FILE* f = std::tmpfile();
     if (!f) return -1;
@@ -46,8 +60,14 @@ std::size_t TSpillFile::Read(void* buffer, std::size_t count)
     return n;
 }
 
+void TSpillFile::FailWritesForTesting(bool fail) { FailWrites = fail; }
+
 void TSpillFile::Write(const void* buffer, std::size_t count)
 {
+    if (FailWrites && count > 0) {
+        errno = ENOSPC;
+        Fail(xlsxerr::FileWriteFailed);
+    }
     const auto* p = static_cast<const char*>(buffer);
     while (count > 0) {
         const ssize_t n = ::pwrite(FFd, p, count, FPosition);

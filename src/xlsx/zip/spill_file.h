@@ -4,13 +4,20 @@
 // happened to the save.
 #include <cstdint>
 
+#include "workbook/errors.h"
 #include "xlsx/zip/stream.h"
 
 namespace varnex {
 
+// A failure of the temporary file itself, not of the workbook: a save can go on without one.
+class TSpillError : public TAdapterError {
+public:
+    using TAdapterError::TAdapterError;
+};
+
 class TSpillFile : public TStream {
 public:
-    // Fails with adapter error 313 when no temporary file can be made.
+    // Fails with adapter error 313 when no temporary file can be made; every failure is a TSpillError.
     TSpillFile();
     ~TSpillFile() override;
     TSpillFile(const TSpillFile&) = delete;
@@ -25,6 +32,9 @@ public:
     // Reads exactly count bytes at offset without touching the position, so one thread may read
     // what is complete while another appends further on.
     void ReadAt(std::int64_t offset, void* buffer, std::size_t count) const;
+
+    // For tests: while set, every write to a spill file fails as on a full disk.
+    static void FailWritesForTesting(bool fail);
 
 private:
     int FFd = -1;
