@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "workbook/errors.h"
 #include "workbook/sst.h"
@@ -105,7 +106,7 @@ TRow& TCellList::EnsureRow(uint32_t row, uint16_t defaultHeight) {
     return entry;
 }
 
-int TCellList::FindInRow(const std::vector<TCell>& cells, uint16_t col) {
+int TCellList::FindInRow(const TCellArray& cells, uint16_t col) {
     int lo = 0, hi = static_cast<int>(cells.size()) - 1;
     if (hi < 0) return -1;
     int p = std::min<int>(col, hi);
@@ -141,12 +142,28 @@ void TCellList::SetCell(uint32_t row, const TCell& cell, uint16_t defaultHeight,
         cells[p] = cell;
         return;
     }
+    if (cells.capacity() == 0 && cells.get_allocator().Pool != FPool.get()) cells = TCellArray(TCellAllocator(FPool.get()));
     if (cells.size() == cells.capacity())
         cells.reserve(cells.empty() ? std::max<size_t>(4, FLastRowSize) : cells.capacity() * 2);
     int at = -p - 1;
     if (at == static_cast<int>(cells.size())) cells.push_back(cell);
     else cells.insert(cells.begin() + at, cell);
     FLastRowSize = static_cast<uint32_t>(cells.size());
+}
+
+TCellList::TCellList(TCellList&& other) noexcept
+    : FPool(std::move(other.FPool)), FRowBlocks(std::move(other.FRowBlocks)), FRowCount(std::exchange(other.FRowCount, 0)),
+      FFormulas(std::move(other.FFormulas)), FLastRowSize(other.FLastRowSize) {}
+
+TCellList& TCellList::operator=(TCellList&& other) noexcept {
+    if (this != &other) {
+        FRowBlocks = std::move(other.FRowBlocks);
+        FPool = std::move(other.FPool);
+        FRowCount = std::exchange(other.FRowCount, 0);
+        FFormulas = std::move(other.FFormulas);
+        FLastRowSize = other.FLastRowSize;
+    }
+    return *this;
 }
 
 void TCellList::RemoveCell(uint32_t row, uint16_t col, TSST& sst) {
@@ -168,6 +185,7 @@ void TCellList::Clear(TSST& sst) {
     for (uint32_t r = 0; r < FRowCount; ++r)
         for (const auto& c : RowAt(r).Cells) ReleaseValue(c, sst);
     FRowBlocks.clear();
+    FPool = std::make_unique<TCellRowPool>();
     FRowCount = 0;
     FFormulas.clear();
     FLastRowSize = 0;

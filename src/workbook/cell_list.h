@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "workbook/cell_row_pool.h"
 #include "workbook/cell_value.h"
 
 namespace varnex {
@@ -50,6 +51,9 @@ bool Biff8CellLimits();
 uint32_t MaxRowIndex();  // highest 0-based row
 uint32_t MaxColIndex();  // highest 0-based column
 
+// A row's cells, sorted by column.
+using TCellArray = std::vector<TCell, TCellAllocator>;
+
 struct TRowRecord {
     uint16_t Height = 255;     // twips
     bool CustomHeight = false;
@@ -61,12 +65,18 @@ struct TRowRecord {
 struct TRow {
     TRowRecord Record;
     bool HasRecord = false;    // the row was touched (height, format, outline, hidden or a cell)
-    std::vector<TCell> Cells;  // sorted by Column
+    TCellArray Cells;          // sorted by Column
 };
 
 // Dense array of rows indexed by 0-based row number; each row's cells sorted by column.
 class TCellList {
 public:
+    TCellList() = default;
+    TCellList(TCellList&& other) noexcept;
+    // The rows go before the pool their cells live in.
+    TCellList& operator=(TCellList&& other) noexcept;
+    ~TCellList() { FRowBlocks.clear(); }
+
     // Number of row entries (highest touched row + 1).
     uint32_t RowCount() const { return FRowCount; }
     const TRow* Row(uint32_t row) const { return row < FRowCount ? &RowAt(row) : nullptr; }
@@ -74,7 +84,7 @@ public:
     // A row beyond the limits fails with adapter error 37, a column with 38 (SetCell).
     TRow& EnsureRow(uint32_t row, uint16_t defaultHeight);
     // Position of the cell in the row's list, or -(insertion position) - 1.
-    static int FindInRow(const std::vector<TCell>& cells, uint16_t col);
+    static int FindInRow(const TCellArray& cells, uint16_t col);
     const TCell* Find(uint32_t row, uint16_t col) const;
     // Stores a cell (replacing one in place); releases the string of a replaced string cell.
     void SetCell(uint32_t row, const TCell& cell, uint16_t defaultHeight, TSST& sst);
@@ -95,6 +105,7 @@ private:
     TRow& RowAt(uint32_t row) { return FRowBlocks[row >> kRowBlockShift][row & (kRowBlockSize - 1)]; }
     const TRow& RowAt(uint32_t row) const { return FRowBlocks[row >> kRowBlockShift][row & (kRowBlockSize - 1)]; }
 
+    std::unique_ptr<TCellRowPool> FPool = std::make_unique<TCellRowPool>();
     std::vector<std::unique_ptr<TRow[]>> FRowBlocks;
     uint32_t FRowCount = 0;
     std::vector<std::u16string> FFormulas;

@@ -74,7 +74,7 @@ void WriteDelimitedText(TStream& out, const TXlsFile& file, char16_t delimiter, 
     for (std::uint32_t r = 0; any && r <= lastRow; ++r) {
         const TRow* row = sheet.Cells.Row(r);
         int column = 0;
-        for (const TCell& cell : row ? row->Cells : std::vector<TCell>{}) {
+        for (const TCell& cell : row ? row->Cells : TCellArray{}) {
             for (; column < cell.Column; ++column) sink.Put(std::u16string_view(&delimiter, 1));
             std::u16string text;
             switch (cell.Kind) {

@@ -14,8 +14,8 @@ using namespace varnex;
 
 namespace {
 
-std::vector<TCell> RowOf(std::initializer_list<uint16_t> cols) {
-    std::vector<TCell> cells;
+TCellArray RowOf(std::initializer_list<uint16_t> cols) {
+    TCellArray cells;
     for (uint16_t c : cols) cells.push_back(TCell::MakeBlank(c, 0));
     return cells;
 }
@@ -30,7 +30,7 @@ std::vector<uint16_t> Columns(const TCellList& list, uint32_t row) {
 
 TEST(CellStore, InterpolationSearchFindsCellsAndInsertionPoints) {
     struct TCase {
-        std::vector<TCell> Cells;
+        TCellArray Cells;
         uint16_t Col;
         int Expected;  // position, or -(insertion position) - 1
     };
@@ -277,4 +277,41 @@ TEST(CellStore, IndexesBeyondTheLimitsFailWithoutChangingTheStore) {
     EXPECT_EQ(list.RowCount(), 0u);
     list.SetCell(0xFFFFF, TCell::MakeBlank(0x3FFF, 0), 255, sst);
     EXPECT_EQ(list.CellCount(), 1u);
+}
+
+// Rows of every size, grown, shrunk and moved with their list, keep their own cells.
+TEST(CellStore, RowsOfAnySizeKeepTheirCellsThroughRemovalsMovesAndClear) {
+    TSST sst;
+    TCellList list;
+    const auto width = [](uint32_t row) { return static_cast<uint16_t>(row % 90 + 1); };
+    for (uint32_t row = 0; row < 3000; ++row)
+        for (uint16_t col = 0; col < width(row); ++col) list.SetCell(row, TCell::MakeNumber(col, 0, row * 1000.0 + col), 255, sst);
+    for (uint32_t row = 0; row < 3000; row += 3)
+        for (uint16_t col = 0; col < width(row); col += 2) list.RemoveCell(row, col, sst);
+    for (uint32_t row = 0; row < 3000; row += 3)
+        for (uint16_t col = 0; col < width(row); col += 2) list.SetCell(row, TCell::MakeNumber(col, 0, -1.0 * col), 255, sst);
+
+    TCellList moved(std::move(list));
+    TCellList assigned;
+    assigned.SetCell(5, TCell::MakeNumber(1, 0, 1), 255, sst);
+    assigned = std::move(moved);
+    EXPECT_EQ(list.RowCount(), 0u);
+    uint64_t cells = 0;
+    for (uint32_t row = 0; row < 3000; ++row) {
+        const TRow* entry = assigned.Row(row);
+        ASSERT_NE(entry, nullptr);
+        ASSERT_EQ(entry->Cells.size(), width(row)) << row;
+        for (uint16_t col = 0; col < width(row); ++col) {
+            const double expected = row % 3 == 0 && col % 2 == 0 ? -1.0 * col : row * 1000.0 + col;
+            EXPECT_EQ(entry->Cells[col].Column, col);
+            EXPECT_EQ(entry->Cells[col].Number, expected) << row << ' ' << col;
+        }
+        cells += width(row);
+    }
+    EXPECT_EQ(assigned.CellCount(), cells);
+
+    assigned.Clear(sst);
+    EXPECT_EQ(assigned.CellCount(), 0u);
+    assigned.SetCell(2, TCell::MakeNumber(3, 0, 7), 255, sst);
+    EXPECT_EQ(assigned.Find(2, 3)->Number, 7);
 }

@@ -107,7 +107,7 @@ private:
         b.Write(FOut, rid::ROW);
     }
 
-    void WriteCells(std::uint32_t r, const std::vector<TCell>& cells)
+    void WriteCells(std::uint32_t r, const TCellArray& cells)
     {
         std::size_t n = cells.size();
         for (std::size_t i = 0; i < n; ++i) {
@@ -126,7 +126,7 @@ private:
     }
 
     template <typename TPred>
-    static std::size_t RunEnd(const std::vector<TCell>& cells, std::size_t i, TPred pred)
+    static std::size_t RunEnd(const TCellArray& cells, std::size_t i, TPred pred)
     {
         std::size_t j = i;
         std::uint32_t scratch = 0;
@@ -187,7 +187,7 @@ private:
         }
     }
 
-    void WriteMulBlank(std::uint32_t r, const std::vector<TCell>& cells, std::size_t i, std::size_t j)
+    void WriteMulBlank(std::uint32_t r, const TCellArray& cells, std::size_t i, std::size_t j)
     {
         FMulti.Clear();
         FMulti.U16(static_cast<std::uint16_t>(r)).U16(cells[i].Column);
@@ -196,7 +196,7 @@ private:
         WriteRecord(FOut, rid::MULBLANK, FMulti);
     }
 
-    void WriteMulRK(std::uint32_t r, const std::vector<TCell>& cells, std::size_t i, std::size_t j)
+    void WriteMulRK(std::uint32_t r, const TCellArray& cells, std::size_t i, std::size_t j)
     {
         FMulti.Clear();
         FMulti.U16(static_cast<std::uint16_t>(r)).U16(cells[i].Column);
