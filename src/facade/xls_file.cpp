@@ -206,10 +206,8 @@ void TXlsFile::SetCellValue(int row, int col, const TCellValue& value, int forma
             sheet.Cells.SetCell(r, TCell::MakeError(c, xf, value.Error), sheet.DefaultRowHeight, sst);
             break;
         case TCellType::Formula: {
-            auto& formulas = sheet.Cells.Formulas();
-            formulas.push_back(value.Formula);
-            sheet.Cells.SetCell(r, TCell::MakeFormula(c, xf, static_cast<uint32_t>(formulas.size() - 1)),
-                                sheet.DefaultRowHeight, sst);
+            const uint32_t index = sheet.Cells.AddFormula(value.Formula, value.FormulaResult);
+            sheet.Cells.SetCell(r, TCell::MakeFormula(c, xf, index), sheet.DefaultRowHeight, sst);
             break;
         }
         case TCellType::Empty: break;
@@ -228,8 +226,10 @@ TCellValue TXlsFile::GetCellValue(int row, int col) const {
         case TCellKind::Boolean: return TCellValue::FromBoolean(cell->Boolean);
         case TCellKind::Error: return TCellValue::FromError(cell->Error);
         case TCellKind::Formula: {
-            const auto& formulas = Active().Cells.Formulas();
-            return TCellValue::FromFormula(cell->FormulaIndex < formulas.size() ? formulas[cell->FormulaIndex] : u"");
+            const TCellList& cells = Active().Cells;
+            const auto& formulas = cells.Formulas();
+            return TCellValue::FromFormula(cell->FormulaIndex < formulas.size() ? formulas[cell->FormulaIndex] : u"",
+                                           cells.FormulaResult(cell->FormulaIndex));
         }
         case TCellKind::String: {
             TRichString s(std::u16string(g.SST.Text(cell->SSTIndex)));

@@ -152,9 +152,59 @@ void TCellList::SetCell(uint32_t row, const TCell& cell, uint16_t defaultHeight,
     FLastRowSize = static_cast<uint32_t>(cells.size());
 }
 
+uint32_t TCellList::AddFormula(std::u16string text, TFormulaResult result) {
+    const auto index = static_cast<uint32_t>(FFormulas.size());
+    FFormulas.push_back(std::move(text));
+    if (result.Kind != TFormulaResultKind::Empty) {
+        try {
+            FFormulaResults.resize(index + 1);
+            FFormulaResults[index] = std::move(result);
+        } catch (...) {
+            FFormulas.pop_back();
+            throw;
+        }
+    }
+    return index;
+}
+
+const TFormulaResult& TCellList::FormulaResult(uint32_t index) const {
+    static const TFormulaResult none;
+    return index < FFormulaResults.size() ? FFormulaResults[index] : none;
+}
+
+void TCellList::SetFormulaCell(uint32_t row, uint16_t col, uint32_t xf, std::u16string text, TFormulaResult result,
+                               uint16_t defaultHeight, TSST& sst) {
+    if (!text.empty()) {
+        if (col > MaxColIndex()) throw TAdapterError(38, {ToU16(col)});
+        if (row > MaxRowIndex()) throw TAdapterError(37, {ToU16(row)});
+        const uint32_t index = AddFormula(std::move(text), std::move(result));
+        SetCell(row, TCell::MakeFormula(col, xf, index), defaultHeight, sst);
+        return;
+    }
+    switch (result.Kind) {
+        case TFormulaResultKind::Number: SetCell(row, TCell::MakeNumber(col, xf, result.Number), defaultHeight, sst); break;
+        case TFormulaResultKind::Boolean: SetCell(row, TCell::MakeBoolean(col, xf, result.Boolean), defaultHeight, sst); break;
+        case TFormulaResultKind::Error: SetCell(row, TCell::MakeError(col, xf, result.Error), defaultHeight, sst); break;
+        case TFormulaResultKind::String:
+            if (!result.String.empty()) {
+                const uint32_t slot = sst.Add(result.String);
+                try {
+                    SetCell(row, TCell::MakeString(col, xf, slot), defaultHeight, sst);
+                } catch (...) {
+                    sst.Release(slot);
+                    throw;
+                }
+                break;
+            }
+            [[fallthrough]];
+        case TFormulaResultKind::Empty: SetCell(row, TCell::MakeBlank(col, xf), defaultHeight, sst); break;
+    }
+}
+
 TCellList::TCellList(TCellList&& other) noexcept
     : FPool(std::move(other.FPool)), FRowBlocks(std::move(other.FRowBlocks)), FRowCount(std::exchange(other.FRowCount, 0)),
-      FFormulas(std::move(other.FFormulas)), FLastRowSize(other.FLastRowSize) {}
+      FFormulas(std::move(other.FFormulas)), FFormulaResults(std::move(other.FFormulaResults)),
+      FLastRowSize(other.FLastRowSize) {}
 
 TCellList& TCellList::operator=(TCellList&& other) noexcept {
     if (this != &other) {
@@ -162,6 +212,7 @@ TCellList& TCellList::operator=(TCellList&& other) noexcept {
         FPool = std::move(other.FPool);
         FRowCount = std::exchange(other.FRowCount, 0);
         FFormulas = std::move(other.FFormulas);
+        FFormulaResults = std::move(other.FFormulaResults);
         FLastRowSize = other.FLastRowSize;
     }
     return *this;
@@ -189,6 +240,7 @@ void TCellList::Clear(TSST& sst) {
     FPool = std::make_unique<TCellRowPool>();
     FRowCount = 0;
     FFormulas.clear();
+    FFormulaResults.clear();
     FLastRowSize = 0;
 }
 

@@ -94,6 +94,14 @@ public:
     // Formula texts that formula cells point into.
     std::vector<std::u16string>& Formulas() { return FFormulas; }
     const std::vector<std::u16string>& Formulas() const { return FFormulas; }
+    // Adds a formula text with its cached result; returns the index a formula cell points to.
+    uint32_t AddFormula(std::u16string text, TFormulaResult result = {});
+    // Cached result of formula number `index` (Empty when none was stored).
+    const TFormulaResult& FormulaResult(uint32_t index) const;
+    // Stores a formula cell; an empty text (a formula that could not be read) stores the cached result as a
+    // plain value instead.
+    void SetFormulaCell(uint32_t row, uint16_t col, uint32_t xf, std::u16string text, TFormulaResult result,
+                        uint16_t defaultHeight, TSST& sst);
     void Clear(TSST& sst);
     // Heap bytes held by rows and cells (for the benchmark).
     size_t MemoryBytes() const;
@@ -109,6 +117,8 @@ private:
     std::vector<std::unique_ptr<TRow[]>> FRowBlocks;
     uint32_t FRowCount = 0;
     std::vector<std::u16string> FFormulas;
+    // Cached results beside the texts, by formula index; shorter than FFormulas while the tail has none.
+    std::vector<TFormulaResult> FFormulaResults;
     uint32_t FLastRowSize = 0;  // capacity hint for the next new row
 };
 
