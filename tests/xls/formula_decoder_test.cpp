@@ -257,6 +257,21 @@ TEST(FormulaDecoder, DeepExpressionsUseNoRecursion) {
     EXPECT_EQ(text->size(), 1u + 1 + 6000);
 }
 
+TEST(FormulaDecoder, TextsLongerThanTheSpreadsheetLimitAreNotUnderstood) {
+    auto concatenation = [](int parts) {
+        TBytes rgce;
+        for (int i = 0; i < parts; ++i) {
+            rgce = Cat({rgce, Str8(std::string(255, 'x'))});
+            if (i) rgce.push_back(0x08);
+        }
+        return rgce;
+    };
+    const auto fits = biff8::DecodeFormula(concatenation(31), {}, kHost, &kNames);
+    ASSERT_TRUE(fits);
+    EXPECT_EQ(fits->size(), 1u + 31 * 257 + 30);
+    EXPECT_FALSE(biff8::DecodeFormula(concatenation(32), {}, kHost, &kNames));
+}
+
 TEST(FormulaText, SheetNamesAreQuotedWhenAFormulaCouldMisreadThem) {
     const std::pair<std::u16string, std::u16string> cases[] = {
         {u"Sheet1", u"Sheet1"},      {u"My Sheet", u"'My Sheet'"}, {u"It's", u"'It''s'"},

@@ -186,6 +186,39 @@ TEST(FormulaReader, BadRecords) {
     EXPECT_EQ(f.Cells[1].Text, u"=1");
 }
 
+// A long shared text repeated in many small FORMULA records stops at a multiple of the bytes read.
+TEST(FormulaReader, RepeatedTextsAreBoundedByTheInput) {
+    TBytes rgce;
+    for (int i = 0; i < 30; ++i) {
+        rgce.insert(rgce.end(), {0x17, 250, 0x00});
+        rgce.insert(rgce.end(), 250, uint8_t('a' + i % 26));
+        if (i) rgce.push_back(0x08);
+    }
+    TFixture f;
+    uint64_t bytesIn = 0;
+    const TBytes shared = Cat({Range(0, 2999, 0, 0), {0, 0}, WithCce(rgce)});
+    for (uint16_t row = 0; row < 3000; ++row) {
+        const TBytes formula = Formula(row, 0, Double(row), Exp(0, 0));
+        f.Reader.Formula(formula);
+        bytesIn += formula.size() + 4;
+        if (row == 0) {
+            f.Reader.SharedFormula(shared);
+            bytesIn += shared.size() + 4;
+        }
+    }
+    f.Reader.Flush();
+    ASSERT_EQ(f.Cells.size(), 3000u);
+    EXPECT_EQ(f.Cells.front().Text.size(), 1u + 30 * 252 + 29);
+    uint64_t chars = 0, withoutText = 0;
+    for (const auto& c : f.Cells) {
+        chars += c.Text.size();
+        withoutText += c.Text.empty();
+    }
+    EXPECT_LE(chars, bytesIn * TBiff8FormulaReader::kTextCharsPerByte + TBiff8FormulaReader::kTextCharsAllowance);
+    EXPECT_GT(withoutText, 0u);
+    EXPECT_EQ(f.Cells.back().Result, TFormulaResult::FromNumber(2999));
+}
+
 TEST(FormulaModel, FormulaCellsKeepTextAndCachedResult) {
     TXlsFile file(1, true);
     const TCellValue values[] = {
