@@ -9,18 +9,20 @@
 #include <span>
 #include <string>
 
-#include "workbook/errors.h"
+#include "base/errors.h"
 #include "xls/formula/biff8_formula_reader.h"
 
 namespace {
 
 class TFuzzNames : public varnex::TBiff8FormulaNames {
 public:
-    std::u16string ExternSheetText(uint16_t ixti) const override {
+    std::u16string ExternSheetText(uint16_t ixti) const override
+    {
         if (ixti > 3) return {};
         return varnex::biff8::SheetRangeText(u"Sheet 1", ixti ? u"Sheet3" : u"Sheet 1");
     }
-    std::u16string DefinedNameText(uint32_t index) const override {
+    std::u16string DefinedNameText(uint32_t index) const override
+    {
         return index && index < 5 ? std::u16string(index * 60, u'N') : u"";
     }
     std::u16string ExternNameText(uint16_t, uint32_t index) const override { return index == 1 ? u"EDATE" : u""; }
@@ -30,7 +32,8 @@ uint16_t U16(std::span<const uint8_t> d, size_t at) { return uint16_t(d[at] | (d
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     static const TFuzzNames names;
     if (size < 3) return 0;
     const std::span<const uint8_t> input(data, size);
@@ -50,16 +53,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const auto record = input.subspan(pos + 3, length);
             pos += 3 + length;
             switch (kind % 6) {
-                case 0: reader.Formula(record); break;
-                case 1: reader.String(record); break;
-                case 2: reader.SharedFormula(record); break;
-                case 3: reader.Array(record); break;
-                case 4: reader.Table(record); break;
-                default: reader.Flush(); break;
+            case 0: reader.Formula(record); break;
+            case 1: reader.String(record); break;
+            case 2: reader.SharedFormula(record); break;
+            case 3: reader.Array(record); break;
+            case 4: reader.Table(record); break;
+            default: reader.Flush(); break;
             }
         }
         reader.Flush();
-    } catch (const varnex::TEngineError&) {
-    }
+    } catch (const varnex::TEngineError&) {}
     return 0;
 }

@@ -5,26 +5,29 @@
 #include <cstring>
 #include <utility>
 
-#include "base/sheet_limits.h"
 #include "base/errors.h"
+#include "base/sheet_limits.h"
 #include "workbook/sst.h"
 
 namespace varnex {
 
 namespace {
 
-bool FitsRK30(double v) {
+bool FitsRK30(double v)
+{
     if (!(v >= -536870912.0 && v <= 536870911.0)) return false;
     return v == std::floor(v);
 }
 
-bool HasPlainRK(double v) {
+bool HasPlainRK(double v)
+{
     uint64_t bits;
     std::memcpy(&bits, &v, 8);
     return (bits & 0x3FFFFFFFFull) == 0;
 }
 
-void ReleaseValue(const TCell& cell, TSST& sst) {
+void ReleaseValue(const TCell& cell, TSST& sst)
+{
     if (cell.Kind == TCellKind::String) sst.Release(cell.SSTIndex);
 }
 
@@ -39,7 +42,8 @@ bool Biff8CellLimits() { return GBiff8Limits; }
 uint32_t MaxRowIndex() { return (GBiff8Limits ? kXlsMaxRows : kXlsxMaxRows) - 1; }
 uint32_t MaxColIndex() { return GBiff8Limits ? 0xFF : 0x3FFF; }
 
-bool IsRKNumber(double value) {
+bool IsRKNumber(double value)
+{
     if (HasPlainRK(value) || FitsRK30(value)) return true;
     double scaled = value * 100.0;
     if (!std::isfinite(scaled)) return false;
@@ -48,7 +52,8 @@ bool IsRKNumber(double value) {
     return false;
 }
 
-TCell TCell::MakeBlank(uint16_t col, uint32_t xf) {
+TCell TCell::MakeBlank(uint16_t col, uint32_t xf)
+{
     TCell c;
     c.Column = col;
     c.FormatIndex = xf;
@@ -56,7 +61,8 @@ TCell TCell::MakeBlank(uint16_t col, uint32_t xf) {
     return c;
 }
 
-TCell TCell::MakeNumber(uint16_t col, uint32_t xf, double value) {
+TCell TCell::MakeNumber(uint16_t col, uint32_t xf, double value)
+{
     TCell c = MakeBlank(col, xf);
     c.Kind = TCellKind::Number;
     c.Number = value;
@@ -64,38 +70,44 @@ TCell TCell::MakeNumber(uint16_t col, uint32_t xf, double value) {
     return c;
 }
 
-TCell TCell::MakeString(uint16_t col, uint32_t xf, uint32_t sstSlot) {
+TCell TCell::MakeString(uint16_t col, uint32_t xf, uint32_t sstSlot)
+{
     TCell c = MakeBlank(col, xf);
     c.Kind = TCellKind::String;
     c.SSTIndex = sstSlot;
     return c;
 }
 
-TCell TCell::MakeBoolean(uint16_t col, uint32_t xf, bool value) {
+TCell TCell::MakeBoolean(uint16_t col, uint32_t xf, bool value)
+{
     TCell c = MakeBlank(col, xf);
     c.Kind = TCellKind::Boolean;
     c.Boolean = value;
     return c;
 }
 
-TCell TCell::MakeError(uint16_t col, uint32_t xf, TFlxFormulaErrorValue value) {
+TCell TCell::MakeError(uint16_t col, uint32_t xf, TFlxFormulaErrorValue value)
+{
     TCell c = MakeBlank(col, xf);
     c.Kind = TCellKind::Error;
     c.Error = value;
     return c;
 }
 
-TCell TCell::MakeFormula(uint16_t col, uint32_t xf, uint32_t formulaIndex) {
+TCell TCell::MakeFormula(uint16_t col, uint32_t xf, uint32_t formulaIndex)
+{
     TCell c = MakeBlank(col, xf);
     c.Kind = TCellKind::Formula;
     c.FormulaIndex = formulaIndex;
     return c;
 }
 
-TRow& TCellList::EnsureRow(uint32_t row, uint16_t defaultHeight) {
+TRow& TCellList::EnsureRow(uint32_t row, uint16_t defaultHeight)
+{
     if (row > MaxRowIndex()) throw TAdapterError(adapter_error::InvalidRow, {ToU16(row)});
     if (row >= FRowCount) {
-        while ((row >> kRowBlockShift) >= FRowBlocks.size()) FRowBlocks.push_back(std::make_unique<TRow[]>(kRowBlockSize));
+        while ((row >> kRowBlockShift) >= FRowBlocks.size())
+            FRowBlocks.push_back(std::make_unique<TRow[]>(kRowBlockSize));
         for (uint32_t r = FRowCount; r <= row; ++r) RowAt(r).Record.Height = defaultHeight;
         FRowCount = row + 1;
     }
@@ -107,7 +119,8 @@ TRow& TCellList::EnsureRow(uint32_t row, uint16_t defaultHeight) {
     return entry;
 }
 
-int TCellList::FindInRow(const TCellArray& cells, uint16_t col) {
+int TCellList::FindInRow(const TCellArray& cells, uint16_t col)
+{
     int lo = 0, hi = static_cast<int>(cells.size()) - 1;
     if (hi < 0) return -1;
     int p = std::min<int>(col, hi);
@@ -126,14 +139,16 @@ int TCellList::FindInRow(const TCellArray& cells, uint16_t col) {
     return -lo - 1;
 }
 
-const TCell* TCellList::Find(uint32_t row, uint16_t col) const {
+const TCell* TCellList::Find(uint32_t row, uint16_t col) const
+{
     if (row >= FRowCount) return nullptr;
     const auto& cells = RowAt(row).Cells;
     int p = FindInRow(cells, col);
     return p >= 0 ? &cells[p] : nullptr;
 }
 
-void TCellList::SetCell(uint32_t row, const TCell& cell, uint16_t defaultHeight, TSST& sst) {
+void TCellList::SetCell(uint32_t row, const TCell& cell, uint16_t defaultHeight, TSST& sst)
+{
     if (cell.Column > MaxColIndex()) throw TAdapterError(adapter_error::InvalidColumn, {ToU16(cell.Column)});
     TRow& entry = EnsureRow(row, defaultHeight);
     auto& cells = entry.Cells;
@@ -143,7 +158,8 @@ void TCellList::SetCell(uint32_t row, const TCell& cell, uint16_t defaultHeight,
         cells[p] = cell;
         return;
     }
-    if (cells.capacity() == 0 && cells.get_allocator().Pool != FPool.get()) cells = TCellArray(TCellAllocator(FPool.get()));
+    if (cells.capacity() == 0 && cells.get_allocator().Pool != FPool.get())
+        cells = TCellArray(TCellAllocator(FPool.get()));
     if (cells.size() == cells.capacity())
         cells.reserve(cells.empty() ? std::max<size_t>(4, FLastRowSize) : cells.capacity() * 2);
     int at = -p - 1;
@@ -152,7 +168,8 @@ void TCellList::SetCell(uint32_t row, const TCell& cell, uint16_t defaultHeight,
     FLastRowSize = static_cast<uint32_t>(cells.size());
 }
 
-uint32_t TCellList::AddFormula(std::u16string text, TFormulaResult result) {
+uint32_t TCellList::AddFormula(std::u16string text, TFormulaResult result)
+{
     const auto index = static_cast<uint32_t>(FFormulas.size());
     FFormulas.push_back(std::move(text));
     if (result.Kind != TFormulaResultKind::Empty) {
@@ -167,46 +184,52 @@ uint32_t TCellList::AddFormula(std::u16string text, TFormulaResult result) {
     return index;
 }
 
-const TFormulaResult& TCellList::FormulaResult(uint32_t index) const {
+const TFormulaResult& TCellList::FormulaResult(uint32_t index) const
+{
     static const TFormulaResult none;
     return index < FFormulaResults.size() ? FFormulaResults[index] : none;
 }
 
 void TCellList::SetFormulaCell(uint32_t row, uint16_t col, uint32_t xf, std::u16string text, TFormulaResult result,
-                               uint16_t defaultHeight, TSST& sst) {
+                               uint16_t defaultHeight, TSST& sst)
+{
     if (!text.empty()) {
-        if (col > MaxColIndex()) throw TAdapterError(38, {ToU16(col)});
-        if (row > MaxRowIndex()) throw TAdapterError(37, {ToU16(row)});
+        if (col > MaxColIndex()) throw TAdapterError(adapter_error::InvalidColumn, {ToU16(col)});
+        if (row > MaxRowIndex()) throw TAdapterError(adapter_error::InvalidRow, {ToU16(row)});
         const uint32_t index = AddFormula(std::move(text), std::move(result));
         SetCell(row, TCell::MakeFormula(col, xf, index), defaultHeight, sst);
         return;
     }
     switch (result.Kind) {
-        case TFormulaResultKind::Number: SetCell(row, TCell::MakeNumber(col, xf, result.Number), defaultHeight, sst); break;
-        case TFormulaResultKind::Boolean: SetCell(row, TCell::MakeBoolean(col, xf, result.Boolean), defaultHeight, sst); break;
-        case TFormulaResultKind::Error: SetCell(row, TCell::MakeError(col, xf, result.Error), defaultHeight, sst); break;
-        case TFormulaResultKind::String:
-            if (!result.String.empty()) {
-                const uint32_t slot = sst.Add(result.String);
-                try {
-                    SetCell(row, TCell::MakeString(col, xf, slot), defaultHeight, sst);
-                } catch (...) {
-                    sst.Release(slot);
-                    throw;
-                }
-                break;
+    case TFormulaResultKind::Number: SetCell(row, TCell::MakeNumber(col, xf, result.Number), defaultHeight, sst); break;
+    case TFormulaResultKind::Boolean:
+        SetCell(row, TCell::MakeBoolean(col, xf, result.Boolean), defaultHeight, sst);
+        break;
+    case TFormulaResultKind::Error: SetCell(row, TCell::MakeError(col, xf, result.Error), defaultHeight, sst); break;
+    case TFormulaResultKind::String:
+        if (!result.String.empty()) {
+            const uint32_t slot = sst.Add(result.String);
+            try {
+                SetCell(row, TCell::MakeString(col, xf, slot), defaultHeight, sst);
+            } catch (...) {
+                sst.Release(slot);
+                throw;
             }
-            [[fallthrough]];
-        case TFormulaResultKind::Empty: SetCell(row, TCell::MakeBlank(col, xf), defaultHeight, sst); break;
+            break;
+        }
+        [[fallthrough]];
+    case TFormulaResultKind::Empty: SetCell(row, TCell::MakeBlank(col, xf), defaultHeight, sst); break;
     }
 }
 
 TCellList::TCellList(TCellList&& other) noexcept
-    : FPool(std::move(other.FPool)), FRowBlocks(std::move(other.FRowBlocks)), FRowCount(std::exchange(other.FRowCount, 0)),
-      FFormulas(std::move(other.FFormulas)), FFormulaResults(std::move(other.FFormulaResults)),
-      FLastRowSize(other.FLastRowSize) {}
+    : FPool(std::move(other.FPool)), FRowBlocks(std::move(other.FRowBlocks)),
+      FRowCount(std::exchange(other.FRowCount, 0)), FFormulas(std::move(other.FFormulas)),
+      FFormulaResults(std::move(other.FFormulaResults)), FLastRowSize(other.FLastRowSize)
+{}
 
-TCellList& TCellList::operator=(TCellList&& other) noexcept {
+TCellList& TCellList::operator=(TCellList&& other) noexcept
+{
     if (this != &other) {
         FRowBlocks = std::move(other.FRowBlocks);
         FPool = std::move(other.FPool);
@@ -218,7 +241,8 @@ TCellList& TCellList::operator=(TCellList&& other) noexcept {
     return *this;
 }
 
-void TCellList::RemoveCell(uint32_t row, uint16_t col, TSST& sst) {
+void TCellList::RemoveCell(uint32_t row, uint16_t col, TSST& sst)
+{
     if (row >= FRowCount) return;
     auto& cells = RowAt(row).Cells;
     int p = FindInRow(cells, col);
@@ -227,13 +251,15 @@ void TCellList::RemoveCell(uint32_t row, uint16_t col, TSST& sst) {
     cells.erase(cells.begin() + p);
 }
 
-uint64_t TCellList::CellCount() const {
+uint64_t TCellList::CellCount() const
+{
     uint64_t n = 0;
     for (uint32_t r = 0; r < FRowCount; ++r) n += RowAt(r).Cells.size();
     return n;
 }
 
-void TCellList::Clear(TSST& sst) {
+void TCellList::Clear(TSST& sst)
+{
     for (uint32_t r = 0; r < FRowCount; ++r)
         for (const auto& c : RowAt(r).Cells) ReleaseValue(c, sst);
     FRowBlocks.clear();
@@ -244,7 +270,8 @@ void TCellList::Clear(TSST& sst) {
     FLastRowSize = 0;
 }
 
-size_t TCellList::MemoryBytes() const {
+size_t TCellList::MemoryBytes() const
+{
     size_t bytes = FRowBlocks.size() * kRowBlockSize * sizeof(TRow);
     for (uint32_t r = 0; r < FRowCount; ++r) bytes += RowAt(r).Cells.capacity() * sizeof(TCell);
     return bytes;

@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
-#include <memory>
 #include <vector>
 
 #include "workbook/cell_row_pool.h"
@@ -17,16 +17,16 @@ enum class TCellKind : uint8_t { Blank = 0, Number = 1, String = 2, Boolean = 3,
 // One stored cell, 16 bytes. The value field in use depends on Kind.
 struct TCell {
     union {
-        double Number;             // Number
-        uint32_t SSTIndex;         // String: slot in the shared string table
-        bool Boolean;              // Boolean
+        double Number;                // Number
+        uint32_t SSTIndex;            // String: slot in the shared string table
+        bool Boolean;                 // Boolean
         TFlxFormulaErrorValue Error;  // Error
-        uint32_t FormulaIndex;     // Formula: index into the sheet's formula texts
+        uint32_t FormulaIndex;        // Formula: index into the sheet's formula texts
     };
     uint32_t FormatIndex = 0;  // cell format index
     uint16_t Column = 0;       // 0-based
     TCellKind Kind = TCellKind::Blank;
-    uint8_t Flags = 0;         // kCellIsRK
+    uint8_t Flags = 0;  // kCellIsRK
 
     static constexpr uint8_t kCellIsRK = 1;  // number fits the 30-bit compact encoding
 
@@ -55,7 +55,7 @@ uint32_t MaxColIndex();  // highest 0-based column
 using TCellArray = std::vector<TCell, TCellAllocator>;
 
 struct TRowRecord {
-    uint16_t Height = 255;     // twips
+    uint16_t Height = 255;  // twips
     bool CustomHeight = false;
     bool Hidden = false;
     uint8_t OutlineLevel = 0;  // 0..7
@@ -64,8 +64,8 @@ struct TRowRecord {
 
 struct TRow {
     TRowRecord Record;
-    bool HasRecord = false;    // the row was touched (height, format, outline, hidden or a cell)
-    TCellArray Cells;          // sorted by Column
+    bool HasRecord = false;  // the row was touched (height, format, outline, hidden or a cell)
+    TCellArray Cells;        // sorted by Column
 };
 
 // Dense array of rows indexed by 0-based row number; each row's cells sorted by column.

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "workbook/errors.h"
+#include "base/errors.h"
 #include "xls/formula/biff8_formula_decoder.h"
 #include "xls/formula/biff8_functions.h"
 
@@ -17,14 +17,16 @@ namespace {
 using TBytes = std::vector<uint8_t>;
 
 // Token builders: each returns the bytes of one token.
-TBytes Cat(std::initializer_list<TBytes> parts) {
+TBytes Cat(std::initializer_list<TBytes> parts)
+{
     TBytes out;
     for (const TBytes& p : parts) out.insert(out.end(), p.begin(), p.end());
     return out;
 }
 TBytes Le16(uint16_t v) { return {uint8_t(v), uint8_t(v >> 8)}; }
 TBytes Le32(uint32_t v) { return Cat({Le16(uint16_t(v)), Le16(uint16_t(v >> 16))}); }
-TBytes Double(double d) {
+TBytes Double(double d)
+{
     uint64_t bits;
     std::memcpy(&bits, &d, 8);
     TBytes b(8);
@@ -35,16 +37,19 @@ TBytes Int(uint16_t v) { return Cat({{0x1E}, Le16(v)}); }
 TBytes Num(double d) { return Cat({{0x1F}, Double(d)}); }
 TBytes Op(uint8_t id) { return {id}; }
 constexpr uint16_t kRel = 0xC000;  // row and column relative
-TBytes Ref(uint16_t row, uint16_t col, uint16_t flags = kRel, uint8_t id = 0x44) {
+TBytes Ref(uint16_t row, uint16_t col, uint16_t flags = kRel, uint8_t id = 0x44)
+{
     return Cat({{id}, Le16(row), Le16(uint16_t(col | flags))});
 }
-TBytes Area(uint16_t r1, uint16_t r2, uint16_t c1, uint16_t c2, uint16_t flags = kRel, uint8_t id = 0x25) {
+TBytes Area(uint16_t r1, uint16_t r2, uint16_t c1, uint16_t c2, uint16_t flags = kRel, uint8_t id = 0x25)
+{
     return Cat({{id}, Le16(r1), Le16(r2), Le16(uint16_t(c1 | flags)), Le16(uint16_t(c2 | flags))});
 }
 TBytes Func(uint16_t id) { return Cat({{0x41}, Le16(id)}); }
 TBytes FuncVar(uint8_t argc, uint16_t id) { return Cat({{0x42, argc}, Le16(id)}); }
 TBytes Attr(uint8_t flags, uint16_t data = 0) { return Cat({{0x19, flags}, Le16(data)}); }
-TBytes Str8(const std::string& s) {
+TBytes Str8(const std::string& s)
+{
     TBytes b{0x17, uint8_t(s.size()), 0x00};
     for (char c : s) b.push_back(uint8_t(c));
     return b;
@@ -54,16 +59,18 @@ TBytes Str8(const std::string& s) {
 // external name (0, 1) "EDATE".
 class TNames : public TBiff8FormulaNames {
 public:
-    std::u16string ExternSheetText(uint16_t ixti) const override {
+    std::u16string ExternSheetText(uint16_t ixti) const override
+    {
         switch (ixti) {
-            case 0: return biff8::QuoteSheetName(u"Sheet1");
-            case 1: return biff8::QuoteSheetName(u"My Sheet");
-            case 2: return biff8::SheetRangeText(u"Sheet1", u"Sheet3");
-            default: return {};
+        case 0: return biff8::QuoteSheetName(u"Sheet1");
+        case 1: return biff8::QuoteSheetName(u"My Sheet");
+        case 2: return biff8::SheetRangeText(u"Sheet1", u"Sheet3");
+        default: return {};
         }
     }
     std::u16string DefinedNameText(uint32_t index) const override { return index == 1 ? u"Total" : u""; }
-    std::u16string ExternNameText(uint16_t ixti, uint32_t index) const override {
+    std::u16string ExternNameText(uint16_t ixti, uint32_t index) const override
+    {
         return ixti == 0 && index == 1 ? u"EDATE" : u"";
     }
 };
@@ -71,7 +78,8 @@ public:
 const TNames kNames;
 constexpr biff8::TFormulaHost kHost{5, 3, false};  // D6
 
-std::string Decoded(const TBytes& rgce, const TBytes& rgcb = {}, biff8::TFormulaHost host = kHost) {
+std::string Decoded(const TBytes& rgce, const TBytes& rgcb = {}, biff8::TFormulaHost host = kHost)
+{
     auto text = biff8::DecodeFormula(rgce, rgcb, host, &kNames);
     return text ? ToUtf8(*text) : "<not understood>";
 }
@@ -83,7 +91,8 @@ struct TCase {
     TBytes Rgcb = {};
 };
 
-TEST(FormulaDecoder, OperatorsKeepPrecedenceWithMinimalParentheses) {
+TEST(FormulaDecoder, OperatorsKeepPrecedenceWithMinimalParentheses)
+{
     const TCase cases[] = {
         {"sum", Cat({Int(1), Int(2), Op(0x03)}), "=1+2"},
         {"unary minus binds before power", Cat({Int(2), Op(0x13), Int(2), Op(0x07)}), "=-2^2"},
@@ -106,15 +115,14 @@ TEST(FormulaDecoder, OperatorsKeepPrecedenceWithMinimalParentheses) {
         {"division", Cat({Int(6), Int(3), Op(0x06)}), "=6/3"},
         {"concat before compare", Cat({Ref(0, 0), Str8("x"), Op(0x08), Ref(1, 1), Op(0x0B)}), "=A1&\"x\"=B2"},
         {"compare inside concat", Cat({Ref(0, 0), Str8("x"), Ref(1, 1), Op(0x0B), Op(0x08)}), "=A1&(\"x\"=B2)"},
-        {"comparisons", Cat({Int(1), Int(2), Op(0x09), Int(3), Op(0x0A), Int(4), Op(0x0C), Int(5), Op(0x0D),
-                             Int(6), Op(0x0E)}),
+        {"comparisons",
+         Cat({Int(1), Int(2), Op(0x09), Int(3), Op(0x0A), Int(4), Op(0x0C), Int(5), Op(0x0D), Int(6), Op(0x0E)}),
          "=1<2<=3>=4>5<>6"},
         {"range operator", Cat({Ref(0, 0), Ref(1, 1), Op(0x11)}), "=A1:B2"},
         {"intersection", Cat({Area(0, 1, 0, 1), Area(2, 3, 2, 3), Op(0x0F)}), "=A1:B2 C3:D4"},
-        {"union in a function keeps its parentheses",
-         Cat({Ref(0, 0), Ref(0, 1), Op(0x10), Op(0x15), FuncVar(1, 4)}), "=SUM((A1,B1))"},
-        {"union in a function gets parentheses", Cat({Ref(0, 0), Ref(0, 1), Op(0x10), FuncVar(1, 4)}),
+        {"union in a function keeps its parentheses", Cat({Ref(0, 0), Ref(0, 1), Op(0x10), Op(0x15), FuncVar(1, 4)}),
          "=SUM((A1,B1))"},
+        {"union in a function gets parentheses", Cat({Ref(0, 0), Ref(0, 1), Op(0x10), FuncVar(1, 4)}), "=SUM((A1,B1))"},
         {"union of three", Cat({Ref(0, 0), Ref(0, 1), Op(0x10), Ref(0, 2), Op(0x10), Op(0x15)}), "=(A1,B1,C1)"},
         {"union at the top", Cat({Ref(0, 0), Ref(0, 1), Op(0x10)}), "=(A1,B1)"},
         {"range binds before intersection", Cat({Ref(0, 0), Ref(1, 1), Area(1, 2, 1, 2), Op(0x0F), Op(0x11)}),
@@ -123,7 +131,8 @@ TEST(FormulaDecoder, OperatorsKeepPrecedenceWithMinimalParentheses) {
     for (const TCase& c : cases) EXPECT_EQ(Decoded(c.Rgce), c.Expected) << c.What;
 }
 
-TEST(FormulaDecoder, ReferencesAndNames) {
+TEST(FormulaDecoder, ReferencesAndNames)
+{
     const TCase cases[] = {
         {"relative", Ref(0, 0), "=A1"},
         {"absolute", Ref(9, 27, 0), "=$AB$10"},
@@ -159,24 +168,26 @@ TEST(FormulaDecoder, ReferencesAndNames) {
     for (const TCase& c : cases) EXPECT_EQ(Decoded(c.Rgce), c.Expected) << c.What;
 }
 
-TEST(FormulaDecoder, SharedFormulaThreeDReferencesAreRelativeToTheHost) {
+TEST(FormulaDecoder, SharedFormulaThreeDReferencesAreRelativeToTheHost)
+{
     const TBytes rgce = Cat({{0x3A}, Le16(0), Le16(0xFFFF), Le16(kRel | 1)});
     EXPECT_EQ(Decoded(rgce, {}, {5, 3, true}), "=Sheet1!E5");
     EXPECT_EQ(Decoded(rgce, {}, {5, 3, false}), "=Sheet1!B65536");
 }
 
-TEST(FormulaDecoder, FunctionsConstantsAndAttributes) {
+TEST(FormulaDecoder, FunctionsConstantsAndAttributes)
+{
     const TCase cases[] = {
         {"fixed function", Cat({Ref(0, 0), Func(24)}), "=ABS(A1)"},
         {"fixed two arguments", Cat({Num(1.25), Int(1), Func(27)}), "=ROUND(1.25,1)"},
         {"no arguments", Func(19), "=PI()"},
         {"variable function", Cat({Area(0, 2, 0, 0), Int(5), FuncVar(2, 4)}), "=SUM(A1:A3,5)"},
         {"empty argument list", FuncVar(0, 4), "=SUM()"},
-        {"IF with its jumps", Cat({Ref(0, 0), Attr(0x02, 7), Int(1), Attr(0x08, 3), Int(2), Attr(0x08, 3), FuncVar(3, 1)}),
-         "=IF(A1,1,2)"},
+        {"IF with its jumps",
+         Cat({Ref(0, 0), Attr(0x02, 7), Int(1), Attr(0x08, 3), Int(2), Attr(0x08, 3), FuncVar(3, 1)}), "=IF(A1,1,2)"},
         {"CHOOSE with its jump table",
-         Cat({Int(2), Cat({{0x19, 0x04}, Le16(2), Le16(6), Le16(13), Le16(20)}), Str8("a"), Attr(0x08, 9),
-              Str8("b"), Attr(0x08, 2), FuncVar(3, 100)}),
+         Cat({Int(2), Cat({{0x19, 0x04}, Le16(2), Le16(6), Le16(13), Le16(20)}), Str8("a"), Attr(0x08, 9), Str8("b"),
+              Attr(0x08, 2), FuncVar(3, 100)}),
          "=CHOOSE(2,\"a\",\"b\")"},
         {"SUM shortcut", Cat({Area(0, 2, 0, 0), Attr(0x10)}), "=SUM(A1:A3)"},
         {"volatile mark", Cat({Attr(0x01), Func(74)}), "=NOW()"},
@@ -184,7 +195,9 @@ TEST(FormulaDecoder, FunctionsConstantsAndAttributes) {
         {"line break dropped", Cat({Attr(0x40, 0x0106), Int(1)}), "=1"},
         {"missing argument", Cat({Ref(0, 0), Op(0x16), Int(1), FuncVar(3, 1)}), "=IF(A1,,1)"},
         {"string with quote", Str8("say \"hi\""), "=\"say \"\"hi\"\"\""},
-        {"16-bit string", TBytes{0x17, 0x02, 0x01, 0xAC, 0x20, 0x41, 0x00}, "=\"\u20AC" "A\""},
+        {"16-bit string", TBytes{0x17, 0x02, 0x01, 0xAC, 0x20, 0x41, 0x00},
+         "=\"\u20AC"
+         "A\""},
         {"empty string", Str8(""), "=\"\""},
         {"booleans", Cat({{0x1D, 0x01}, {0x1D, 0x00}, FuncVar(2, 36)}), "=AND(TRUE,FALSE)"},
         {"errors", Cat({{0x1C, 0x07}, {0x1C, 0x2A}, Op(0x03)}), "=#DIV/0!+#N/A"},
@@ -200,11 +213,19 @@ TEST(FormulaDecoder, FunctionsConstantsAndAttributes) {
     for (const TCase& c : cases) EXPECT_EQ(Decoded(c.Rgce, c.Rgcb), c.Expected) << c.What;
 }
 
-TEST(FormulaDecoder, ArrayConstantsComeFromTheDataAfterTheExpression) {
+TEST(FormulaDecoder, ArrayConstantsComeFromTheDataAfterTheExpression)
+{
     const TBytes array{0x60, 0, 0, 0, 0, 0, 0, 0};
     // Two columns, two rows: 1, "a""b" / TRUE, #N/A.
-    const TBytes values = Cat({{0x01}, Le16(1), {0x01}, Double(1), {0x02}, Le16(3), {0x00, 'a', '"', 'b'},
-                               {0x04, 0x01, 0, 0, 0, 0, 0, 0, 0}, {0x10, 0x2A, 0, 0, 0, 0, 0, 0, 0}});
+    const TBytes values = Cat({{0x01},
+                               Le16(1),
+                               {0x01},
+                               Double(1),
+                               {0x02},
+                               Le16(3),
+                               {0x00, 'a', '"', 'b'},
+                               {0x04, 0x01, 0, 0, 0, 0, 0, 0, 0},
+                               {0x10, 0x2A, 0, 0, 0, 0, 0, 0, 0}});
     EXPECT_EQ(Decoded(Cat({array, FuncVar(1, 4)}), values), "=SUM({1,\"a\"\"b\";TRUE,#N/A})");
     // Two arrays take their values in order; a MemArea's areas sit before them.
     const TBytes memArea = Cat({{0x26}, Le32(0), Le16(7), Area(0, 1, 0, 1), Op(0x15)});
@@ -213,7 +234,8 @@ TEST(FormulaDecoder, ArrayConstantsComeFromTheDataAfterTheExpression) {
               "=SUM((A1:B2),{2},{3})");
     const TCase broken[] = {
         {"values missing", Cat({array}), "<not understood>", Cat({{0x00}, Le16(0)})},
-        {"declared size beyond the data", Cat({array}), "<not understood>", Cat({{0xFF}, Le16(0xFFFF), {0x01}, Double(1)})},
+        {"declared size beyond the data", Cat({array}), "<not understood>",
+         Cat({{0xFF}, Le16(0xFFFF), {0x01}, Double(1)})},
         {"empty element", Cat({array}), "<not understood>", Cat({{0x00}, Le16(0), TBytes(9, 0)})},
         {"unknown element", Cat({array}), "<not understood>", Cat({{0x00}, Le16(0), {0x03}, TBytes(8, 0)})},
         {"no rgcb", Cat({array}), "<not understood>"},
@@ -221,7 +243,8 @@ TEST(FormulaDecoder, ArrayConstantsComeFromTheDataAfterTheExpression) {
     for (const TCase& c : broken) EXPECT_EQ(Decoded(c.Rgce, c.Rgcb), c.Expected) << c.What;
 }
 
-TEST(FormulaDecoder, WhatItCannotReadIsNotUnderstood) {
+TEST(FormulaDecoder, WhatItCannotReadIsNotUnderstood)
+{
     const TCase cases[] = {
         {"empty", {}, "<not understood>"},
         {"unknown token", Cat({Int(1), {0x18, 0x19}}), "<not understood>"},
@@ -249,7 +272,8 @@ TEST(FormulaDecoder, WhatItCannotReadIsNotUnderstood) {
     EXPECT_FALSE(biff8::DecodeFormula(Cat({{0x23}, Le32(1)}), {}, kHost, nullptr));
 }
 
-TEST(FormulaDecoder, DeepExpressionsUseNoRecursion) {
+TEST(FormulaDecoder, DeepExpressionsUseNoRecursion)
+{
     TBytes rgce = Int(1);
     for (int i = 0; i < 3000; ++i) rgce.push_back(0x15);  // 3,000 nested parentheses
     const auto text = biff8::DecodeFormula(rgce, {}, kHost, &kNames);
@@ -257,7 +281,8 @@ TEST(FormulaDecoder, DeepExpressionsUseNoRecursion) {
     EXPECT_EQ(text->size(), 1u + 1 + 6000);
 }
 
-TEST(FormulaDecoder, TextsLongerThanTheSpreadsheetLimitAreNotUnderstood) {
+TEST(FormulaDecoder, TextsLongerThanTheSpreadsheetLimitAreNotUnderstood)
+{
     auto concatenation = [](int parts) {
         TBytes rgce;
         for (int i = 0; i < parts; ++i) {
@@ -272,13 +297,16 @@ TEST(FormulaDecoder, TextsLongerThanTheSpreadsheetLimitAreNotUnderstood) {
     EXPECT_FALSE(biff8::DecodeFormula(concatenation(32), {}, kHost, &kNames));
 }
 
-TEST(FormulaText, SheetNamesAreQuotedWhenAFormulaCouldMisreadThem) {
+TEST(FormulaText, SheetNamesAreQuotedWhenAFormulaCouldMisreadThem)
+{
     const std::pair<std::u16string, std::u16string> cases[] = {
-        {u"Sheet1", u"Sheet1"},      {u"My Sheet", u"'My Sheet'"}, {u"It's", u"'It''s'"},
-        {u"2019", u"'2019'"},        {u"A1", u"'A1'"},             {u"XFD100", u"'XFD100'"},
-        {u"R1C1", u"'R1C1'"},        {u"R", u"'R'"},               {u"rc", u"'rc'"},
-        {u"Data_2.x", u"Data_2.x"},  {u"ABCD1", u"ABCD1"},         {u"a-b", u"'a-b'"},
-        {u"Résumé", u"Résumé"},      {u"", u"''"},
+        {u"Sheet1", u"Sheet1"}, {u"My Sheet", u"'My Sheet'"},
+        {u"It's", u"'It''s'"},  {u"2019", u"'2019'"},
+        {u"A1", u"'A1'"},       {u"XFD100", u"'XFD100'"},
+        {u"R1C1", u"'R1C1'"},   {u"R", u"'R'"},
+        {u"rc", u"'rc'"},       {u"Data_2.x", u"Data_2.x"},
+        {u"ABCD1", u"ABCD1"},   {u"a-b", u"'a-b'"},
+        {u"Résumé", u"Résumé"}, {u"", u"''"},
     };
     for (const auto& [name, quoted] : cases) EXPECT_EQ(biff8::QuoteSheetName(name), quoted) << ToUtf8(name);
     EXPECT_EQ(biff8::SheetRangeText(u"Jan", u"Mar"), u"Jan:Mar");
@@ -290,7 +318,8 @@ TEST(FormulaText, SheetNamesAreQuotedWhenAFormulaCouldMisreadThem) {
     EXPECT_EQ(biff8::ColumnText(16383), u"XFD");
 }
 
-TEST(FunctionTable, IsSortedAndConsistent) {
+TEST(FunctionTable, IsSortedAndConsistent)
+{
     const auto all = biff8::Biff8Functions();
     ASSERT_GT(all.size(), 200u);
     for (size_t i = 0; i < all.size(); ++i) {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "base/errors.h"
+#include "facade/xls_file.h"
 #include "workbook/cell_list.h"
-#include "workbook/errors.h"
 #include "workbook/sst.h"
-#include "workbook/xls_file.h"
 #include "xls/formula/biff8_formula_reader.h"
 
 namespace varnex {
@@ -18,13 +18,15 @@ namespace {
 
 using TBytes = std::vector<uint8_t>;
 
-TBytes Cat(std::initializer_list<TBytes> parts) {
+TBytes Cat(std::initializer_list<TBytes> parts)
+{
     TBytes out;
     for (const TBytes& p : parts) out.insert(out.end(), p.begin(), p.end());
     return out;
 }
 TBytes Le16(uint16_t v) { return {uint8_t(v), uint8_t(v >> 8)}; }
-TBytes Double(double d) {
+TBytes Double(double d)
+{
     uint64_t bits;
     std::memcpy(&bits, &d, 8);
     TBytes b(8);
@@ -34,7 +36,8 @@ TBytes Double(double d) {
 TBytes Special(uint8_t kind, uint8_t value = 0) { return {kind, 0, value, 0, 0, 0, 0xFF, 0xFF}; }
 TBytes WithCce(const TBytes& rgce) { return Cat({Le16(uint16_t(rgce.size())), rgce}); }
 
-TBytes Formula(uint16_t row, uint16_t col, const TBytes& value, const TBytes& rgce, uint16_t xf = 15) {
+TBytes Formula(uint16_t row, uint16_t col, const TBytes& value, const TBytes& rgce, uint16_t xf = 15)
+{
     return Cat({Le16(row), Le16(col), Le16(xf), value, Le16(0), {0, 0, 0, 0}, WithCce(rgce)});
 }
 TBytes Exp(uint16_t row, uint16_t col) { return Cat({{0x01}, Le16(row), Le16(col)}); }
@@ -58,7 +61,8 @@ struct TFixture {
     TBiff8FormulaReader Reader{Names, [this](TBiff8FormulaCell&& c) { Cells.push_back(std::move(c)); }};
 };
 
-TEST(FormulaReader, CachedResultsOfEveryKind) {
+TEST(FormulaReader, CachedResultsOfEveryKind)
+{
     TFixture f;
     f.Reader.Formula(Formula(0, 0, Double(2.5), Cat({Int(1), Int(2), kAdd})));
     EXPECT_TRUE(f.Reader.HasPending());
@@ -89,7 +93,8 @@ TEST(FormulaReader, CachedResultsOfEveryKind) {
     EXPECT_EQ(f.Cells[7].Row, 7);
 }
 
-TEST(FormulaReader, SharedFormulaIsDecodedRelativeToEachCell) {
+TEST(FormulaReader, SharedFormulaIsDecodedRelativeToEachCell)
+{
     TFixture f;
     const TBytes shared = Cat({Range(1, 3, 1, 1), {0, 3}, WithCce(Cat({RefN(-1, -1), Int(1), kAdd}))});
     f.Reader.Formula(Formula(1, 1, Double(1), Exp(1, 1)));
@@ -108,7 +113,8 @@ TEST(FormulaReader, SharedFormulaIsDecodedRelativeToEachCell) {
     EXPECT_EQ(f.Cells[4].Text, u"");
 }
 
-TEST(FormulaReader, StringMayFollowTheSharedFormula) {
+TEST(FormulaReader, StringMayFollowTheSharedFormula)
+{
     TFixture f;
     f.Reader.Formula(Formula(0, 2, Special(0), Exp(0, 2)));
     f.Reader.SharedFormula(Cat({Range(0, 1, 2, 2), {0, 2}, WithCce(RefN(0, -2))}));
@@ -119,7 +125,8 @@ TEST(FormulaReader, StringMayFollowTheSharedFormula) {
     EXPECT_EQ(f.Cells[0].Result, TFormulaResult::FromString(u"z"));
 }
 
-TEST(FormulaReader, ArrayFormulaTextGoesToEveryCellOfItsRange) {
+TEST(FormulaReader, ArrayFormulaTextGoesToEveryCellOfItsRange)
+{
     TFixture f;
     const TBytes rgce = Cat({{0x65}, Le16(0), Le16(1), Le16(0xC000), Le16(0xC000), Int(2), {0x05}});
     f.Reader.Formula(Formula(0, 1, Double(2), Exp(0, 1)));
@@ -132,7 +139,8 @@ TEST(FormulaReader, ArrayFormulaTextGoesToEveryCellOfItsRange) {
     EXPECT_EQ(f.Cells[1].Result, TFormulaResult::FromNumber(4));
 }
 
-TEST(FormulaReader, DataTablesShowTheirInputCells) {
+TEST(FormulaReader, DataTablesShowTheirInputCells)
+{
     struct TCase {
         uint16_t Flags;
         const char16_t* Text;
@@ -156,7 +164,8 @@ TEST(FormulaReader, DataTablesShowTheirInputCells) {
     }
 }
 
-TEST(FormulaReader, BadRecords) {
+TEST(FormulaReader, BadRecords)
+{
     TFixture f;
     auto adapterError = [](auto&& action) {
         try {
@@ -166,15 +175,21 @@ TEST(FormulaReader, BadRecords) {
         }
         return -1;
     };
-    EXPECT_EQ(adapterError([&] { f.Reader.Formula(TBytes(21, 0)); }), 4);
+    EXPECT_EQ(adapterError([&] { f.Reader.Formula(TBytes(21, 0)); }), adapter_error::FileInvalid);
     // A cce beyond the record keeps the cached result only.
     TBytes cut = Formula(0, 0, Double(3), Int(1));
     cut.pop_back();
     f.Reader.Formula(cut);
     f.Reader.Formula(Formula(1, 0, Special(0), Int(1)));
-    EXPECT_EQ(adapterError([&] { f.Reader.String(Cat({Le16(4), {0x00}, {'a', 'b', 'c'}})); }), 14);
-    EXPECT_EQ(adapterError([&] { f.Reader.String(Cat({Le16(2), {0x01}, {'a', 0, 'b'}})); }), 14);
-    EXPECT_EQ(adapterError([&] { f.Reader.String(TBytes{1, 0}); }), 14);
+    EXPECT_EQ(adapterError([&] {
+                  f.Reader.String(Cat({Le16(4), {0x00}, {'a', 'b', 'c'}}));
+              }),
+              adapter_error::RecordReadError);
+    EXPECT_EQ(adapterError([&] {
+                  f.Reader.String(Cat({Le16(2), {0x01}, {'a', 0, 'b'}}));
+              }),
+              adapter_error::RecordReadError);
+    EXPECT_EQ(adapterError([&] { f.Reader.String(TBytes{1, 0}); }), adapter_error::RecordReadError);
     // Short SHRFMLA, ARRAY and TABLE records are ignored; the cell keeps its cached result.
     f.Reader.SharedFormula(TBytes(9, 0));
     f.Reader.Array(TBytes(13, 0));
@@ -187,7 +202,8 @@ TEST(FormulaReader, BadRecords) {
 }
 
 // A long shared text repeated in many small FORMULA records stops at a multiple of the bytes read.
-TEST(FormulaReader, RepeatedTextsAreBoundedByTheInput) {
+TEST(FormulaReader, RepeatedTextsAreBoundedByTheInput)
+{
     TBytes rgce;
     for (int i = 0; i < 30; ++i) {
         rgce.insert(rgce.end(), {0x17, 250, 0x00});
@@ -219,7 +235,8 @@ TEST(FormulaReader, RepeatedTextsAreBoundedByTheInput) {
     EXPECT_EQ(f.Cells.back().Result, TFormulaResult::FromNumber(2999));
 }
 
-TEST(FormulaModel, FormulaCellsKeepTextAndCachedResult) {
+TEST(FormulaModel, FormulaCellsKeepTextAndCachedResult)
+{
     TXlsFile file(1, true);
     const TCellValue values[] = {
         TCellValue::FromFormula(u"=A1+1", TFormulaResult::FromNumber(3)),
@@ -237,7 +254,8 @@ TEST(FormulaModel, FormulaCellsKeepTextAndCachedResult) {
     EXPECT_EQ(file.GetCellValue(1, 2).FormulaResult, TFormulaResult{});
 }
 
-TEST(FormulaModel, ReadFormulaCellsWithoutTextKeepTheirCachedValue) {
+TEST(FormulaModel, ReadFormulaCellsWithoutTextKeepTheirCachedValue)
+{
     TSST sst;
     TCellList cells;
     cells.SetFormulaCell(0, 0, 3, u"=B1", TFormulaResult::FromNumber(1), 255, sst);

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <utility>
 
-#include "workbook/errors.h"
+#include "base/errors.h"
 
 namespace varnex {
 
@@ -23,7 +23,8 @@ constexpr uint16_t kTableSecondDeleted = 0x0020;
 uint16_t U16(std::span<const uint8_t> d, size_t at) { return uint16_t(d[at] | (d[at + 1] << 8)); }
 
 // The 8-byte FormulaValue: a double, or a marker 0xFFFF in bytes 6-7 with the kind in byte 0.
-TFormulaResult CachedResult(std::span<const uint8_t> v, bool& awaitsString) {
+TFormulaResult CachedResult(std::span<const uint8_t> v, bool& awaitsString)
+{
     awaitsString = false;
     if (U16(v, 6) != 0xFFFF) {
         uint64_t bits = 0;
@@ -34,18 +35,19 @@ TFormulaResult CachedResult(std::span<const uint8_t> v, bool& awaitsString) {
         return TFormulaResult::FromNumber(d);
     }
     switch (v[0]) {
-        case 0: awaitsString = true; return TFormulaResult::FromString(u"");
-        case 1: return TFormulaResult::FromBoolean(v[2] != 0);
-        case 2:
-            if (biff8::BiffErrorText(v[2]).empty()) return {};
-            return TFormulaResult::FromError(static_cast<TFlxFormulaErrorValue>(v[2]));
-        case 3: return TFormulaResult::FromString(u"");  // an empty text
-        default: return {};
+    case 0: awaitsString = true; return TFormulaResult::FromString(u"");
+    case 1: return TFormulaResult::FromBoolean(v[2] != 0);
+    case 2:
+        if (biff8::BiffErrorText(v[2]).empty()) return {};
+        return TFormulaResult::FromError(static_cast<TFlxFormulaErrorValue>(v[2]));
+    case 3: return TFormulaResult::FromString(u"");  // an empty text
+    default: return {};
     }
 }
 
 // The rgce of `cce` bytes from `at`, and everything after it as rgcb; nothing when cce passes the end.
-bool SplitExpression(std::span<const uint8_t> data, size_t at, std::vector<uint8_t>& rgce, std::vector<uint8_t>& rgcb) {
+bool SplitExpression(std::span<const uint8_t> data, size_t at, std::vector<uint8_t>& rgce, std::vector<uint8_t>& rgcb)
+{
     const size_t cce = U16(data, at - 2);
     if (cce > data.size() - at) return false;
     rgce.assign(data.begin() + at, data.begin() + at + cce);
@@ -53,21 +55,23 @@ bool SplitExpression(std::span<const uint8_t> data, size_t at, std::vector<uint8
     return true;
 }
 
-std::u16string TableInput(std::span<const uint8_t> d, size_t at, bool deleted) {
+std::u16string TableInput(std::span<const uint8_t> d, size_t at, bool deleted)
+{
     if (deleted) return u"#REF!";
     return biff8::CellReferenceText(U16(d, at), U16(d, at + 2) & 0xFF, true, true);
 }
 
 }  // namespace
 
-TBiff8FormulaReader::TBiff8FormulaReader(const TBiff8FormulaNames& names,
-                                         std::function<void(TBiff8FormulaCell&&)> emit)
-    : FNames(names), FEmit(std::move(emit)) {}
+TBiff8FormulaReader::TBiff8FormulaReader(const TBiff8FormulaNames& names, std::function<void(TBiff8FormulaCell&&)> emit)
+    : FNames(names), FEmit(std::move(emit))
+{}
 
-void TBiff8FormulaReader::Formula(std::span<const uint8_t> data) {
+void TBiff8FormulaReader::Formula(std::span<const uint8_t> data)
+{
     Flush();
     FBytesIn += data.size() + 4;
-    if (data.size() < kFormulaFixedSize) throw TAdapterError(4);
+    if (data.size() < kFormulaFixedSize) throw TAdapterError(adapter_error::FileInvalid);
     TPending p;
     p.Cell.Row = U16(data, 0);
     p.Cell.Col = U16(data, 2);
@@ -78,33 +82,38 @@ void TBiff8FormulaReader::Formula(std::span<const uint8_t> data) {
     FPending = std::move(p);
 }
 
-void TBiff8FormulaReader::String(std::span<const uint8_t> data) {
+void TBiff8FormulaReader::String(std::span<const uint8_t> data)
+{
     FBytesIn += data.size() + 4;
-    if (data.size() < 3) throw TAdapterError(14);
+    if (data.size() < 3) throw TAdapterError(adapter_error::RecordReadError);
     const size_t cch = U16(data, 0);
     const bool wide = data[2] & 1;
-    if ((wide ? cch * 2 : cch) > data.size() - 3) throw TAdapterError(14);
+    if ((wide ? cch * 2 : cch) > data.size() - 3) throw TAdapterError(adapter_error::RecordReadError);
     std::u16string text(cch, u'\0');
     for (size_t i = 0; i < cch; ++i) text[i] = wide ? char16_t(U16(data, 3 + 2 * i)) : char16_t(data[3 + i]);
     StringText(std::move(text));
 }
 
-void TBiff8FormulaReader::StringText(std::u16string text) {
+void TBiff8FormulaReader::StringText(std::u16string text)
+{
     if (!FPending || !FPending->AwaitsString) return;
     FPending->Cell.Result = TFormulaResult::FromString(std::move(text));
     FPending->AwaitsString = false;
 }
 
-std::vector<uint32_t> TBiff8FormulaReader::AnchorKeys(const TRange& range) const {
+std::vector<uint32_t> TBiff8FormulaReader::AnchorKeys(const TRange& range) const
+{
     std::vector<uint32_t> keys{Key(range.FirstRow, range.FirstCol)};
     if (FPending) {
-        if (const auto anchor = biff8::FormulaAnchor(FPending->Rgce); anchor && Key(anchor->Row, anchor->Col) != keys[0])
+        if (const auto anchor = biff8::FormulaAnchor(FPending->Rgce);
+            anchor && Key(anchor->Row, anchor->Col) != keys[0])
             keys.push_back(Key(anchor->Row, anchor->Col));
     }
     return keys;
 }
 
-void TBiff8FormulaReader::SharedFormula(std::span<const uint8_t> data) {
+void TBiff8FormulaReader::SharedFormula(std::span<const uint8_t> data)
+{
     FBytesIn += data.size() + 4;
     if (!FPending || data.size() < kSharedFixedSize) return;
     TShared s;
@@ -113,7 +122,8 @@ void TBiff8FormulaReader::SharedFormula(std::span<const uint8_t> data) {
     for (uint32_t key : AnchorKeys(s.Range)) FShared[key] = s;
 }
 
-void TBiff8FormulaReader::Array(std::span<const uint8_t> data) {
+void TBiff8FormulaReader::Array(std::span<const uint8_t> data)
+{
     FBytesIn += data.size() + 4;
     if (!FPending || data.size() < kArrayFixedSize) return;
     TFixedText a;
@@ -127,7 +137,8 @@ void TBiff8FormulaReader::Array(std::span<const uint8_t> data) {
 }
 
 // A data table shows as TABLE(row input, column input), with the missing input left empty.
-void TBiff8FormulaReader::Table(std::span<const uint8_t> data) {
+void TBiff8FormulaReader::Table(std::span<const uint8_t> data)
+{
     FBytesIn += data.size() + 4;
     if (!FPending || data.size() < kTableSize) return;
     TFixedText t;
@@ -136,14 +147,13 @@ void TBiff8FormulaReader::Table(std::span<const uint8_t> data) {
     const std::u16string first = TableInput(data, 8, flags & kTableFirstDeleted);
     if (flags & kTableTwoInputs)
         t.Text = u"=TABLE(" + first + u"," + TableInput(data, 12, flags & kTableSecondDeleted) + u")";
-    else if (flags & kTableRowInput)
-        t.Text = u"=TABLE(" + first + u",)";
-    else
-        t.Text = u"=TABLE(," + first + u")";
+    else if (flags & kTableRowInput) t.Text = u"=TABLE(" + first + u",)";
+    else t.Text = u"=TABLE(," + first + u")";
     for (uint32_t key : AnchorKeys(t.Range)) FTables[key] = t;
 }
 
-std::u16string TBiff8FormulaReader::Resolve(const TPending& p) const {
+std::u16string TBiff8FormulaReader::Resolve(const TPending& p) const
+{
     const uint16_t row = p.Cell.Row, col = p.Cell.Col;
     const auto anchor = biff8::FormulaAnchor(p.Rgce);
     if (!anchor) return biff8::DecodeFormula(p.Rgce, p.Rgcb, {row, col, false}, &FNames).value_or(u"");
@@ -152,13 +162,15 @@ std::u16string TBiff8FormulaReader::Resolve(const TPending& p) const {
         const auto t = FTables.find(key);
         return t != FTables.end() && t->second.Range.Contains(row, col) ? t->second.Text : u"";
     }
-    if (const auto a = FArrays.find(key); a != FArrays.end() && a->second.Range.Contains(row, col)) return a->second.Text;
+    if (const auto a = FArrays.find(key); a != FArrays.end() && a->second.Range.Contains(row, col))
+        return a->second.Text;
     if (const auto s = FShared.find(key); s != FShared.end() && s->second.Range.Contains(row, col))
         return biff8::DecodeFormula(s->second.Rgce, s->second.Rgcb, {row, col, true}, &FNames).value_or(u"");
     return u"";
 }
 
-void TBiff8FormulaReader::Flush() {
+void TBiff8FormulaReader::Flush()
+{
     if (!FPending) return;
     TPending p = std::move(*FPending);
     FPending.reset();

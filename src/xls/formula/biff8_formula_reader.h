@@ -57,7 +57,8 @@ public:
 private:
     struct TRange {
         uint16_t FirstRow = 0, LastRow = 0, FirstCol = 0, LastCol = 0;
-        bool Contains(uint16_t row, uint16_t col) const {
+        bool Contains(uint16_t row, uint16_t col) const
+        {
             return row >= FirstRow && row <= LastRow && col >= FirstCol && col <= LastCol;
         }
     };

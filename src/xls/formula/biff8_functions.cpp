@@ -264,13 +264,15 @@ char16_t Upper(char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 32) : 
 
 std::span<const TBiff8Function> Biff8Functions() { return kFunctions; }
 
-const TBiff8Function* Biff8FunctionById(uint16_t id) {
+const TBiff8Function* Biff8FunctionById(uint16_t id)
+{
     const auto it = std::lower_bound(std::begin(kFunctions), std::end(kFunctions), id,
                                      [](const TBiff8Function& f, uint16_t v) { return f.Id < v; });
     return it != std::end(kFunctions) && it->Id == id ? &*it : nullptr;
 }
 
-const TBiff8Function* Biff8FunctionByName(std::u16string_view name) {
+const TBiff8Function* Biff8FunctionByName(std::u16string_view name)
+{
     for (const TBiff8Function& f : kFunctions) {
         if (f.Name.size() != name.size()) continue;
         if (std::equal(f.Name.begin(), f.Name.end(), name.begin(),

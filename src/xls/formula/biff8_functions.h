@@ -11,14 +11,15 @@ struct TBiff8Function {
     std::string_view Name;  // upper-case, as formulas show it
     uint8_t MinArgs;
     uint8_t MaxArgs;
-    char ReturnClass;        // 'R' reference, 'V' value, 'A' array
-    std::string_view Params; // class of each parameter ('R', 'V', 'A'); the last one repeats
-    bool Volatile;           // formulas calling it are marked volatile (PtgAttr semi)
+    char ReturnClass;         // 'R' reference, 'V' value, 'A' array
+    std::string_view Params;  // class of each parameter ('R', 'V', 'A'); the last one repeats
+    bool Volatile;            // formulas calling it are marked volatile (PtgAttr semi)
 
     // Functions with a fixed argument count are called with PtgFunc, the others with PtgFuncVar.
     bool FixedArgs() const { return MinArgs == MaxArgs; }
     // Class of parameter `index` (0-based).
-    char ParamClass(unsigned index) const {
+    char ParamClass(unsigned index) const
+    {
         if (Params.empty()) return 'V';
         return Params[index < Params.size() ? index : Params.size() - 1];
     }
