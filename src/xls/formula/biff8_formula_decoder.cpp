@@ -117,6 +117,7 @@ public:
     std::optional<std::u16string> Run()
     {
         while (!FFailed && !FCe.AtEnd()) Token(FCe.U8());
+        if (FFailed) return std::nullopt;
         if (FFailed || FCe.Failed() || FCb.Failed() || FStack.size() != 1) return std::nullopt;
         return u"=" + Take(false).Text;
     }
@@ -124,7 +125,11 @@ public:
 private:
     void Fail() { FFailed = true; }
 
-    void Push(std::u16string text, uint8_t prec = kPrimary) { FStack.push_back({std::move(text), prec}); }
+    void Push(std::u16string text, uint8_t prec = kPrimary)
+    {
+        if (text.size() > kMaxFormulaTextLength) return Fail();
+        FStack.push_back({std::move(text), prec});
+    }
 
     // The top operand; a union gets its parentheses unless a union or parenthesis consumes it.
     TOperand Take(bool unionAllowed)
@@ -424,7 +429,8 @@ private:
 
 bool IsPlainNameChar(char16_t c)
 {
-    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'.';
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'.' ||
+           c >= 0x80;
 }
 
 bool IsLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }

@@ -33,9 +33,13 @@ struct TFormulaHost {
     bool Shared = false;
 };
 
+// Longest formula text the decoder gives, the spreadsheet's own limit; a longer one is not understood.
+constexpr size_t kMaxFormulaTextLength = 8192;
+
 // "=..." text of a parsed expression; nullopt when a token is not understood, the expression is malformed,
-// or a name or sheet it needs cannot be resolved. `names` may be null (then 3-D references give #REF! and
-// names are not understood). Never throws for bad bytes and never reads outside the two spans.
+// a name or sheet it needs cannot be resolved, or the text would pass kMaxFormulaTextLength. `names` may be null (then
+// 3-D references give #REF! and names are not understood). Never throws for bad bytes and never reads outside the two
+// spans.
 std::optional<std::u16string> DecodeFormula(std::span<const uint8_t> rgce, std::span<const uint8_t> rgcb,
                                             TFormulaHost host, const TBiff8FormulaNames* names);
 

@@ -70,6 +70,7 @@ TBiff8FormulaReader::TBiff8FormulaReader(const TBiff8FormulaNames& names, std::f
 void TBiff8FormulaReader::Formula(std::span<const uint8_t> data)
 {
     Flush();
+    FBytesIn += data.size() + 4;
     if (data.size() < kFormulaFixedSize) throw TAdapterError(adapter_error::FileInvalid);
     TPending p;
     p.Cell.Row = U16(data, 0);
@@ -83,6 +84,7 @@ void TBiff8FormulaReader::Formula(std::span<const uint8_t> data)
 
 void TBiff8FormulaReader::String(std::span<const uint8_t> data)
 {
+    FBytesIn += data.size() + 4;
     if (data.size() < 3) throw TAdapterError(adapter_error::RecordReadError);
     const size_t cch = U16(data, 0);
     const bool wide = data[2] & 1;
@@ -112,6 +114,7 @@ std::vector<uint32_t> TBiff8FormulaReader::AnchorKeys(const TRange& range) const
 
 void TBiff8FormulaReader::SharedFormula(std::span<const uint8_t> data)
 {
+    FBytesIn += data.size() + 4;
     if (!FPending || data.size() < kSharedFixedSize) return;
     TShared s;
     s.Range = {U16(data, 0), U16(data, 2), data[4], data[5]};
@@ -121,6 +124,7 @@ void TBiff8FormulaReader::SharedFormula(std::span<const uint8_t> data)
 
 void TBiff8FormulaReader::Array(std::span<const uint8_t> data)
 {
+    FBytesIn += data.size() + 4;
     if (!FPending || data.size() < kArrayFixedSize) return;
     TFixedText a;
     a.Range = {U16(data, 0), U16(data, 2), data[4], data[5]};
@@ -135,6 +139,7 @@ void TBiff8FormulaReader::Array(std::span<const uint8_t> data)
 // A data table shows as TABLE(row input, column input), with the missing input left empty.
 void TBiff8FormulaReader::Table(std::span<const uint8_t> data)
 {
+    FBytesIn += data.size() + 4;
     if (!FPending || data.size() < kTableSize) return;
     TFixedText t;
     t.Range = {U16(data, 0), U16(data, 2), data[4], data[5]};
@@ -170,6 +175,8 @@ void TBiff8FormulaReader::Flush()
     TPending p = std::move(*FPending);
     FPending.reset();
     p.Cell.Text = Resolve(p);
+    if (FCharsOut + p.Cell.Text.size() > FBytesIn * kTextCharsPerByte + kTextCharsAllowance) p.Cell.Text.clear();
+    FCharsOut += p.Cell.Text.size();
     FEmit(std::move(p.Cell));
 }
 

@@ -27,8 +27,13 @@ struct TBiff8FormulaCell {
 
 // One per worksheet substream. Feed it the formula records in stream order; call Flush before handling any
 // other record and at the end of the sheet. Cells come out through `emit`, in the order of their FORMULA.
+// Once the texts emitted reach kTextCharsPerByte characters per record byte fed (plus kTextCharsAllowance),
+// further cells come out without text, with their cached result only.
 class TBiff8FormulaReader {
 public:
+    static constexpr uint64_t kTextCharsPerByte = 64;
+    static constexpr uint64_t kTextCharsAllowance = 1u << 20;
+
     TBiff8FormulaReader(const TBiff8FormulaNames& names, std::function<void(TBiff8FormulaCell&&)> emit);
 
     // FORMULA record data (CONTINUEs appended). Emits the previous pending cell first.
@@ -77,6 +82,10 @@ private:
 
     const TBiff8FormulaNames& FNames;
     std::function<void(TBiff8FormulaCell&&)> FEmit;
+    // Record bytes fed and text characters emitted: shared and array formulas repeat one text in many
+    // cells, so the texts are capped by a multiple of the bytes that really came in.
+    uint64_t FBytesIn = 0;
+    uint64_t FCharsOut = 0;
     std::optional<TPending> FPending;
     std::map<uint32_t, TShared> FShared;
     std::map<uint32_t, TFixedText> FArrays;
