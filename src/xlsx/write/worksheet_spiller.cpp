@@ -1,8 +1,7 @@
 #include "xlsx/write/worksheet_spiller.h"
 
-#include <sched.h>
-
 #include "base/errors.h"
+#include "base/processors.h"
 #include "xlsx/write/worksheet_part.h"
 
 namespace varnex::xlsxw {
@@ -11,14 +10,6 @@ namespace {
 
 // Thrown inside the thread to abandon its work; never leaves it.
 struct TSpillerStopped {};
-
-// Processors this process may run on (a CPU set or affinity mask can allow fewer than the machine has).
-int UsableProcessors()
-{
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
-    return static_cast<int>(std::thread::hardware_concurrency());
-}
 
 bool WantsSheetThread(const TXlsxWriteContext& ctx)
 {
@@ -35,7 +26,7 @@ bool WantsSheetThread(const TXlsxWriteContext& ctx)
 }  // namespace
 
 TWorksheetSpiller::TWorksheetSpiller(TXlsxWriteContext& ctx)
-    : FParts(FSpill, [this] { CheckStop(); }),
+    : FParts(FSpill, [this] { CheckStop(); }, ctx.Options.Deflate),
       FWriter(FParts, ctx.W), FCtx{FWriter, ctx.Props, ctx.Wb, ctx.G, ctx.Options, std::move(ctx.SstIndexes), {}},
       FSheets(static_cast<std::size_t>(ctx.SheetCount()))
 {

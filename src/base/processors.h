@@ -1,0 +1,9 @@
+#pragma once
+
+namespace varnex {
+
+// Processors this process may run on: a CPU set or affinity mask can allow fewer than the machine has.
+// At least 1.
+int UsableProcessors();
+
+}  // namespace varnex
