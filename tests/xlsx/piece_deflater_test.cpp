@@ -19,8 +19,9 @@ constexpr std::size_t Piece = TDeflateSettings::MinPieceSize;
 // Text with repeats near and far, as worksheet XML has.
 std::string SampleText(std::size_t size, unsigned seed = 1)
 {
-    static const char* const words[] = {"<c r=\"", "\" s=\"3\" t=\"s\"><v>", "</v></c>", "<row r=\"", "oak", "pine",
-                                        "12.5",    "delivery",              "&amp;",    "\xC3\xA9t\xC3\xA9"};
+    static const char* const words[] = {
+        "<c r=\"", "\" s=\"3\" t=\"s\"><v>", "</v></c>", "<row r=\"", "oak", "pine", "12.5", "delivery",
+        "&amp;",   "\xC3\xA9t\xC3\xA9"};
     std::mt19937 rng(seed);
     std::string text;
     while (text.size() < size) {
@@ -70,15 +71,15 @@ std::string Inflate(const std::vector<std::uint8_t>& deflated)
 TEST(PieceDeflater, SameBytesWithAnyThreadCountAndTheInputBack)
 {
     // Sizes around the piece boundaries: the last piece may be empty, short or full.
-    for (const std::size_t size : {std::size_t(0), std::size_t(1), Piece - 1, Piece, Piece + 1, 3 * Piece,
-                                   7 * Piece + 12345}) {
+    for (const std::size_t size :
+         {std::size_t(0), std::size_t(1), Piece - 1, Piece, Piece + 1, 3 * Piece, 7 * Piece + 12345}) {
         SCOPED_TRACE(size);
         const std::string data = SampleText(size);
         std::uint32_t crc = 0;
         const std::vector<std::uint8_t> one = Deflate(data, 1, &crc);
         EXPECT_EQ(Inflate(one), data);
-        EXPECT_EQ(crc, static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(data.data()),
-                                                        static_cast<uInt>(data.size()))));
+        EXPECT_EQ(crc, static_cast<std::uint32_t>(
+                           crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size()))));
         for (const int threads : {2, 4}) {
             std::uint32_t threadedCrc = 0;
             EXPECT_EQ(Deflate(data, threads, &threadedCrc, 1 + size / 3), one) << threads << " threads";

@@ -26,7 +26,8 @@ bool WantsSheetThread(const TXlsxWriteContext& ctx)
 }  // namespace
 
 TWorksheetSpiller::TWorksheetSpiller(TXlsxWriteContext& ctx)
-    : FParts(FSpill, [this] { CheckStop(); }, ctx.Options.Deflate),
+    : FParts(
+          FSpill, [this] { CheckStop(); }, ctx.Options.Deflate),
       FWriter(FParts, ctx.W), FCtx{FWriter, ctx.Props, ctx.Wb, ctx.G, ctx.Options, std::move(ctx.SstIndexes), {}},
       FSheets(static_cast<std::size_t>(ctx.SheetCount()))
 {

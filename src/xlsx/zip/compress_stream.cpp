@@ -15,8 +15,7 @@ constexpr std::size_t OutputBufferSize = 1 << 16;
 }
 
 TXCompressStream::TXCompressStream(TStream& archive, const TDeflateSettings& settings)
-    : FArchive(archive), FDataStart(archive.Position()),
-      FDeflater(std::make_unique<TPieceDeflater>(archive, settings))
+    : FArchive(archive), FDataStart(archive.Position()), FDeflater(std::make_unique<TPieceDeflater>(archive, settings))
 {}
 
 TXCompressStream::TXCompressStream(TStream& archive, const TReusableEntry& earlier, const TDeflateSettings& settings)
