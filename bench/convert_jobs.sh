@@ -25,18 +25,22 @@ for ((i = 1; i <= count; ++i)); do
   reports+=("$work/report-$i.html")
 done
 
-declare -A best
+# The machine may be shared: the processor time (user + system) of each best run shows what the wall
+# time would be on idle processors.
+declare -A best cpu
 for run in 1 2 3; do
   for j in "${jobs[@]}"; do
-    start=$(date +%s.%N)
-    "$convert" -q -j "$j" "${reports[@]}"
-    s=$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { printf "%.3f", b - a }')
-    if [[ -z ${best[$j]:-} ]] || awk -v a="$s" -v b="${best[$j]}" 'BEGIN { exit !(a < b) }'; then best[$j]=$s; fi
+    /usr/bin/time -f "%e %U %S" -o "$work/time.txt" "$convert" -q -j "$j" "${reports[@]}"
+    read -r s user system <"$work/time.txt"
+    if [[ -z ${best[$j]:-} ]] || awk -v a="$s" -v b="${best[$j]}" 'BEGIN { exit !(a < b) }'; then
+      best[$j]=$s
+      cpu[$j]=$(awk -v u="$user" -v t="$system" 'BEGIN { printf "%.2f", u + t }')
+    fi
   done
 done
 
 echo "$count reports of $rows rows, $(nproc) processors, load: $(cut -d' ' -f1-3 /proc/loadavg)"
 for j in "${jobs[@]}"; do
-  awk -v j="$j" -v s="${best[$j]}" -v one="${best[${jobs[0]}]}" \
-    'BEGIN { printf "-j%-3s %8.3f s  %5.2fx the speed of -j%s\n", j, s, one / s, "'"${jobs[0]}"'" }'
+  awk -v j="$j" -v s="${best[$j]}" -v c="${cpu[$j]}" -v one="${best[${jobs[0]}]}" \
+    'BEGIN { printf "-j%-3s %8.3f s wall %8.2f s cpu  %5.2fx the speed of -j%s\n", j, s, c, one / s, "'"${jobs[0]}"'" }'
 done

@@ -10,6 +10,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
+
+#include <algorithm>
 
 #include <exception>
 
@@ -92,6 +95,9 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err, const TRunC
     if (jobs > 1 && arguments.Reports.size() > 1) {
         // A progress line cannot show several reports; the results say what happened.
         TRunContext quiet = context;
+        // The reports share the processors: a save's own threads would only crowd the other jobs.
+        varnex::SetProcessorsPerSave(std::max(1, varnex::UsableProcessors() / jobs));
+        const auto restore = qScopeGuard([] { varnex::SetProcessorsPerSave(0); });
         quiet.StderrIsTerminal = false;
         const auto convert = [&](const QString& report, QTextStream& o, QTextStream& e) {
             return ConvertOne(report, arguments, config, o, e, quiet);

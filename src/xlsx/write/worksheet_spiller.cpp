@@ -17,7 +17,7 @@ bool WantsSheetThread(const TXlsxWriteContext& ctx)
     // Reusing earlier entries reads the earlier archive through one stream, which one thread must own.
     if (o.EarlierArchive != nullptr || o.SheetThread == TSheetThread::Never || ctx.SheetCount() == 0) return false;
     if (o.SheetThread == TSheetThread::Always) return true;
-    if (UsableProcessors() < 2) return false;
+    if (ProcessorsPerSave() < 2) return false;
     std::uint64_t cells = 0;
     for (int i = 0; i < ctx.SheetCount(); ++i) cells += ctx.Wb.Sheet(i).Cells.CellCount();
     return cells > o.SheetThreadMinCells;
