@@ -27,6 +27,7 @@ constexpr std::uint16_t LABELSST = 0x00FD, LABEL = 0x0204, RSTRING = 0x00D6, NUM
 }
 
 constexpr std::uint16_t kDefaultWindowOptions = 0x00B6;
+constexpr std::size_t kRowSpanReserveCap = 16;
 
 double F64At(const std::uint8_t* p)
 {
@@ -317,6 +318,11 @@ private:
         FRowsSeen[row] = true;
         const std::uint16_t flags = Get16(d.data() + 12);
         TRow& entry = FSheet->Cells.EnsureRow(row, FSheet->DefaultRowHeight);
+        // The row's column span sizes its cell list once instead of cell by cell; capped so that a
+        // hostile span allocates little.
+        const std::uint16_t firstCol = Get16(d.data() + 2), endCol = Get16(d.data() + 4);
+        if (entry.Cells.empty() && endCol > firstCol)
+            entry.Cells.reserve(std::min<std::size_t>(endCol - firstCol, kRowSpanReserveCap));
         TRowRecord& rec = entry.Record;
         rec.Height = Get16(d.data() + 6) & 0x3FFF;
         rec.OutlineLevel = static_cast<std::uint8_t>(flags & 0x07);
