@@ -212,7 +212,7 @@ void WriteSheet(IDataStream& out, const TSaveData& data, int sheetIndex)
     WritePageSetup(out, sheet.PageSetup);
     WriteColumns(out, data, sheet);
     WriteDimensions(out, range);
-    WriteRowBlocks(out, data, sheet, range);
+    WriteRowBlocks(out, data, sheetIndex, range);
     WriteWindow(out, sheet.Window);
     if (sheet.StandardWidth)
         WriteUInt16Record(out, rid::STANDARDWIDTH, static_cast<std::uint16_t>(*sheet.StandardWidth));
