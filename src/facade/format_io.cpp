@@ -1,6 +1,7 @@
 #include "facade/format_io.h"
 
 #include "base/errors.h"
+#include "xls/legacy/legacy_biff_reader.h"
 #include "xls/read/xls_workbook_reader.h"
 #include "xls/xls_workbook_writer.h"
 #include "xlsx/read/xlsx_record_loader.h"
@@ -55,9 +56,14 @@ bool ReadPackage(TXlsFile& file, TStream& stream, bool checkSignature, const std
     return true;
 }
 
-bool ReadXlsFile(TXlsFile& file, TStream& stream, bool automatic, const std::u16string& fileName)
+bool ReadXlsFile(TXlsFile& file, TStream& stream, bool automatic, const std::u16string& fileName,
+                 TTextEncoding encoding)
 {
-    std::unique_ptr<TWorkbook> workbook = ReadXlsWorkbook(stream, automatic, file.ReadRowLimit());
+    TXlsReadOptions options;
+    options.RowLimit = file.ReadRowLimit();
+    options.Password = file.OpenPassword();
+    options.EncodingName = legacy::LegacyEncodingName(encoding);
+    std::unique_ptr<TWorkbook> workbook = ReadXlsWorkbook(stream, automatic, options);
     if (!workbook) return false;
     file.ReplaceWorkbook(std::move(workbook), TWorkbookFormat::Xls, fileName);
     return true;

@@ -147,6 +147,10 @@ public:
     // the top of a sheet, such as a title search in a large data file.
     int ReadRowLimit() const { return FReadRowLimit; }
     void SetReadRowLimit(int rows) { FReadRowLimit = rows < 0 ? -1 : rows; }
+    // Password tried by later opens of an encrypted .xls; empty tries the format's default one, so that
+    // files protected only against writing open.
+    const std::u16string& OpenPassword() const { return FOpenPassword; }
+    void SetOpenPassword(std::u16string password) { FOpenPassword = std::move(password); }
 
     // Model access for writers (read) and readers (fill). See the comment at the top of this file.
     const TWorkbook& Workbook() const { return *FWorkbook; }
@@ -173,6 +177,7 @@ private:
     bool FStrictXml = false;
     int FReadRowLimit = -1;
     std::uint64_t FFormulasSavedAsValues = 0;
+    std::u16string FOpenPassword;
     // The package the workbook was read from, for saves that copy its unchanged parts.
     std::optional<TEarlierPackage> FEarlierPackage;
     TFileProps FFileProps;
