@@ -119,6 +119,7 @@ TEST(Biff8FormulaEncoder, DecodesToTheSameText)
         u"=SUM(Sheet3!1:3)",
         u"=SUM(A1:B2 B1:C3)",
         u"=SUM((A1,B1,C1:C2))",
+        u"=SUM('My Sheet'!#REF!)",
         u"=A1:A3",
         u"=SUM(A1:INDEX(B1:B5,2))",
         // names
@@ -183,6 +184,7 @@ TEST(Biff8FormulaEncoder, AcceptsOtherSpellingsOfTheSameFormula)
         {u"=SUM(A1:A1048576)", u"=SUM(A:A)"},  // the larger grid's whole column
         {u"=SUM(A1:XFD1)", u"=SUM(1:1)"},
         {u"=true", u"=TRUE"},
+        {u"=SUM((A1~B1))", u"=SUM((A1,B1))"},
         {u"=Local", u"=Local"},
     };
     for (const auto& [text, expected] : cases) {
@@ -225,7 +227,7 @@ TEST(Biff8FormulaEncoder, RefusesWhatTheFormatCannotHold)
         u"=",
         u"",
         u"=#BAD!",
-        u"=Sheet1!#REF!",
+        u"=Missing!#REF!",
         u"=@A1",
         u"=1:A1",
         u"=\"a\":\"b\"",

@@ -27,11 +27,12 @@ enum class TNodeKind : uint8_t {
     Bool,
     Error,
     Missing,
-    Ref,    // one cell
-    Area,   // cells, whole columns or whole rows
-    Name,   // defined name
-    Array,  // array constant
-    Unary,  // Op: Uplus or Uminus
+    RefErr,  // a deleted reference on a sheet: Sheet1!#REF!
+    Ref,     // one cell
+    Area,    // cells, whole columns or whole rows
+    Name,    // defined name
+    Array,   // array constant
+    Unary,   // Op: Uplus or Uminus
     Percent,
     Binary,  // Op: the operator's token
     Paren,
@@ -333,14 +334,16 @@ private:
         ++FPos;
         if (++FDepth > kMaxParseDepth) return nullptr;
         TNodePtr inner = Comparison();
-        if (inner && Take(u',')) {
+        // Some producers spell the union "~".
+        auto takeUnion = [this] { return Take(u',') || Take(u'~'); };
+        if (inner && takeUnion()) {
             TNodePtr u = Make(TNodeKind::Union);
             u->Children.push_back(std::move(inner));
             do {
                 TNodePtr next = Comparison();
                 if (!next) return nullptr;
                 u->Children.push_back(std::move(next));
-            } while (Take(u','));
+            } while (takeUnion());
             inner = std::move(u);
         }
         --FDepth;
@@ -488,6 +491,13 @@ private:
     // The reference after a sheet prefix.
     TNodePtr SheetReference(TSheetSpan sheets)
     {
+        if (FText.substr(FPos, 5) == u"#REF!") {
+            FPos += 5;
+            TNodePtr n = Make(TNodeKind::RefErr);
+            n->ThreeD = true;
+            n->Sheets = sheets;
+            return n;
+        }
         const size_t start = FPos;
         while (!AtEnd() && IsWordChar(FText[FPos])) ++FPos;
         TNodePtr n = Reference(FText.substr(start, FPos - start));
@@ -560,15 +570,16 @@ private:
             return n;
         }
         int64_t r1 = a->Row, r2 = b->Row, c1 = a->Col, c2 = b->Col;
-        if (r1 < 0) r1 = 0, r2 = kXlsMaxRows - 1;
-        else if (std::min(r1, r2) == 0 && std::max(r1, r2) == kBigLastRow) r1 = 0, r2 = kXlsMaxRows - 1;
-        if (c1 < 0) c1 = 0, c2 = kXlsMaxColumns - 1;
-        else if (std::min(c1, c2) == 0 && std::max(c1, c2) == kBigLastCol) c1 = 0, c2 = kXlsMaxColumns - 1;
+        // Whole columns keep their rows absolute and whole rows their columns, which readers look for.
+        bool wholeColumns = r1 < 0 || (std::min(r1, r2) == 0 && std::max(r1, r2) == kBigLastRow);
+        bool wholeRows = c1 < 0 || (std::min(c1, c2) == 0 && std::max(c1, c2) == kBigLastCol);
+        if (wholeColumns) r1 = 0, r2 = kXlsMaxRows - 1;
+        if (wholeRows) c1 = 0, c2 = kXlsMaxColumns - 1;
         if (std::max(r1, r2) >= kXlsMaxRows || std::max(c1, c2) >= kXlsMaxColumns) return nullptr;
         n->Row1 = uint16_t(r1);
         n->Row2 = uint16_t(r2);
-        n->Col1 = ColumnField(c1, a->ColAbsolute, a->RowAbsolute);
-        n->Col2 = ColumnField(c2, b->ColAbsolute, b->RowAbsolute);
+        n->Col1 = ColumnField(c1, a->ColAbsolute || wholeRows, a->RowAbsolute || wholeColumns);
+        n->Col2 = ColumnField(c2, b->ColAbsolute || wholeRows, b->RowAbsolute || wholeColumns);
         return n;
     }
 
@@ -703,6 +714,13 @@ public:
         case TNodeKind::Missing: U8(ptg::MissArg); return;
         case TNodeKind::Ref:
         case TNodeKind::Area: return Reference(n, OperandClass(want, forceArray));
+        case TNodeKind::RefErr:
+            U8(ptg::Classed(ptg::RefErr3d, OperandClass(want, forceArray)));
+            FOut.SheetRefs.push_back({FOut.Rgce.size(), n.Sheets});
+            U16(0);
+            U16(0);
+            U16(0);
+            return;
         case TNodeKind::Name:
             U8(ptg::Classed(ptg::Name, OperandClass(want, forceArray)));
             U16(uint16_t(n.NameIndex));
