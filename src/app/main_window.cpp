@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
@@ -31,6 +32,10 @@ namespace {
 const QString kOpenFilter = QStringLiteral("Html file (*.htm*)|*.htm*");
 const QString kOpenPattern = QStringLiteral("*.htm*");
 const QString kSaveFilter = QStringLiteral("Excel file (*.xlsx)|*.xlsx|Old Excel file (*.xls)|*.xls");
+
+// How often a load lets the window's events in, and how many lines pass between looks at the clock.
+constexpr qint64 kEventIntervalMs = 15;
+constexpr int kLinesPerClockCheck = 32;
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, const QIcon& icon, int width)
 {
@@ -226,7 +231,19 @@ void TfrmMain::LoadReport()
         });
         TReportProgress progress;
         progress.Caption = [this](const QString& caption) { setWindowTitle(caption); };
-        progress.ProcessMessages = [] { QCoreApplication::processEvents(); };
+        // Events are let in at the first line and then every few milliseconds rather than after every
+        // line: the window answers as soon, and the load no longer spends most of its time polling.
+        QElapsedTimer sinceEvents;
+        int linesSinceCheck = 0;
+        progress.ProcessMessages = [&sinceEvents, &linesSinceCheck] {
+            if (sinceEvents.isValid()) {
+                if (++linesSinceCheck < kLinesPerClockCheck) return;
+                linesSinceCheck = 0;
+                if (sinceEvents.elapsed() < kEventIntervalMs) return;
+            }
+            QCoreApplication::processEvents();
+            sinceEvents.start();
+        };
         progress.HeaderRead = [this] { bbtHeader->setEnabled(true); };
         tablinor::LoadReport(FHtmlFile, FConfig, {AdvStringGrid, asgTitles, FHeader, &FLoading}, progress,
                              FHooks.titleRule);
@@ -250,8 +267,12 @@ void TfrmMain::bbtOpenClick()
 void TfrmMain::WriteWorkbook()
 {
     TWorkbookReplacement replacement(FXlsFile);
-    FHooks.exportGrid(AdvStringGrid, replacement.Path());
-    SetDocumentProperties(replacement.Path());
+    if (FHooks.writeWorkbook) {
+        FHooks.writeWorkbook(AdvStringGrid, replacement.Path(), FHeader);
+    } else {
+        FHooks.exportGrid(AdvStringGrid, replacement.Path());
+        SetDocumentProperties(replacement.Path());
+    }
     replacement.Commit();
 }
 

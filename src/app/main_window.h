@@ -20,10 +20,10 @@ class TComparisonGridView;
 //
 // A report file dropped on the window loads as Open would load the chosen file.
 //
-// Commands that arrive while a report is loading (the load lets the event loop run after every
-// line) are ignored, so no second load starts and no half-built grid is exported. Two exceptions
-// are queued instead, because dropping them would lose the user's intent: closing the window
-// closes it once the load has ended, and the batch tick waits for the next tick.
+// Commands that arrive while a report is loading (the load lets the event loop run at its first
+// line and then every few milliseconds) are ignored, so no second load starts and no half-built grid is exported. Two
+// exceptions are queued instead, because dropping them would lose the user's intent: closing the window closes it once
+// the load has ended, and the batch tick waits for the next tick.
 class TfrmMain : public QWidget {
     Q_OBJECT
 public:

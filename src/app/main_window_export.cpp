@@ -2,6 +2,7 @@
 
 #include "export/adv_grid_excel_export.h"
 #include "export/document_properties_step.h"
+#include "facade/xls_file.h"
 #include "report/format_locale.h"
 #include "report/title_rule.h"
 
@@ -16,6 +17,17 @@ void ExportComparisonGrid(const TComparisonGrid& grid, const QString& fileName)
 }
 
 void SetWorkbookProperties(const QString& fileName, const tyHeader& header) { SetDocumentProperties(fileName, header); }
+
+void WriteComparisonWorkbook(const TComparisonGrid& grid, const QString& fileName, const tyHeader& header)
+{
+    TAdvGridExcelExport exporter;
+    exporter.SetAdvStringGrid(&grid);
+    ApplyMainWindowExportSettings(exporter);
+    varnex::TXlsFile workbook(1, true);
+    exporter.ExportSheet(workbook);
+    if (TakesDocumentProperties(fileName)) SetDocumentProperties(workbook, header);
+    workbook.Save(fileName.toStdU16String());
+}
 
 TTitleRule ComparisonTitleRule() { return TitlesFromDataFile(FormatLocaleFrom()); }
 

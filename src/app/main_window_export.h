@@ -16,6 +16,10 @@ void ExportComparisonGrid(const TComparisonGrid& grid, const QString& fileName);
 // Title, author and comments of a saved .xlsx workbook; other formats keep what the export wrote.
 void SetWorkbookProperties(const QString& fileName, const tyHeader& header);
 
+// The export and the properties step in one save: the workbook written is the one the two steps
+// write one after the other, without reading it back.
+void WriteComparisonWorkbook(const TComparisonGrid& grid, const QString& fileName, const tyHeader& header);
+
 // Takes the grid's column titles from the compared data file when it still exists.
 TTitleRule ComparisonTitleRule();
 

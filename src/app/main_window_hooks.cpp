@@ -54,6 +54,7 @@ TMainWindowHooks DefaultMainWindowHooks()
     hooks.sendUsagePing = RunUsagePing;
     hooks.exportGrid = ExportComparisonGrid;
     hooks.setDocumentProperties = SetWorkbookProperties;
+    hooks.writeWorkbook = WriteComparisonWorkbook;
     hooks.titleRule = ComparisonTitleRule();
     return hooks;
 }

@@ -39,6 +39,8 @@ struct TMainWindowHooks {
 
     std::function<void(const TComparisonGrid& grid, const QString& fileName)> exportGrid;
     std::function<void(const QString& fileName, const tyHeader& header)> setDocumentProperties;
+    // Both steps above in one save; when empty, exportGrid and setDocumentProperties run in turn.
+    std::function<void(const TComparisonGrid& grid, const QString& fileName, const tyHeader& header)> writeWorkbook;
     TTitleRule titleRule;
 };
 

@@ -3,6 +3,20 @@
 namespace tablinor::cli {
 namespace {
 
+constexpr int kMaxJobs = 256;
+
+bool ReadJobs(const QString& option, const QString& value, TConvertArguments& parsed, QString& error)
+{
+    bool ok = false;
+    const int jobs = value.toInt(&ok);
+    if (!ok || jobs < 1 || jobs > kMaxJobs) {
+        error = QStringLiteral("option %1 needs a number of jobs from 1 to %2").arg(option).arg(kMaxJobs);
+        return false;
+    }
+    parsed.Jobs = jobs;
+    return true;
+}
+
 bool ReadOption(const QStringList& args, qsizetype& i, TConvertArguments& parsed, QString& error)
 {
     const QString& arg = args[i];
@@ -18,6 +32,13 @@ bool ReadOption(const QStringList& args, qsizetype& i, TConvertArguments& parsed
         parsed.Output = args[++i];
     } else if (arg.startsWith(QLatin1String("--output="))) {
         parsed.Output = arg.mid(9);
+    } else if (arg == QLatin1String("-j") || arg == QLatin1String("--jobs")) {
+        if (i + 1 >= args.size()) return ReadJobs(arg, QString(), parsed, error);
+        return ReadJobs(arg, args[++i], parsed, error);
+    } else if (arg.startsWith(QLatin1String("--jobs="))) {
+        return ReadJobs(QStringLiteral("--jobs"), arg.mid(7), parsed, error);
+    } else if (arg.startsWith(QLatin1String("-j"))) {
+        return ReadJobs(QStringLiteral("-j"), arg.mid(2), parsed, error);
     } else {
         error = QStringLiteral("unknown option %1").arg(arg);
         return false;
@@ -63,6 +84,8 @@ QString UsageText()
         "                     the format (.xlsx, or .xls)\n"
         "  -q, --quiet        print no progress and no summary\n"
         "      --timings      print the time of each step (parse, export, save, properties)\n"
+        "  -j, --jobs N       convert up to N reports at once (default: one per processor);\n"
+        "                     results are printed in the order of the reports\n"
         "  -h, --help         show this help and exit\n"
         "  -V, --version      show the version and exit\n"
         "\n"

@@ -12,6 +12,7 @@ struct TConvertArguments {
     bool Version = false;
     bool Quiet = false;
     bool Timings = false;
+    int Jobs = 0;  // -j N: reports converted at once; 0: one per processor this process may use
 };
 
 struct TParseResult {

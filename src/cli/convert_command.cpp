@@ -1,13 +1,18 @@
 #include "cli/convert_command.h"
 
+#include "base/processors.h"
 #include "build_config.h"
 #include "cli/convert_arguments.h"
+#include "cli/parallel_conversions.h"
 #include "cli/progress_reporter.h"
 #include "cli/report_conversion.h"
 #include "settings/config.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
+
+#include <algorithm>
 
 #include <exception>
 
@@ -86,6 +91,19 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err, const TRunC
         return 0;
     }
     const tyConfig config = ReadSettings(context.ConfigKeyPath, err);
+    const int jobs = arguments.Jobs > 0 ? arguments.Jobs : varnex::UsableProcessors();
+    if (jobs > 1 && arguments.Reports.size() > 1) {
+        // A progress line cannot show several reports; the results say what happened.
+        TRunContext quiet = context;
+        // The reports share the processors: a save's own threads would only crowd the other jobs.
+        varnex::SetProcessorsPerSave(std::max(1, varnex::UsableProcessors() / jobs));
+        const auto restore = qScopeGuard([] { varnex::SetProcessorsPerSave(0); });
+        quiet.StderrIsTerminal = false;
+        const auto convert = [&](const QString& report, QTextStream& o, QTextStream& e) {
+            return ConvertOne(report, arguments, config, o, e, quiet);
+        };
+        return ConvertAtOnce(arguments.Reports, jobs, convert, out, err) ? 0 : 1;
+    }
     bool allConverted = true;
     for (const QString& report : arguments.Reports)
         allConverted = ConvertOne(report, arguments, config, out, err, context) && allConverted;

@@ -117,6 +117,7 @@ struct TFakeDesktop {
             hooks.setDocumentProperties = [this](const QString& fileName, const tyHeader&) {
                 propertiesSet << fileName;
             };
+            hooks.writeWorkbook = nullptr;
         }
         return hooks;
     }

@@ -117,6 +117,10 @@ TEST_F(ConvertCommand, UsageErrorsHelpAndVersion)
         {{"--bogus", "a.html"}, 2, "", "unknown option --bogus"},
         {{"a.html", "-o"}, 2, "", "option -o needs a file name"},
         {{"-o", "x.xlsx", "a.html", "b.html"}, 2, "", "-o names the output of a single report"},
+        {{"-j", "0", "a.html"}, 2, "", "option -j needs a number of jobs from 1 to 256"},
+        {{"--jobs=x", "a.html"}, 2, "", "option --jobs needs a number of jobs"},
+        {{"a.html", "--jobs"}, 2, "", "option --jobs needs a number of jobs"},
+        {{"-j257", "a.html"}, 2, "", "option -j needs a number of jobs"},
     };
     for (const auto& c : cases) {
         const TRunResult r = Run(c.Args);
@@ -202,6 +206,55 @@ TEST_F(ConvertCommand, FailuresNameTheFileAndTheOtherReportsStillConvert)
     EXPECT_EQ(Read(Path(QStringLiteral("broken.xlsx"))), QByteArray("an earlier workbook"));
     EXPECT_EQ(Entries(),
               QStringList({"broken.html", "broken.xlsx", "first.html", "first.xlsx", "last.html", "last.xlsx"}));
+}
+
+TEST_F(ConvertCommand, JobsAreReadInEveryForm)
+{
+    for (const auto& [args, jobs] : std::vector<std::pair<QStringList, int>>{{{"a.html"}, 0},
+                                                                             {{"-j", "3", "a.html"}, 3},
+                                                                             {{"-j2", "a.html"}, 2},
+                                                                             {{"--jobs", "4", "a.html"}, 4},
+                                                                             {{"--jobs=1", "a.html"}, 1}}) {
+        const TParseResult parsed = ParseConvertArguments(args);
+        EXPECT_TRUE(parsed.Error.isEmpty()) << parsed.Error.toStdString();
+        EXPECT_EQ(parsed.Arguments.Jobs, jobs) << args.join(' ').toStdString();
+        EXPECT_EQ(parsed.Arguments.Reports, QStringList{"a.html"});
+    }
+}
+
+// Reports converted at once say what one at a time says, in the same order, each line whole; a failed
+// report among them fails alone.
+TEST_F(ConvertCommand, ReportsConvertedAtOnceReportAsOneAtATime)
+{
+    QStringList reports;
+    for (const char* name : {"a.html", "b.html", "c.html"}) reports << CopyExample(QString::fromLatin1(name));
+    reports.insert(1, Path(QStringLiteral("missing.html")));
+    reports << Write(QStringLiteral("broken.html"), "<html><body>\n<table>\n<tr>\n<td>A</td>\n</tr>\n<tr>\n");
+    reports << CopyExample(QStringLiteral("d.html"));
+
+    const TRunResult one = Run(QStringList{"-j", "1"} + reports);
+    for (const QString& jobs : {QStringLiteral("-j2"), QStringLiteral("--jobs=6")}) {
+        SCOPED_TRACE(jobs.toStdString());
+        const TRunResult many = Run(QStringList{jobs} + reports);
+        EXPECT_EQ(many.Status, 1);
+        EXPECT_EQ(many.Out, one.Out);
+        EXPECT_EQ(many.Err, one.Err);
+    }
+    EXPECT_EQ(one.Status, 1);
+    const QStringList wrote = one.Out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(wrote.size(), 4) << one.Out.toStdString();
+    for (int i = 0; i < 4; ++i) {
+        const QString workbook = Path(QString::fromLatin1("abcd").at(i) + QStringLiteral(".xlsx"));
+        EXPECT_EQ(wrote[i], QStringLiteral("Wrote ") + QDir::toNativeSeparators(workbook));
+        EXPECT_EQ(Open(workbook)->GetStandardProperty(2), u"Vudi Vazuzor");
+    }
+    const QStringList errors = one.Err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(errors.size(), 2) << one.Err.toStdString();
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("tablinor-convert: ") + reports[1]));
+    EXPECT_TRUE(errors[1].startsWith(QStringLiteral("tablinor-convert: ") + reports[4]));
+    EXPECT_FALSE(QFile::exists(Path(QStringLiteral("broken.xlsx"))));
+
+    EXPECT_EQ(Run(QStringList{"-q", "-j3"} + QStringList{reports[0], reports[2], reports[3]}).Status, 0);
 }
 
 TEST_F(ConvertCommand, OutputNamedWithDashO)

@@ -395,13 +395,13 @@ TEST(Biff8Read, FormulaTextsResolveSheetsAndNames)
 
 TEST(Biff8Read, XfCrcDecidesWhetherXfExtApplies)
 {
-    // XFEXT giving cell XF 1 an RGB fill colour.
+    // XFEXT giving cell XF 1 an RGB fill colour, an RGB text colour and the minor font scheme.
     const TBytes ext = TData()
                            .U16(0x087D)
                            .Zeros(12)
                            .U16(1)
                            .U16(0)
-                           .U16(1)
+                           .U16(3)
                            .U16(4)
                            .U16(20)
                            .U16(2)
@@ -411,6 +411,18 @@ TEST(Biff8Read, XfCrcDecidesWhetherXfExtApplies)
                            .U8(0x56)
                            .U8(0xFF)
                            .Zeros(8)
+                           .U16(13)
+                           .U16(20)
+                           .U16(2)
+                           .U16(0)
+                           .U8(0xAB)
+                           .U8(0xCD)
+                           .U8(0xEF)
+                           .U8(0xFF)
+                           .Zeros(8)
+                           .U16(14)
+                           .U16(5)
+                           .U8(2)
                            .B;
     auto read = [&](bool matching) {
         TStreamBytes s;
@@ -438,8 +450,16 @@ TEST(Biff8Read, XfCrcDecidesWhetherXfExtApplies)
     const TFlxFillPattern& fill = applied->Globals.Fills[applied->Globals.CellXFs[0].FillIndex];
     EXPECT_EQ(fill.FgColor.ColorType, TColorType::RGB);
     EXPECT_EQ(fill.FgColor.RGB, 0x123456u);
+    const TFlxFont& font = applied->Globals.Fonts.ByIndex(applied->Globals.CellXFs[0].FontIndex).Font;
+    EXPECT_EQ(font.Color.RGB, 0xABCDEFu);
+    EXPECT_EQ(font.Scheme, TFontScheme::Minor);
+    // The style XF keeps the plain font.
+    EXPECT_EQ(applied->Globals.Fonts.ByIndex(applied->Globals.StyleXFs[0].FontIndex).Font.Color.ColorType,
+              TColorType::Automatic);
     auto ignored = read(false);
     EXPECT_NE(ignored->Globals.Fills[ignored->Globals.CellXFs[0].FillIndex].FgColor.ColorType, TColorType::RGB);
+    EXPECT_EQ(ignored->Globals.Fonts.ByIndex(ignored->Globals.CellXFs[0].FontIndex).Font.Color.ColorType,
+              TColorType::Automatic);
 }
 
 TEST(Biff8Read, DefaultsWhenTheGlobalsHoldNothing)

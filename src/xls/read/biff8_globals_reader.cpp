@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace varnex::biff8 {
 
@@ -32,6 +33,9 @@ struct TReadXF {
     TFlxFillPattern Fill;
     int FontNumber = 0;    // BIFF numbering, resolved once every FONT is read
     int ParentNumber = 0;  // BIFF XF number of the parent style
+    // Font colour and scheme that an XFEXT gives the XF on top of its font.
+    std::optional<TExcelColor> FontColor;
+    std::optional<TFontScheme> FontScheme;
 };
 
 std::uint32_t CrcEntry(std::uint32_t index)
@@ -333,10 +337,25 @@ private:
             case 9: x.Borders.Left.Color = ExtColor(p, x.Borders.Left.Color); break;
             case 10: x.Borders.Right.Color = ExtColor(p, x.Borders.Right.Color); break;
             case 11: x.Borders.Diagonal.Color = ExtColor(p, x.Borders.Diagonal.Color); break;
+            case 13: x.FontColor = ExtColor(p, TExcelColor::Automatic(TAutomaticColor::DefaultForeground)); break;
+            case 14: {
+                const std::uint8_t scheme = p.U8();
+                x.FontScheme = scheme == 1 ? TFontScheme::Major : scheme == 2 ? TFontScheme::Minor : TFontScheme::None;
+                break;
+            }
             case 15: x.Record.Indent = static_cast<std::uint8_t>(std::min<int>(p.U16(), 250)); break;
             default: break;
             }
         }
+    }
+
+    // The XF gets a font of its own that differs from its FONT record by the extension's colour and scheme.
+    void ApplyFontExt(TReadXF& x)
+    {
+        TFlxFont font = G.Fonts.ByIndex(x.Record.FontIndex).Font;
+        if (x.FontColor) font.Color = *x.FontColor;
+        if (x.FontScheme) font.Scheme = *x.FontScheme;
+        x.Record.FontIndex = G.Fonts.AddFont(font);
     }
 
     void Finish()
@@ -350,6 +369,7 @@ private:
         }
         for (TReadXF& x : FXFs) {
             x.Record.FontIndex = Ctx.FontIndex(x.FontNumber);
+            if (x.FontColor || x.FontScheme) ApplyFontExt(x);
             if (!x.Record.IsStyle) x.Record.Parent = Ctx.XFMap.StyleFormat(x.ParentNumber);
             x.Record.BorderIndex = G.Borders.FindOrAdd(x.Borders);
             x.Record.FillIndex = G.Fills.FindOrAdd(x.Fill);

@@ -4,8 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace varnex {
@@ -13,6 +15,25 @@ class TOle2File;
 }
 
 namespace varnex::biff8 {
+
+// Record data is overwritten as soon as it is sized, so growing it leaves the new bytes uninitialised.
+template <typename T>
+struct TUninitializedAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = TUninitializedAllocator<U>;
+    };
+    template <typename U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... A>
+    void construct(U* p, A&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(args)...);
+    }
+};
 
 // Where the records come from: the selected stream of a compound file or bytes in memory.
 class IBiffByteSource {
@@ -94,7 +115,7 @@ private:
 
     IBiffByteSource& FSource;
     std::uint16_t FId = 0;
-    std::vector<std::uint8_t> FData;
+    std::vector<std::uint8_t, TUninitializedAllocator<std::uint8_t>> FData;
     std::vector<std::uint32_t> FBoundaries;
     std::vector<std::uint16_t> FContinuationIds;  // beside FBoundaries
     std::uint64_t FRecordPosition = 0;

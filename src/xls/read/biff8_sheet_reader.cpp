@@ -8,7 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_set>
+#include <vector>
 
 namespace varnex::biff8 {
 
@@ -151,7 +151,7 @@ private:
     bool FInDrawing = false;
     bool FWindowRead = false;
     TBiff8FormulaReader FFormulas;
-    std::unordered_set<std::uint32_t> FRowsSeen;
+    std::vector<bool> FRowsSeen = std::vector<bool>(0x10000);  // a ROW record's row is 16-bit
 
     bool Flag() const { return C.Data().size() >= 2 && Get16(C.Data().data()) != 0; }
 
@@ -313,7 +313,8 @@ private:
         if (d.size() < 16) throw TAdapterError(adapter_error::RecordReadError);
         const std::uint32_t row = Get16(d.data());
         if (Ctx.RowLimit >= 0 && row >= static_cast<std::uint32_t>(Ctx.RowLimit)) return;
-        if (!FRowsSeen.insert(row).second) return;
+        if (FRowsSeen[row]) return;
+        FRowsSeen[row] = true;
         const std::uint16_t flags = Get16(d.data() + 12);
         TRow& entry = FSheet->Cells.EnsureRow(row, FSheet->DefaultRowHeight);
         TRowRecord& rec = entry.Record;

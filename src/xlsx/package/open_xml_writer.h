@@ -27,6 +27,10 @@ public:
     {
         if (FPackage) FPackage->SetEarlierArchive(earlier);
     }
+    void SetDeflateSettings(const TDeflateSettings& settings)
+    {
+        if (FPackage) FPackage->SetDeflateSettings(settings);
+    }
 
     // base + n + ".xml", n counting from 1 per base.
     std::u16string NextPartName(const std::u16string& base);

@@ -39,6 +39,7 @@ public:
 
     // See TZippyWriter::SetEarlierArchive.
     void SetEarlierArchive(TZippyReader* earlier) { FZip.SetEarlierArchive(earlier); }
+    void SetDeflateSettings(const TDeflateSettings& settings) { FZip.SetDeflateSettings(settings); }
     // Starts a deflated entry named partName without its leading "/".
     TStream& AddPart(const std::u16string& partName, const std::u16string& contentType) override;
     // A part whose deflated bytes are ready in a spill; the entry is the one AddPart would give.

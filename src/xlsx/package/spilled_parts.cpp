@@ -27,8 +27,8 @@ private:
     std::function<void()> FBeforeWrite;
 };
 
-TSpilledParts::TSpilledParts(TSpillFile& spill, std::function<void()> beforeWrite)
-    : FSpill(spill), FOut(std::make_unique<TGuardedSpill>(spill, std::move(beforeWrite)))
+TSpilledParts::TSpilledParts(TSpillFile& spill, std::function<void()> beforeWrite, const TDeflateSettings& deflate)
+    : FSpill(spill), FOut(std::make_unique<TGuardedSpill>(spill, std::move(beforeWrite))), FDeflate(deflate)
 {}
 
 TSpilledParts::~TSpilledParts() = default;
@@ -38,7 +38,7 @@ TStream& TSpilledParts::AddPart(const std::u16string& partName, const std::u16st
     EndPart();
     FEvents.emplace_back(TSpilledPart{partName, contentType, {}});
     FOpenEvent = FEvents.size() - 1;
-    FPart = std::make_unique<TXCompressStream>(*FOut);
+    FPart = std::make_unique<TXCompressStream>(*FOut, FDeflate);
     return *FPart;
 }
 

@@ -30,7 +30,8 @@ using TSpillEvent = std::variant<TSpilledPart, TSpilledRelationship>;
 class TSpilledParts : public TPartSink {
 public:
     // beforeWrite runs before every write to the spill; it may throw to abandon the work.
-    explicit TSpilledParts(TSpillFile& spill, std::function<void()> beforeWrite = {});
+    explicit TSpilledParts(TSpillFile& spill, std::function<void()> beforeWrite = {},
+                           const TDeflateSettings& deflate = {});
     ~TSpilledParts() override;
 
     TStream& AddPart(const std::u16string& partName, const std::u16string& contentType) override;
@@ -49,6 +50,7 @@ private:
 
     TSpillFile& FSpill;
     std::unique_ptr<TGuardedSpill> FOut;
+    TDeflateSettings FDeflate;
     std::unique_ptr<TXCompressStream> FPart;
     std::size_t FOpenEvent = 0;  // index of the open part's event
     std::vector<TSpillEvent> FEvents;

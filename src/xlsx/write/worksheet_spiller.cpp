@@ -1,8 +1,7 @@
 #include "xlsx/write/worksheet_spiller.h"
 
-#include <sched.h>
-
 #include "base/errors.h"
+#include "base/processors.h"
 #include "xlsx/write/worksheet_part.h"
 
 namespace varnex::xlsxw {
@@ -12,21 +11,13 @@ namespace {
 // Thrown inside the thread to abandon its work; never leaves it.
 struct TSpillerStopped {};
 
-// Processors this process may run on (a CPU set or affinity mask can allow fewer than the machine has).
-int UsableProcessors()
-{
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
-    return static_cast<int>(std::thread::hardware_concurrency());
-}
-
 bool WantsSheetThread(const TXlsxWriteContext& ctx)
 {
     const TXlsxSaveOptions& o = ctx.Options;
     // Reusing earlier entries reads the earlier archive through one stream, which one thread must own.
     if (o.EarlierArchive != nullptr || o.SheetThread == TSheetThread::Never || ctx.SheetCount() == 0) return false;
     if (o.SheetThread == TSheetThread::Always) return true;
-    if (UsableProcessors() < 2) return false;
+    if (ProcessorsPerSave() < 2) return false;
     std::uint64_t cells = 0;
     for (int i = 0; i < ctx.SheetCount(); ++i) cells += ctx.Wb.Sheet(i).Cells.CellCount();
     return cells > o.SheetThreadMinCells;
@@ -35,7 +26,8 @@ bool WantsSheetThread(const TXlsxWriteContext& ctx)
 }  // namespace
 
 TWorksheetSpiller::TWorksheetSpiller(TXlsxWriteContext& ctx)
-    : FParts(FSpill, [this] { CheckStop(); }),
+    : FParts(
+          FSpill, [this] { CheckStop(); }, ctx.Options.Deflate),
       FWriter(FParts, ctx.W), FCtx{FWriter, ctx.Props, ctx.Wb, ctx.G, ctx.Options, std::move(ctx.SstIndexes), {}},
       FSheets(static_cast<std::size_t>(ctx.SheetCount()))
 {

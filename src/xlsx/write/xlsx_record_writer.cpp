@@ -43,6 +43,7 @@ void WriteXlsxPackage(TStream& out, const TWorkbook& workbook, const TFileProps&
 {
     TOpenXmlWriter writer(out, options.StrictXml);
     writer.SetEarlierArchive(options.EarlierArchive);
+    writer.SetDeflateSettings(options.Deflate);
     TXlsxRecordWriter(writer, workbook, props, options).Save();
     writer.Close();
 }

@@ -32,6 +32,8 @@ struct TXlsxSaveOptions {
     // always stays on one thread.
     TSheetThread SheetThread = TSheetThread::Automatic;
     std::uint64_t SheetThreadMinCells = 100000;
+    // Threads, level and piece size of the deflated parts; the bytes do not depend on the threads.
+    TDeflateSettings Deflate;
 };
 
 struct TXlsxWriteContext {

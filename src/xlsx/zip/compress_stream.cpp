@@ -14,19 +14,12 @@ namespace {
 constexpr std::size_t OutputBufferSize = 1 << 16;
 }
 
-TXCompressStream::TXCompressStream(TStream& archive)
-    : FArchive(archive), FDataStart(archive.Position()), FZ(std::make_unique<z_stream>()), FOutput(OutputBufferSize)
-{
-    *FZ = z_stream{};
-    if (deflateInit2(FZ.get(), Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-        FZ.reset();
-        RaiseAdapterError(adapter_error::InternalError);
-    }
-    FZ->next_out = FOutput.data();
-    FZ->avail_out = static_cast<uInt>(FOutput.size());
-}
+TXCompressStream::TXCompressStream(TStream& archive, const TDeflateSettings& settings)
+    : FArchive(archive), FDataStart(archive.Position()), FDeflater(std::make_unique<TPieceDeflater>(archive, settings))
+{}
 
-TXCompressStream::TXCompressStream(TStream& archive, const TReusableEntry& earlier) : TXCompressStream(archive)
+TXCompressStream::TXCompressStream(TStream& archive, const TReusableEntry& earlier, const TDeflateSettings& settings)
+    : TXCompressStream(archive, settings)
 {
     FEarlier = earlier;
     FEarlierContent = std::make_unique<TXDecompressStream>(*earlier.Archive, earlier.DataStart, earlier.CompressedSize,
@@ -34,31 +27,13 @@ TXCompressStream::TXCompressStream(TStream& archive, const TReusableEntry& earli
     FCompare.resize(OutputBufferSize);
 }
 
-TXCompressStream::~TXCompressStream()
-{
-    if (FZ) deflateEnd(FZ.get());
-}
+TXCompressStream::~TXCompressStream() = default;
 
 std::size_t TXCompressStream::Read(void*, std::size_t) { RaiseAdapterError(adapter_error::CantReadCompressStream); }
 
 void TXCompressStream::Seek(std::int64_t position)
 {
     if (position != FUncompressed) RaiseAdapterError(adapter_error::CantSeekCompressStream);
-}
-
-void TXCompressStream::Deflate(int flush)
-{
-    for (;;) {
-        int rc = deflate(FZ.get(), flush);
-        if (rc == Z_STREAM_ERROR) RaiseAdapterError(adapter_error::InternalError);
-        if (FZ->avail_out == 0 || (flush == Z_FINISH && rc == Z_STREAM_END)) {
-            std::size_t n = FOutput.size() - FZ->avail_out;
-            FArchive.Write(FOutput.data(), n);
-            FZ->next_out = FOutput.data();
-            FZ->avail_out = static_cast<uInt>(FOutput.size());
-        }
-        if (flush == Z_FINISH ? rc == Z_STREAM_END : (FZ->avail_in == 0 && FZ->avail_out > 0)) return;
-    }
 }
 
 void TXCompressStream::Write(const void* buffer, std::size_t count)
@@ -78,16 +53,8 @@ void TXCompressStream::Write(const void* buffer, std::size_t count)
 
 void TXCompressStream::Compress(const std::uint8_t* p, std::size_t count)
 {
-    while (count > 0) {
-        uInt chunk = static_cast<uInt>(count > (1u << 30) ? (1u << 30) : count);
-        FZ->next_in = const_cast<Bytef*>(p);
-        FZ->avail_in = chunk;
-        Deflate(Z_NO_FLUSH);
-        FCrc = static_cast<std::uint32_t>(crc32(FCrc, p, chunk));
-        FUncompressed += chunk;
-        p += chunk;
-        count -= chunk;
-    }
+    FDeflater->Write(p, count);
+    FUncompressed += static_cast<std::int64_t>(count);
 }
 
 bool TXCompressStream::MatchesEarlier(const std::uint8_t* p, std::size_t count)
@@ -152,18 +119,15 @@ void TXCompressStream::Finish()
             CopyEarlier();
             FEarlier.reset();
             FFinished = true;
-            deflateEnd(FZ.get());
-            FZ.reset();
+            FDeflater.reset();
             return;
         }
         StopComparing();
     }
     FFinished = true;
-    FZ->next_in = nullptr;
-    FZ->avail_in = 0;
-    Deflate(Z_FINISH);
-    deflateEnd(FZ.get());
-    FZ.reset();
+    FDeflater->Finish();
+    FCrc = FDeflater->Crc();
+    FDeflater.reset();
 }
 
 }  // namespace varnex

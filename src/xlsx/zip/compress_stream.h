@@ -11,16 +11,15 @@
 #include <vector>
 
 #include "io/stream.h"
+#include "xlsx/zip/piece_deflater.h"
 #include "xlsx/zip/reusable_entry.h"
-
-typedef struct z_stream_s z_stream;
 
 namespace varnex {
 
 class TXCompressStream : public TStream {
 public:
-    explicit TXCompressStream(TStream& archive);
-    TXCompressStream(TStream& archive, const TReusableEntry& earlier);
+    explicit TXCompressStream(TStream& archive, const TDeflateSettings& settings = {});
+    TXCompressStream(TStream& archive, const TReusableEntry& earlier, const TDeflateSettings& settings = {});
     ~TXCompressStream() override;
     TXCompressStream(const TXCompressStream&) = delete;
     TXCompressStream& operator=(const TXCompressStream&) = delete;
@@ -34,6 +33,7 @@ public:
     // Ends the deflate stream and writes its remaining output.
     void Finish();
 
+    // Complete once Finish returned.
     std::uint32_t Crc() const { return FCrc; }
     std::int64_t UncompressedBytes() const { return FUncompressed; }
     std::int64_t DataStart() const { return FDataStart; }
@@ -41,7 +41,6 @@ public:
     bool Reused() const { return FReused; }
 
 private:
-    void Deflate(int flush);
     void Compress(const std::uint8_t* p, std::size_t count);
     bool MatchesEarlier(const std::uint8_t* p, std::size_t count);
     void StopComparing();
@@ -52,8 +51,7 @@ private:
 
     TStream& FArchive;
     std::int64_t FDataStart;
-    std::unique_ptr<z_stream> FZ;
-    std::vector<std::uint8_t> FOutput;
+    std::unique_ptr<TPieceDeflater> FDeflater;
     std::uint32_t FCrc = 0;
     std::int64_t FUncompressed = 0;
     bool FFinished = false;

@@ -132,8 +132,8 @@ TStream& TZippyWriter::NewEntry(const std::u16string& name, int method, const TZ
     if (method == Deflated) {
         TReusableEntry earlier;
         if (FEarlier != nullptr && FEarlier->FindDeflatedEntry(name, earlier))
-            FDeflated = std::make_unique<TXCompressStream>(*FStream, earlier);
-        else FDeflated = std::make_unique<TXCompressStream>(*FStream);
+            FDeflated = std::make_unique<TXCompressStream>(*FStream, earlier, FDeflate);
+        else FDeflated = std::make_unique<TXCompressStream>(*FStream, FDeflate);
         return *FDeflated;
     }
     FStored = std::make_unique<TStoredStream>(*FStream, FStream->Position(), 0, TStoredStream::TMode::Write);
@@ -169,11 +169,11 @@ void TZippyWriter::FinishEntry()
         dataStart = FStream->Position() - uncompressed;
         FStored.reset();
     } else {
-        info.Crc32 = FDeflated->Crc();
-        uncompressed = FDeflated->UncompressedBytes();
-        dataStart = FDeflated->DataStart();
         auto deflated = std::move(FDeflated);
         deflated->Finish();
+        info.Crc32 = deflated->Crc();
+        uncompressed = deflated->UncompressedBytes();
+        dataStart = deflated->DataStart();
     }
     info.UncompressedSize = Checked32(uncompressed, "uncompressed size");
     info.CompressedSize = Checked32(FStream->Position() - dataStart, "compressed size");

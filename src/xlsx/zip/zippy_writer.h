@@ -5,6 +5,7 @@
 
 #include "io/spill_file.h"
 #include "io/stream.h"
+#include "xlsx/zip/piece_deflater.h"
 #include "xlsx/zip/zip_file_info.h"
 
 namespace varnex {
@@ -29,6 +30,8 @@ public:
     // An earlier archive whose deflated entries are copied unchanged when an entry of the same name
     // gets exactly their content (see TXCompressStream). It must outlive the writer's entries.
     void SetEarlierArchive(TZippyReader* earlier) { FEarlier = earlier; }
+    // How the entries opened from now on are deflated.
+    void SetDeflateSettings(const TDeflateSettings& settings) { FDeflate = settings; }
     // The returned stream belongs to the writer and lives until the next NewEntry or Close.
     TStream& NewEntry(const std::u16string& name, int method, const TZipDateTime& timestamp);
     TStream& NewEntry(const std::u16string& name, int method);
@@ -56,6 +59,7 @@ private:
     std::unique_ptr<TXCompressStream> FDeflated;
     std::unique_ptr<TStoredStream> FStored;
     TZippyReader* FEarlier = nullptr;
+    TDeflateSettings FDeflate;
 };
 
 }  // namespace varnex
