@@ -48,6 +48,9 @@ public:
     virtual void NewFile(int sheetCount, TExcelFileFormat fileFormat = TExcelFileFormat::v2003) = 0;
     virtual void Open(const std::u16string& fileName) = 0;
     virtual void Save(const std::u16string& fileName) = 0;
+    // Formula cells the last save wrote as their cached value because the format could not hold their
+    // formula; 0 after a save that kept every formula.
+    virtual std::uint64_t FormulasSavedAsValues() const { return 0; }
 
     virtual int ActiveSheet() const = 0;
     virtual void SetActiveSheet(int sheet) = 0;

@@ -101,10 +101,11 @@ void TXlsFile::Save(const std::u16string& fileName, TWorkbookFormat fileFormat, 
     auto target = std::make_unique<TSaveTarget>(ToUtf8(fileName), AllowOverwritingFiles());
     MarkSelectedSheets(*this);
     SetModified(false);
+    FFormulasSavedAsValues = 0;
     if (format == TWorkbookFormat::Text) {
         WriteDelimitedText(target->Stream(), *this, delimiter, encoding);
     } else if (format == TWorkbookFormat::Xls) {
-        WriteXlsWorkbook(target->Stream(), *this);
+        FFormulasSavedAsValues = WriteXlsWorkbook(target->Stream(), *this).FormulasSavedAsValues;
     } else {
         TXlsxSaveOptions options;
         options.MacroEnabled = format == TWorkbookFormat::Xlsm;

@@ -77,10 +77,10 @@ void WriteXlsxPackage(TStream& out, TXlsFile& file, const TXlsxSaveOptions& opti
     WriteXlsxPackage(out, file.Workbook(), file.FileProps(), withFile);
 }
 
-void WriteXlsWorkbook(TStream& out, const TXlsFile& file, std::chrono::system_clock::time_point now)
+TXlsSaveResult WriteXlsWorkbook(TStream& out, const TXlsFile& file, std::chrono::system_clock::time_point now)
 {
     if (!file.IsOpen()) throw TCoreError(core_error::NoOpenFile);
-    WriteXlsWorkbook(out, file.Workbook(), TXlsSaveOptions{file.IsTemplate(), now});
+    return WriteXlsWorkbook(out, file.Workbook(), TXlsSaveOptions{file.IsTemplate(), now});
 }
 
 }  // namespace varnex

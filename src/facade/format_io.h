@@ -5,6 +5,7 @@
 
 #include "facade/xls_file.h"
 #include "io/stream.h"
+#include "xls/xls_workbook_writer.h"
 #include "xlsx/write/xlsx_write_context.h"
 
 namespace varnex {
@@ -24,7 +25,7 @@ bool ReadXlsFile(TXlsFile& file, TStream& stream, bool automatic, const std::u16
 void WriteXlsxPackage(TStream& out, TXlsFile& file, const TXlsxSaveOptions& options);
 
 // Writes the complete .xls file to out. The container's summary information gets `now` as its times.
-void WriteXlsWorkbook(TStream& out, const TXlsFile& file,
-                      std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
+TXlsSaveResult WriteXlsWorkbook(TStream& out, const TXlsFile& file,
+                                std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
 
 }  // namespace varnex

@@ -56,6 +56,7 @@ public:
               bool detectEncoding);
     void Save(const std::u16string& fileName) override;
     void Save(const std::u16string& fileName, TWorkbookFormat fileFormat, char16_t delimiter, TTextEncoding encoding);
+    std::uint64_t FormulasSavedAsValues() const override { return FFormulasSavedAsValues; }
 
     bool IsOpen() const { return FActiveSheet > 0; }
     int ActiveSheet() const override { return FActiveSheet; }
@@ -175,6 +176,7 @@ private:
     bool FIsTemplate = false;
     bool FStrictXml = false;
     int FReadRowLimit = -1;
+    std::uint64_t FFormulasSavedAsValues = 0;
     std::u16string FOpenPassword;
     // The package the workbook was read from, for saves that copy its unchanged parts.
     std::optional<TEarlierPackage> FEarlierPackage;

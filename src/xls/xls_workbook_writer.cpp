@@ -6,13 +6,15 @@
 
 namespace varnex {
 
-void WriteXlsWorkbook(TStream& out, const TWorkbook& workbook, const TXlsSaveOptions& options)
+TXlsSaveResult WriteXlsWorkbook(TStream& out, const TWorkbook& workbook, const TXlsSaveOptions& options)
 {
     TMemoryStream container(MakeXlsContainer(options.Now));
     TOle2File ole(container, false);
     ole.PrepareForWrite(out, u"Workbook");
-    biff8::WriteWorkbookStream(ole, workbook, {options.Template});
+    TXlsSaveResult result;
+    result.FormulasSavedAsValues = biff8::WriteWorkbookStream(ole, workbook, {options.Template});
     ole.FinishWrite();
+    return result;
 }
 
 }  // namespace varnex

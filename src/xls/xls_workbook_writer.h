@@ -1,6 +1,7 @@
 #pragma once
 // Saving a workbook as .xls: the "Workbook" stream in BIFF8 records inside the fixed compound file.
 #include <chrono>
+#include <cstdint>
 
 #include "io/stream.h"
 #include "workbook/workbook.h"
@@ -13,7 +14,13 @@ struct TXlsSaveOptions {
     std::chrono::system_clock::time_point Now = std::chrono::system_clock::now();
 };
 
+struct TXlsSaveResult {
+    // Formula cells written as their cached value because the format cannot hold their formula (a newer
+    // function, a reference past its 65,536 rows or 256 columns, another workbook, ...).
+    std::uint64_t FormulasSavedAsValues = 0;
+};
+
 // Writes the complete .xls file of the workbook to out.
-void WriteXlsWorkbook(TStream& out, const TWorkbook& workbook, const TXlsSaveOptions& options);
+TXlsSaveResult WriteXlsWorkbook(TStream& out, const TWorkbook& workbook, const TXlsSaveOptions& options);
 
 }  // namespace varnex

@@ -27,7 +27,12 @@ bool RowIsWritten(const TRow& row)
     return row.HasRecord && (r.CustomHeight || r.FormatIndex >= 0 || r.OutlineLevel > 0 || r.Hidden);
 }
 
-bool IsBlankLike(const TCell& c) { return c.Kind == TCellKind::Blank || c.Kind == TCellKind::Formula; }
+bool IsBlankLike(const TCell& c) { return c.Kind == TCellKind::Blank; }
+
+// FORMULA option bits: recalculate always (volatile formulas), calculate when the file is opened.
+constexpr std::uint16_t kFormulaAlwaysCalc = 0x0001;
+constexpr std::uint16_t kFormulaCalcOnLoad = 0x0002;
+constexpr std::size_t kMaxTextLength = 32767;
 
 // Little-endian writer into a fixed buffer for the small cell records.
 struct TCellBytes {
@@ -53,8 +58,8 @@ struct TCellBytes {
 
 class TRowBlockWriter {
 public:
-    TRowBlockWriter(IDataStream& out, const TSaveData& data, const TSheet& sheet, const TUsedRange& range)
-        : FOut(out), FData(data), FCells(sheet.Cells), FRange(range)
+    TRowBlockWriter(IDataStream& out, const TSaveData& data, int sheetIndex, const TUsedRange& range)
+        : FOut(out), FData(data), FSheetIndex(sheetIndex), FCells(data.Wb.Sheet(sheetIndex).Cells), FRange(range)
     {}
 
     void Write()
@@ -72,6 +77,7 @@ public:
 private:
     IDataStream& FOut;
     const TSaveData& FData;
+    int FSheetIndex;
     const TCellList& FCells;
     const TUsedRange& FRange;
     std::unordered_map<std::uint32_t, std::pair<int, int>> FGroups;
@@ -122,7 +128,9 @@ private:
         for (std::size_t i = 0; i < n; ++i) {
             const TCell& c = cells[i];
             std::uint32_t rk = 0;
-            if (IsBlankLike(c)) {
+            if (c.Kind == TCellKind::Formula) {
+                WriteFormula(r, c);
+            } else if (IsBlankLike(c)) {
                 std::size_t j = RunEnd(cells, i, [](const TCell& x, std::uint32_t&) { return IsBlankLike(x); });
                 j == i ? WriteBlank(r, c) : WriteMulBlank(r, cells, i, j);
                 i = j;
@@ -196,6 +204,94 @@ private:
             return;
         default: return;
         }
+    }
+
+    void WriteFormula(std::uint32_t r, const TCell& c)
+    {
+        const TFormulaResult& result = FCells.FormulaResult(c.FormulaIndex);
+        const TEncodedFormula* formula = FData.Formulas.Find(FSheetIndex, c.FormulaIndex);
+        if (!formula) return WriteResultAsValue(r, c, result);
+        FMulti.Clear();
+        FMulti.U16(static_cast<std::uint16_t>(r)).U16(c.Column);
+        FMulti.U16(static_cast<std::uint16_t>(FData.CellXF(static_cast<int>(c.FormatIndex))));
+        switch (result.Kind) {
+        case TFormulaResultKind::Number: FMulti.F64(result.Number); break;
+        case TFormulaResultKind::String: FMulti.U8(result.String.empty() ? 3 : 0).Zeros(5).U16(0xFFFF); break;
+        case TFormulaResultKind::Boolean: FMulti.U8(1).U8(0).U8(result.Boolean ? 1 : 0).Zeros(3).U16(0xFFFF); break;
+        case TFormulaResultKind::Error:
+            FMulti.U8(2).U8(0).U8(static_cast<std::uint8_t>(result.Error)).Zeros(3).U16(0xFFFF);
+            break;
+        // No result stored: an empty text, as for a formula never calculated.
+        case TFormulaResultKind::Empty: FMulti.U8(3).Zeros(5).U16(0xFFFF); break;
+        }
+        FMulti.U16(static_cast<std::uint16_t>(kFormulaCalcOnLoad | (formula->Volatile ? kFormulaAlwaysCalc : 0)));
+        FMulti.U32(0);
+        FMulti.U16(static_cast<std::uint16_t>(formula->Rgce.size()));
+        FMulti.Bytes(formula->Rgce.data(), formula->Rgce.size());
+        FMulti.Bytes(formula->Rgcb.data(), formula->Rgcb.size());
+        WriteRecord(FOut, rid::FORMULA, FMulti);
+        if (result.Kind == TFormulaResultKind::String && !result.String.empty()) WriteString(result.String);
+    }
+
+    // STRING, with CONTINUE records for a text longer than one record holds; each piece repeats the option byte.
+    void WriteString(std::u16string_view text)
+    {
+        text = text.substr(0, std::min<std::size_t>(text.size(), kMaxTextLength));
+        const bool wide = NeedsWideChars(text);
+        const std::size_t charSize = wide ? 2 : 1;
+        FMulti.Clear();
+        FMulti.U16(static_cast<std::uint16_t>(text.size())).U8(wide ? 1 : 0);
+        std::size_t take = std::min(text.size(), (kMaxRecordData - 3) / charSize);
+        FMulti.Chars(text.substr(0, take), wide);
+        WriteRecord(FOut, rid::STRING, FMulti);
+        for (std::size_t at = take; at < text.size(); at += take) {
+            take = std::min(text.size() - at, (kMaxRecordData - 1) / charSize);
+            FMulti.Clear();
+            FMulti.U8(wide ? 1 : 0).Chars(text.substr(at, take), wide);
+            WriteRecord(FOut, rid::CONTINUE, FMulti);
+        }
+    }
+
+    // A formula BIFF8 cannot hold keeps its cached value; a text goes in a LABEL, as the shared strings are
+    // already numbered.
+    void WriteResultAsValue(std::uint32_t r, const TCell& c, const TFormulaResult& result)
+    {
+        TCellBytes b;
+        switch (result.Kind) {
+        case TFormulaResultKind::Number: {
+            TCell value = c;
+            value.Kind = TCellKind::Number;
+            value.Number = result.Number;
+            std::uint32_t rk = 0;
+            if (EncodeRK(result.Number, rk)) return WriteRK(r, value, rk);
+            return WriteValue(r, value);
+        }
+        case TFormulaResultKind::Boolean:
+        case TFormulaResultKind::Error:
+            Start(b, r, c);
+            b.U8(result.Kind == TFormulaResultKind::Boolean ? (result.Boolean ? 1 : 0)
+                                                            : static_cast<std::uint8_t>(result.Error));
+            b.U8(result.Kind == TFormulaResultKind::Error ? 1 : 0);
+            return b.Write(FOut, rid::BOOLERR);
+        case TFormulaResultKind::String:
+            if (!result.String.empty()) {
+                FMulti.Clear();
+                FMulti.U16(static_cast<std::uint16_t>(r)).U16(c.Column);
+                FMulti.U16(static_cast<std::uint16_t>(FData.CellXF(static_cast<int>(c.FormatIndex))));
+                FMulti.String16(StoredText(result.String));
+                return WriteRecord(FOut, rid::LABEL, FMulti);
+            }
+            [[fallthrough]];
+        case TFormulaResultKind::Empty: return WriteBlank(r, c);
+        }
+    }
+
+    // A text as one record holds it: 8-bit characters when it can, at most what fits in 8,224 bytes.
+    static std::u16string_view StoredText(std::u16string_view text)
+    {
+        constexpr std::size_t kRoom = kMaxRecordData - 6 - 3;
+        const std::size_t most = NeedsWideChars(text) ? kRoom / 2 : kRoom;
+        return text.substr(0, std::min(text.size(), most));
     }
 
     void WriteMulBlank(std::uint32_t r, const TCellArray& cells, std::size_t i, std::size_t j)
@@ -308,10 +404,10 @@ void WriteDimensions(IDataStream& out, const TUsedRange& range)
     WriteRecord(out, rid::DIMENSIONS, d);
 }
 
-void WriteRowBlocks(IDataStream& out, const TSaveData& data, const TSheet& sheet, const TUsedRange& range)
+void WriteRowBlocks(IDataStream& out, const TSaveData& data, int sheetIndex, const TUsedRange& range)
 {
     if (range.Empty) return;
-    TRowBlockWriter(out, data, sheet, range).Write();
+    TRowBlockWriter(out, data, sheetIndex, range).Write();
 }
 
 }  // namespace varnex::biff8

@@ -18,7 +18,9 @@ struct TUsedRange {
 // or 256 columns, so that no truncated file is ever written.
 TUsedRange ComputeUsedRange(const TSheet& sheet);
 void WriteDimensions(IDataStream& out, const TUsedRange& range);
-void WriteRowBlocks(IDataStream& out, const TSaveData& data, const TSheet& sheet, const TUsedRange& range);
+// A formula cell is a FORMULA record (with STRING after a text result), or, when BIFF8 cannot hold its
+// formula, a record of its cached value.
+void WriteRowBlocks(IDataStream& out, const TSaveData& data, int sheetIndex, const TUsedRange& range);
 
 // The 30-bit compact encoding of a number, when it has one that decodes to exactly the same value.
 bool EncodeRK(double value, std::uint32_t& rk);

@@ -108,26 +108,16 @@ std::optional<TNameArea> ParseArea(const TWorkbookGlobals& g, TRefParser& p, int
     return area;
 }
 
-// Sheets the names refer to, in order of first reference: the EXTERNSHEET entries.
-std::vector<int> ReferencedSheets(const std::vector<std::vector<TNameArea>>& parsed)
+void AppendArea3d(TRecordData& d, const TNameArea& a, const std::vector<TSheetSpan>& sheets)
 {
-    std::vector<int> sheets;
-    for (const auto& areas : parsed)
-        for (const TNameArea& a : areas)
-            if (std::find(sheets.begin(), sheets.end(), a.Sheet) == sheets.end()) sheets.push_back(a.Sheet);
-    return sheets;
-}
-
-void AppendArea3d(TRecordData& d, const TNameArea& a, const std::vector<int>& sheets)
-{
-    auto xti = std::find(sheets.begin(), sheets.end(), a.Sheet) - sheets.begin();
+    auto xti = std::find(sheets.begin(), sheets.end(), TSheetSpan{a.Sheet, a.Sheet}) - sheets.begin();
     d.U8(kPtgArea3d).U16(static_cast<std::uint16_t>(xti));
     d.U16(static_cast<std::uint16_t>(a.FirstRow)).U16(static_cast<std::uint16_t>(a.LastRow));
     d.U16(static_cast<std::uint16_t>(a.FirstCol)).U16(static_cast<std::uint16_t>(a.LastCol));
 }
 
 void WriteName(IDataStream& out, const TNamedRange& name, const std::vector<TNameArea>& areas,
-               const std::vector<int>& sheets)
+               const std::vector<TSheetSpan>& sheets)
 {
     TRecordData formula;
     if (areas.size() > 1)
@@ -169,26 +159,39 @@ std::optional<std::vector<TNameArea>> ParseNameAreas(const TWorkbookGlobals& g, 
     return areas;
 }
 
+std::vector<TWrittenName> WrittenNames(const TWorkbookGlobals& g)
+{
+    std::vector<TWrittenName> names;
+    for (const TNamedRange& name : g.Names) {
+        auto areas = ParseNameAreas(g, name);
+        if (areas) names.push_back({&name, std::move(*areas)});
+    }
+    return names;
+}
+
+std::vector<int> NameSheets(const std::vector<TWrittenName>& names)
+{
+    std::vector<int> sheets;
+    for (const TWrittenName& n : names)
+        for (const TNameArea& a : n.Areas)
+            if (std::find(sheets.begin(), sheets.end(), a.Sheet) == sheets.end()) sheets.push_back(a.Sheet);
+    return sheets;
+}
+
 void WriteNameRecords(IDataStream& out, const TSaveData& data)
 {
-    std::vector<const TNamedRange*> names;
-    std::vector<std::vector<TNameArea>> parsed;
-    for (const TNamedRange& name : data.G.Names) {
-        auto areas = ParseNameAreas(data.G, name);
-        if (!areas) continue;
-        names.push_back(&name);
-        parsed.push_back(std::move(*areas));
-    }
-    if (names.empty()) return;
-    std::vector<int> sheets = ReferencedSheets(parsed);
+    const std::vector<TWrittenName> names = WrittenNames(data.G);
+    const std::vector<TSheetSpan>& sheets = data.Formulas.ExternSheets;
+    if (names.empty() && sheets.empty()) return;
     TRecordData supbook;
     supbook.U16(static_cast<std::uint16_t>(data.Wb.SheetCount())).U16(0x0401);
     WriteRecord(out, rid::SUPBOOK, supbook);
     TRecordData externSheet;
     externSheet.U16(static_cast<std::uint16_t>(sheets.size()));
-    for (int s : sheets) externSheet.U16(0).U16(static_cast<std::uint16_t>(s)).U16(static_cast<std::uint16_t>(s));
+    for (const TSheetSpan& s : sheets)
+        externSheet.U16(0).U16(static_cast<std::uint16_t>(s.First)).U16(static_cast<std::uint16_t>(s.Last));
     WriteRecord(out, rid::EXTERNSHEET, externSheet);
-    for (std::size_t i = 0; i < names.size(); ++i) WriteName(out, *names[i], parsed[i], sheets);
+    for (const TWrittenName& n : names) WriteName(out, *n.Name, n.Areas, sheets);
 }
 
 }  // namespace varnex::biff8

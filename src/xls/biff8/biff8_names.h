@@ -19,7 +19,18 @@ struct TNameArea {
 // The ranges of a name's formula; nullopt when it is not such a list (or names an unknown sheet).
 std::optional<std::vector<TNameArea>> ParseNameAreas(const TWorkbookGlobals& g, const TNamedRange& name);
 
-// SUPBOOK and EXTERNSHEET for the sheets the names refer to, then one NAME per name that parses.
+// A name that gets a NAME record, with its ranges; formulas refer to it by its place in the list.
+struct TWrittenName {
+    const TNamedRange* Name = nullptr;
+    std::vector<TNameArea> Areas;
+};
+// The names that parse, in the order of their NAME records.
+std::vector<TWrittenName> WrittenNames(const TWorkbookGlobals& g);
+// The sheets the names refer to, in order of first reference.
+std::vector<int> NameSheets(const std::vector<TWrittenName>& names);
+
+// SUPBOOK and EXTERNSHEET (data.Formulas.ExternSheets) when names or formulas refer to sheets, then one NAME
+// per name that parses.
 void WriteNameRecords(IDataStream& out, const TSaveData& data);
 
 }  // namespace varnex::biff8

@@ -90,6 +90,9 @@ constexpr TRecordNameRow kNames[] = {
     {rid::PANE, "PANE"},
     {rid::SELECTION, "SELECTION"},
     {rid::MERGEDCELLS, "MERGEDCELLS"},
+    {rid::FORMULA, "FORMULA"},
+    {rid::STRING, "STRING"},
+    {rid::LABEL, "LABEL"},
 };
 
 }  // namespace

@@ -28,7 +28,8 @@ inline constexpr std::uint16_t CALCMODE = 0x000D, CALCCOUNT = 0x000C, REFMODE = 
                                SETUP = 0x00A1, DEFCOLWIDTH = 0x0055, COLINFO = 0x007D, STANDARDWIDTH = 0x0099,
                                DIMENSIONS = 0x0200, ROW = 0x0208, LABELSST = 0x00FD, RK = 0x027E, NUMBER = 0x0203,
                                BLANK = 0x0201, MULBLANK = 0x00BE, MULRK = 0x00BD, BOOLERR = 0x0205, WINDOW2 = 0x023E,
-                               PANE = 0x0041, SELECTION = 0x001D, MERGEDCELLS = 0x00E5;
+                               PANE = 0x0041, SELECTION = 0x001D, MERGEDCELLS = 0x00E5, FORMULA = 0x0006,
+                               STRING = 0x0207, LABEL = 0x0204;
 }  // namespace rid
 
 // Name of a record identifier for diagnostics ("LABELSST"); "?" when unknown.

@@ -5,6 +5,7 @@ namespace varnex::biff8 {
 TSaveData::TSaveData(const TWorkbook& workbook) : Wb(workbook), G(workbook.Globals), FPalette(workbook.Globals.Palette)
 {
     SstIndexes = G.SST.EnumerationIndexes();
+    Formulas = CompileFormulas(workbook);
 }
 
 std::uint32_t DefaultThemeColor(int theme)

@@ -5,6 +5,7 @@
 
 #include "workbook/palette.h"
 #include "workbook/workbook.h"
+#include "xls/biff8/biff8_formula_cells.h"
 #include "xls/ole2/data_stream.h"
 
 namespace varnex::biff8 {
@@ -28,6 +29,7 @@ public:
     std::vector<TXFSlot> XFOrder;
     std::vector<std::uint32_t> SstIndexes;  // SST slot -> index in the written table
     int FirstVisibleTab = 0;
+    TFormulaCells Formulas;  // compiled before anything is written: the globals need their EXTERNSHEET entries
 
     // BIFF XF number of cell format k (0 for a missing format).
     int CellXF(int k) const

@@ -213,7 +213,7 @@ void WriteSheet(IDataStream& out, const TSaveData& data, int sheetIndex)
     WriteColumns(out, data, sheet);
     WriteKeptRecords(out, sheet.KeptRecordsBeforeCells);
     WriteDimensions(out, range);
-    WriteRowBlocks(out, data, sheet, range);
+    WriteRowBlocks(out, data, sheetIndex, range);
     WriteWindow(out, sheet.Window);
     if (sheet.StandardWidth)
         WriteUInt16Record(out, rid::STANDARDWIDTH, static_cast<std::uint16_t>(*sheet.StandardWidth));

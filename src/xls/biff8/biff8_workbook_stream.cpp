@@ -33,7 +33,7 @@ int CheckVisibility(const TWorkbook& wb)
 
 }  // namespace
 
-void WriteWorkbookStream(IDataStream& out, const TWorkbook& workbook, const TWorkbookStreamOptions& options)
+std::uint64_t WriteWorkbookStream(IDataStream& out, const TWorkbook& workbook, const TWorkbookStreamOptions& options)
 {
     if (static_cast<std::size_t>(workbook.SheetCount()) != workbook.Globals.Sheets.size())
         throw TAdapterError(adapter_error::FileInvalid);
@@ -53,6 +53,7 @@ void WriteWorkbookStream(IDataStream& out, const TWorkbook& workbook, const TWor
 
     WriteGlobals(out, data, positions);
     for (int i = 0; i < workbook.SheetCount(); ++i) WriteSheet(out, data, i);
+    return data.Formulas.SavedAsValues;
 }
 
 }  // namespace varnex::biff8

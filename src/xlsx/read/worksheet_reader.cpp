@@ -214,6 +214,8 @@ void TWorksheetReader::KeepRowFragment(std::uint32_t row)
     }
 }
 
+TFormulaResult FormulaResult(const std::u16string& type, const std::u16string& value);
+
 void TWorksheetReader::ReadCell(std::uint32_t row)
 {
     const std::u16string* ref = R.Attribute(u"r");
@@ -266,12 +268,10 @@ void TWorksheetReader::ReadCell(std::uint32_t row)
         }
     }
     if (hasFormula) {
-        auto& formulas = Sheet->Cells.Formulas();
-        formulas.push_back(u"=" + formula);
-        Sheet->Cells.SetCell(
-            row,
-            TCell::MakeFormula(static_cast<std::uint16_t>(col), xf, static_cast<std::uint32_t>(formulas.size() - 1)),
-            Sheet->DefaultRowHeight, G.SST);
+        const std::uint32_t index =
+            Sheet->Cells.AddFormula(u"=" + formula, hasValue ? FormulaResult(type, value) : TFormulaResult());
+        Sheet->Cells.SetCell(row, TCell::MakeFormula(static_cast<std::uint16_t>(col), xf, index),
+                             Sheet->DefaultRowHeight, G.SST);
         return;
     }
     StoreValue(row, static_cast<std::uint16_t>(col), xf, type, hasValue ? &value : nullptr, hasInline, inlineText);
@@ -293,6 +293,17 @@ bool BooleanValue(const std::u16string& text)
     if (text == u"1" || text == u"true" || text == u"on") return true;
     if (text == u"0" || text == u"false" || text == u"off") return false;
     throw TCoreError(core_error::InvalidCellValue, {text});
+}
+
+// The cached result of a formula cell from its <v> and type; a text result may be empty, a number may not.
+TFormulaResult FormulaResult(const std::u16string& type, const std::u16string& value)
+{
+    if (type == u"str" || type == u"inlineStr") return TFormulaResult::FromString(value);
+    if (value.empty()) return {};
+    if (type == u"b") return TFormulaResult::FromBoolean(BooleanValue(value));
+    if (type == u"e") return TFormulaResult::FromError(ErrorValue(value));
+    if (type == u"n" || type.empty()) return TFormulaResult::FromNumber(ParseDouble(value));
+    return {};
 }
 
 void TWorksheetReader::StoreValue(std::uint32_t row, std::uint16_t col, std::uint32_t xf, const std::u16string& type,

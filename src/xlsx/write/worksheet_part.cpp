@@ -224,13 +224,40 @@ private:
             std::u16string_view f =
                 cell.FormulaIndex < formulas.size() ? std::u16string_view(formulas[cell.FormulaIndex]) : u"";
             if (!f.empty() && f.front() == u'=') f.remove_prefix(1);
-            FXml.StartElement("f");
-            FXml.Text(f);
-            FXml.EndElement();
+            WriteFormulaResult(FSheet.Cells.FormulaResult(cell.FormulaIndex), f);
             break;
         }
         }
         FXml.EndElement();
+    }
+
+    // <f> with the cached result in <v>; the type attribute comes before both, so it is decided first.
+    void WriteFormulaResult(const TFormulaResult& result, std::u16string_view formula)
+    {
+        const bool finite = result.Kind != TFormulaResultKind::Number || std::isfinite(result.Number);
+        switch (result.Kind) {
+        case TFormulaResultKind::String: FXml.AsciiAttribute("t", "str"); break;
+        case TFormulaResultKind::Boolean: FXml.AsciiAttribute("t", "b"); break;
+        case TFormulaResultKind::Error: FXml.AsciiAttribute("t", "e"); break;
+        case TFormulaResultKind::Number:
+            if (!finite) FXml.AsciiAttribute("t", "e");
+            break;
+        case TFormulaResultKind::Empty: break;
+        }
+        FXml.StartElement("f");
+        FXml.Text(formula);
+        FXml.EndElement();
+        switch (result.Kind) {
+        case TFormulaResultKind::String:
+            FXml.StartElement("v");
+            FXml.Text(result.String);
+            FXml.EndElement();
+            break;
+        case TFormulaResultKind::Boolean: Value(result.Boolean ? "1" : "0"); break;
+        case TFormulaResultKind::Error: Value(ErrorText(result.Error)); break;
+        case TFormulaResultKind::Number: Value(finite ? xmlfmt::CellNumber(result.Number) : "#NUM!"); break;
+        case TFormulaResultKind::Empty: break;
+        }
     }
 
     // Rows are written in order, so one iterator walks the side map of row fragments.

@@ -1,0 +1,34 @@
+#pragma once
+// The formulas of every sheet compiled once before a save, and the EXTERNSHEET entries their 3-D
+// references add after those of the defined names.
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "workbook/workbook.h"
+#include "xls/formula/biff8_formula_encoder.h"
+
+namespace varnex::biff8 {
+
+struct TFormulaCells {
+    // By sheet, by formula index: the compiled expression, or nullopt when the cell is written as its cached
+    // value (also for formulas no cell uses).
+    std::vector<std::vector<std::optional<TEncodedFormula>>> Compiled;
+    // EXTERNSHEET entries, first and last sheet: the sheets of the defined names first, in the order the
+    // names refer to them, then the 3-D references of the formulas.
+    std::vector<TSheetSpan> ExternSheets;
+    // Formula cells written as their cached value because BIFF8 cannot hold their formula.
+    std::uint64_t SavedAsValues = 0;
+
+    const TEncodedFormula* Find(int sheet, std::uint32_t formulaIndex) const
+    {
+        if (sheet < 0 || static_cast<std::size_t>(sheet) >= Compiled.size()) return nullptr;
+        const auto& list = Compiled[static_cast<std::size_t>(sheet)];
+        return formulaIndex < list.size() && list[formulaIndex] ? &*list[formulaIndex] : nullptr;
+    }
+};
+
+TFormulaCells CompileFormulas(const TWorkbook& workbook);
+
+}  // namespace varnex::biff8

@@ -1,0 +1,188 @@
+// Formula cells saved as .xls (FORMULA with its cached result, or the cached value when the format cannot
+// hold the formula) and as .xlsx (<f> with <v>), then read back by our readers.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+#include "base/errors.h"
+#include "biff8_test_support.h"
+#include "facade/xls_file.h"
+#include "xls/biff8/biff8_records.h"
+#include "xls/biff8/biff8_workbook_stream.h"
+
+namespace varnex::biff8test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FormulaWrite : public ::testing::Test {
+protected:
+    fs::path FDir;
+    void SetUp() override
+    {
+        FDir = fs::temp_directory_path() / ("formula_write_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(FDir);
+        fs::create_directories(FDir);
+    }
+    void TearDown() override { fs::remove_all(FDir); }
+    std::u16string Path(const std::string& name) const { return FromUtf8((FDir / name).string()); }
+};
+
+TFormulaResult Num(double v) { return TFormulaResult::FromNumber(v); }
+TFormulaResult Text(std::u16string s) { return TFormulaResult::FromString(std::move(s)); }
+
+struct TFormulaCase {
+    int Row, Col;
+    std::u16string Formula;
+    TFormulaResult Result;
+};
+
+// Formulas the format holds, with every kind of cached result, on sheet 1 ("Data") of a two-sheet book.
+const std::vector<TFormulaCase>& KeptFormulas()
+{
+    static const std::vector<TFormulaCase> cases = {
+        {1, 3, u"=A1+B1*2", Num(7)},
+        {2, 3, u"=IF(A1>1,\"big\",\"small\")", Text(u"small")},
+        {3, 3, u"=A1=B1", TFormulaResult::FromBoolean(false)},
+        {4, 3, u"=1/0", TFormulaResult::FromError(TFlxFormulaErrorValue::ErrDiv0)},
+        {5, 3, u"=SUM('Other Sheet'!A1:B2)+Total", Num(100)},
+        {6, 3, u"=IF(A1,\"\",\"x\")", Text(u"")},
+        {7, 3, u"=NOW()", Num(46000.5)},
+        {8, 3, u"=SUM('Data:Other Sheet'!A1)", Num(11)},
+        {9, 3, u"=SUM({1,2;3,4})", Num(10)},
+        {10, 3, u"=REPT(\"ab\",3000)", Text(std::u16string(3000, u'a') + std::u16string(3000, u'\u0416'))},
+        {11, 3, u"=A1", {}},  // never calculated
+        // Formula cells between numbers and blanks stay out of MULRK and MULBLANK runs.
+        {12, 2, u"=A12*2", Num(2)},
+    };
+    return cases;
+}
+
+void MakeBook(TXlsFile& file)
+{
+    file.NewFile(2);
+    file.SetActiveSheet(2);
+    file.SetSheetName(u"Other Sheet");
+    file.SetCellValue(1, 1, TCellValue::FromNumber(10));
+    file.SetActiveSheet(1);
+    file.SetSheetName(u"Data");
+    file.SetCellValue(1, 1, TCellValue::FromNumber(1));
+    file.SetCellValue(1, 2, TCellValue::FromNumber(3));
+    file.SetNamedRange({u"Total", 0, u"=Data!$A$1:$A$5", false});
+    file.SetCellValue(12, 1, TCellValue::FromNumber(1));
+    file.SetCellValue(12, 3, TCellValue::FromNumber(3));
+    for (const TFormulaCase& c : KeptFormulas())
+        file.SetCellValue(c.Row, c.Col, TCellValue::FromFormula(c.Formula, c.Result));
+}
+
+// An empty result is read back from .xls as an empty text: the format has no other mark for it.
+TFormulaResult AsReadFromXls(const TFormulaResult& r) { return r.Kind == TFormulaResultKind::Empty ? Text(u"") : r; }
+
+TEST_F(FormulaWrite, XlsKeepsFormulaTextsAndCachedResults)
+{
+    TXlsFile out;
+    MakeBook(out);
+    out.Save(Path("book.xls"));
+    EXPECT_EQ(out.FormulasSavedAsValues(), 0u);
+
+    TXlsFile in;
+    in.Open(Path("book.xls"));
+    for (const TFormulaCase& c : KeptFormulas()) {
+        const TCellValue v = in.GetCellValue(c.Row, c.Col);
+        ASSERT_EQ(v.Kind, TCellType::Formula) << ToUtf8(c.Formula);
+        EXPECT_EQ(ToUtf8(v.Formula), ToUtf8(c.Formula));
+        EXPECT_EQ(v.FormulaResult, AsReadFromXls(c.Result)) << ToUtf8(c.Formula);
+    }
+    EXPECT_EQ(in.GetCellValue(12, 1), TCellValue::FromNumber(1));
+    EXPECT_EQ(in.GetCellValue(12, 3), TCellValue::FromNumber(3));
+    EXPECT_EQ(in.Workbook().Globals.Names.size(), 1u);
+}
+
+TEST_F(FormulaWrite, XlsxKeepsFormulaTextsAndCachedResults)
+{
+    TXlsFile out;
+    MakeBook(out);
+    out.Save(Path("book.xlsx"));
+    TXlsFile in;
+    in.Open(Path("book.xlsx"));
+    for (const TFormulaCase& c : KeptFormulas()) {
+        const TCellValue v = in.GetCellValue(c.Row, c.Col);
+        ASSERT_EQ(v.Kind, TCellType::Formula) << ToUtf8(c.Formula);
+        EXPECT_EQ(ToUtf8(v.Formula), ToUtf8(c.Formula));
+        EXPECT_EQ(v.FormulaResult, c.Result) << ToUtf8(c.Formula);
+    }
+    // .xlsx -> .xls -> .xlsx keeps every formula text and result.
+    in.Save(Path("again.xls"));
+    TXlsFile xls;
+    xls.Open(Path("again.xls"));
+    xls.Save(Path("again.xlsx"));
+    TXlsFile back;
+    back.Open(Path("again.xlsx"));
+    for (const TFormulaCase& c : KeptFormulas()) {
+        const TCellValue v = back.GetCellValue(c.Row, c.Col);
+        EXPECT_EQ(ToUtf8(v.Formula), ToUtf8(c.Formula));
+        EXPECT_EQ(v.FormulaResult, AsReadFromXls(c.Result)) << ToUtf8(c.Formula);
+    }
+}
+
+TEST_F(FormulaWrite, FormulasTheFormatCannotHoldBecomeTheirValues)
+{
+    TXlsFile out(1, true);
+    out.SetCellValue(1, 1, TCellValue::FromFormula(u"=IFERROR(1/0,2)", Num(2)));
+    out.SetCellValue(2, 1, TCellValue::FromFormula(u"=_xlfn.CONCAT(\"a\",\"b\")", Text(u"ab")));
+    out.SetCellValue(3, 1, TCellValue::FromFormula(u"=Table1[@Qty]>0", TFormulaResult::FromBoolean(true)));
+    out.SetCellValue(
+        4, 1, TCellValue::FromFormula(u"=SUM(A1:A70000)", TFormulaResult::FromError(TFlxFormulaErrorValue::ErrNA)));
+    out.SetCellValue(5, 1, TCellValue::FromFormula(u"=[1]Sheet1!A1", {}));
+    out.SetCellValue(6, 1, TCellValue::FromFormula(u"=A1*2", Num(4)));
+    out.Save(Path("values.xls"));
+    EXPECT_EQ(out.FormulasSavedAsValues(), 5u);
+
+    TXlsFile in;
+    in.Open(Path("values.xls"));
+    EXPECT_EQ(in.GetCellValue(1, 1), TCellValue::FromNumber(2));
+    EXPECT_EQ(in.GetCellValue(2, 1).Kind, TCellType::String);
+    EXPECT_EQ(in.GetCellValue(2, 1).String.Text, u"ab");
+    EXPECT_EQ(in.GetCellValue(3, 1), TCellValue::FromBoolean(true));
+    EXPECT_EQ(in.GetCellValue(4, 1), TCellValue::FromError(TFlxFormulaErrorValue::ErrNA));
+    EXPECT_EQ(in.GetCellValue(5, 1), TCellValue::Empty());
+    EXPECT_EQ(in.GetCellValue(6, 1), TCellValue::FromFormula(u"=A1*2", Num(4)));
+
+    // A later save that keeps every formula reports none.
+    out.SetCellValue(1, 1, TCellValue::FromNumber(2));
+    out.SetCellValue(2, 1, TCellValue::FromNumber(2));
+    out.SetCellValue(3, 1, TCellValue::FromNumber(2));
+    out.SetCellValue(4, 1, TCellValue::FromNumber(2));
+    out.SetCellValue(5, 1, TCellValue::FromNumber(2));
+    out.Save(Path("kept.xls"));
+    EXPECT_EQ(out.FormulasSavedAsValues(), 0u);
+}
+
+TEST(FormulaWriteRecords, TextResultFollowsItsFormulaAsString)
+{
+    TXlsFile file(1, true);
+    file.SetCellValue(1, 1, TCellValue::FromFormula(u"=\"a\"&\"b\"", Text(u"ab")));
+    file.SetCellValue(1, 2, TCellValue::FromFormula(u"=NOW()", Num(1)));
+    std::vector<TRecord> records =
+        Written([&](IDataStream& out) { biff8::WriteWorkbookStream(out, file.Workbook(), {}); });
+    std::vector<std::string> cells;
+    for (std::size_t i = 0; i < records.size(); ++i)
+        if (records[i].Id == 0x0006) {
+            cells.push_back(Hex(records[i].Data));
+            if (i + 1 < records.size()) cells.push_back(biff8::RecordName(records[i + 1].Id).data());
+        }
+    ASSERT_EQ(cells.size(), 4u);
+    // Row, column, XF, text result marker, calculate on load, chn, cce, tokens; STRING after it.
+    EXPECT_EQ(cells[0], "00 00 00 00 0F 00 00 00 00 00 00 00 FF FF 02 00 00 00 00 00 09 00 "
+                        "17 01 00 61 17 01 00 62 08");
+    EXPECT_EQ(cells[1], "STRING");
+    // A volatile formula is recalculated always.
+    EXPECT_EQ(cells[2].substr(42, 5), "03 00");
+    // No defined names and no 3-D references: no SUPBOOK or EXTERNSHEET.
+    for (const TRecord& r : records) EXPECT_NE(r.Id, 0x01AE);
+}
+
+}  // namespace
+}  // namespace varnex::biff8test
