@@ -14,8 +14,9 @@ build_pkgs=(g++ cmake ninja-build pkg-config zlib1g-dev qt6-base-dev libgl-dev l
   nettle-dev libgtest-dev libgmock-dev libbenchmark-dev fontconfig fonts-dejavu-core fonts-liberation2)
 test_pkgs=(python3 python3-openpyxl python3-xlrd python3-xlwt libreoffice-calc-nogui
   default-jre-headless libapache-poi-java clang libclang-rt-14-dev
-  dpkg-dev file desktop-file-utils appstream lintian groff-base locales python3-uno gnumeric clang-format)
-bench_pkgs=(libxlsxwriter-dev python3-xlsxwriter time)
+  dpkg-dev file desktop-file-utils appstream lintian groff-base locales python3-uno gnumeric clang-format
+  python3-xlsxwriter)
+bench_pkgs=(libxlsxwriter-dev time)
 package_pkgs=(dpkg-dev file)
 
 want=("${build_pkgs[@]}")

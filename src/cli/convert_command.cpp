@@ -4,6 +4,7 @@
 #include "cli/convert_arguments.h"
 #include "cli/progress_reporter.h"
 #include "cli/report_conversion.h"
+#include "cli/workbook_conversion.h"
 #include "settings/config.h"
 
 #include <QDir>
@@ -44,12 +45,15 @@ void PrintTimings(QTextStream& err, const QString& report, const TConvertTimings
 bool ConvertOne(const QString& report, const TConvertArguments& arguments, const tyConfig& config, QTextStream& out,
                 QTextStream& err, const TRunContext& context)
 {
-    const QString workbook = arguments.Output.isNull() ? DefaultWorkbookPath(report) : arguments.Output;
+    const QString workbook = !arguments.Output.isNull() ? arguments.Output
+                             : !arguments.To.isNull()   ? PathWithExtension(report, arguments.To)
+                                                        : DefaultWorkbookPath(report);
     TProgressReporter progress(err, context.StderrIsTerminal && !arguments.Quiet);
     TConvertTimings timings;
     progress.Begin(QFileInfo(report).fileName());
     try {
-        ConvertReport(report, workbook, config, progress, timings);
+        if (InputKindOf(report) == TInputKind::Report) ConvertReport(report, workbook, config, progress, timings);
+        else ConvertWorkbook(report, workbook);
     } catch (const std::exception& e) {
         progress.End();
         PrintError(err, report, QString::fromUtf8(e.what()));
