@@ -21,7 +21,7 @@ void CheckStream(TStream& stream)
 [[noreturn]] void ReadBiff() { throw TAdapterError(adapter_error::XlsReadNotSupported); }
 
 // A bare BIFF2 to BIFF4 worksheet: its one sheet is named after the file.
-void ReadBareBiff(TXlsFile& file, TStream& stream, const std::u16string& fileName)
+void ReadBareBiff(TXlsFile& file, TStream& stream, const std::u16string& fileName, TTextEncoding encoding)
 {
     const std::size_t slash = fileName.find_last_of(u"/\\");
     std::u16string stem = slash == std::u16string::npos ? fileName : fileName.substr(slash + 1);
@@ -30,19 +30,21 @@ void ReadBareBiff(TXlsFile& file, TStream& stream, const std::u16string& fileNam
     legacy::TLegacyReadOptions options;
     options.SheetName = TXlsFile::CleanSheetName(stem.empty() ? std::u16string(u"Sheet") : stem);
     options.RowLimit = file.ReadRowLimit();
+    options.Password = file.OpenPassword();
+    options.EncodingName = legacy::LegacyEncodingName(encoding);
     file.ReplaceWorkbook(legacy::ReadBareBiffWorkbook(stream, options), TWorkbookFormat::Xls, fileName);
 }
 
-void OpenAutomatic(TXlsFile& file, TStream& stream, const std::u16string& fileName)
+void OpenAutomatic(TXlsFile& file, TStream& stream, const std::u16string& fileName, TTextEncoding encoding)
 {
     switch (ProbeCompoundFile(stream)) {
     case TCompoundContent::EncryptedPackage: throw TAdapterError(adapter_error::InvalidPassword);
     case TCompoundContent::Workbook:
-        if (ReadXlsFile(file, stream, true, fileName)) return;
+        if (ReadXlsFile(file, stream, true, fileName, encoding)) return;
         break;
     case TCompoundContent::NotCompound:
         if (IsBareBiffStream(stream)) {
-            ReadBareBiff(file, stream, fileName);
+            ReadBareBiff(file, stream, fileName, encoding);
             return;
         }
         break;
@@ -71,10 +73,10 @@ void TXlsFile::Open(const std::u16string& fileName, TWorkbookFormat fileFormat, 
     TFileStream stream(ToUtf8(fileName), TFileStream::TMode::Read);
     if (fileFormat != TWorkbookFormat::Text) CheckStream(stream);
     switch (fileFormat) {
-    case TWorkbookFormat::Automatic: OpenAutomatic(*this, stream, fileName); break;
+    case TWorkbookFormat::Automatic: OpenAutomatic(*this, stream, fileName, encoding); break;
     case TWorkbookFormat::Xls:
         if (ProbeCompoundFile(stream) == TCompoundContent::NotCompound) throw TAdapterError(adapter_error::NotXls);
-        ReadXlsFile(*this, stream, false, fileName);
+        ReadXlsFile(*this, stream, false, fileName, encoding);
         break;
     case TWorkbookFormat::Text: {
         // A failed read leaves the workbook that was open before.

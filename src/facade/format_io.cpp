@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "xls/container/xls_container.h"
+#include "xls/legacy/legacy_biff_reader.h"
 #include "xls/read/xls_workbook_reader.h"
 #include "xls/xls_workbook_writer.h"
 #include "xlsx/read/xlsx_record_loader.h"
@@ -56,10 +57,15 @@ bool ReadPackage(TXlsFile& file, TStream& stream, bool checkSignature, const std
     return true;
 }
 
-bool ReadXlsFile(TXlsFile& file, TStream& stream, bool automatic, const std::u16string& fileName)
+bool ReadXlsFile(TXlsFile& file, TStream& stream, bool automatic, const std::u16string& fileName,
+                 TTextEncoding encoding)
 {
     const std::int64_t start = stream.Position();
-    std::unique_ptr<TWorkbook> workbook = ReadXlsWorkbook(stream, automatic, file.ReadRowLimit());
+    TXlsReadOptions options;
+    options.RowLimit = file.ReadRowLimit();
+    options.Password = file.OpenPassword();
+    options.EncodingName = legacy::LegacyEncodingName(encoding);
+    std::unique_ptr<TWorkbook> workbook = ReadXlsWorkbook(stream, automatic, options);
     if (!workbook) return false;
     // A partial read is never saved back, so it needs no container.
     std::vector<std::uint8_t> container;

@@ -13,9 +13,11 @@ namespace varnex {
 // archive is left alone and false returned, so that the caller can try the next format.
 bool ReadPackage(TXlsFile& file, TStream& stream, bool checkSignature, const std::u16string& fileName = {});
 
-// Reads an .xls compound file into `file`. With automatic set, a stream that holds no workbook of this
-// kind is left alone and false returned; otherwise that fails with adapter error NotXls.
-bool ReadXlsFile(TXlsFile& file, TStream& stream, bool automatic, const std::u16string& fileName = {});
+// Reads an .xls compound file into `file`, with the file's open password. With automatic set, a stream that
+// holds no workbook of this kind is left alone and false returned; otherwise that fails with adapter error
+// NotXls. encoding: of the 8-bit texts of an older book, Default when the file decides.
+bool ReadXlsFile(TXlsFile& file, TStream& stream, bool automatic, const std::u16string& fileName = {},
+                 TTextEncoding encoding = TTextEncoding::Default);
 
 // A complete package of the file's workbook written to out (the stream is not closed); the missing core
 // and extended property records are made from the standard properties first and stay in the model.

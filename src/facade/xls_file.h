@@ -150,6 +150,10 @@ public:
     // its other streams. Empty for every other workbook, which is saved into the fixed container.
     const std::vector<std::uint8_t>& XlsContainer() const { return FXlsContainer; }
     void SetXlsContainer(std::vector<std::uint8_t> bytes) { FXlsContainer = std::move(bytes); }
+    // Password tried by later opens of an encrypted .xls; empty tries the format's default one, so that
+    // files protected only against writing open.
+    const std::u16string& OpenPassword() const { return FOpenPassword; }
+    void SetOpenPassword(std::u16string password) { FOpenPassword = std::move(password); }
 
     // Model access for writers (read) and readers (fill). See the comment at the top of this file.
     const TWorkbook& Workbook() const { return *FWorkbook; }
@@ -175,6 +179,7 @@ private:
     bool FIsTemplate = false;
     bool FStrictXml = false;
     int FReadRowLimit = -1;
+    std::u16string FOpenPassword;
     // The package the workbook was read from, for saves that copy its unchanged parts.
     std::optional<TEarlierPackage> FEarlierPackage;
     std::vector<std::uint8_t> FXlsContainer;

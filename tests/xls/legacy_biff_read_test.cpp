@@ -217,6 +217,26 @@ TEST(LegacyBareBiff, Biff2WorksheetOpensByContent)
     EXPECT_EQ(file.GetCellValue(6, 1).Number, 9);
 }
 
+// The encoding given to Open decides the 8-bit texts; without one the format's default code page does.
+TEST(LegacyBareBiff, EncodingGivenToOpen)
+{
+    TRecords r;
+    r.Add(0x0009, U16(0x0002) + U16(0x0010));
+    r.Add(0x0004, U16(0) + U16(0) + TBytes{0, 0, 0} + Str8("\x80 5"));
+    r.Add(0x000A, {});
+    const std::string path = ::testing::TempDir() + "euro.xls";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(r.Bytes.data()), static_cast<std::streamsize>(r.Bytes.size()));
+    }
+    TXlsFile file;
+    file.Open(FromUtf8(path));
+    EXPECT_EQ(file.GetCellValue(1, 1).String.Text, u"\u20ac 5");
+    file.Open(FromUtf8(path), TWorkbookFormat::Automatic, u'\t', 1, 1, {}, TTextEncoding::Latin1, false);
+    EXPECT_EQ(file.GetCellValue(1, 1).String.Text, u"\u0080 5");
+    std::remove(path.c_str());
+}
+
 // BIFF4: two-byte XF numbers, FORMAT with its two leading bytes, FORMULA 0x0406, a cut-off stream.
 TEST(LegacyBareBiff, Biff4WorksheetAndDamage)
 {

@@ -141,7 +141,7 @@ void ReadSummaryProperties(TOle2File& ole, TWorkbookGlobals& g)
 
 }  // namespace
 
-std::unique_ptr<TWorkbook> ReadXlsWorkbook(TStream& stream, bool automatic, int rowLimit)
+std::unique_ptr<TWorkbook> ReadXlsWorkbook(TStream& stream, bool automatic, const TXlsReadOptions& options)
 {
     const std::int64_t start = stream.Position();
     std::unique_ptr<TWorkbook> wb;
@@ -165,13 +165,15 @@ std::unique_ptr<TWorkbook> ReadXlsWorkbook(TStream& stream, bool automatic, int 
             if (!biff8) {
                 // Older books: the BIFF5/BIFF7 loader.
                 biff8::TOle2BiffSource source(ole);
-                legacy::TLegacyReadOptions options;
-                options.RowLimit = rowLimit;
-                return legacy::ReadBiff5WorkbookStream(source, options);
+                legacy::TLegacyReadOptions legacyOptions;
+                legacyOptions.RowLimit = options.RowLimit;
+                legacyOptions.Password = options.Password;
+                legacyOptions.EncodingName = options.EncodingName;
+                return legacy::ReadBiff5WorkbookStream(source, legacyOptions);
             }
         }
         biff8::TOle2BiffSource source(ole);
-        wb = biff8::ReadWorkbookStream(source, rowLimit);
+        wb = biff8::ReadWorkbookStream(source, options.RowLimit, options.Password);
         ReadSummaryProperties(ole, wb->Globals);
     }
     return wb;

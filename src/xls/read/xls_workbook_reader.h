@@ -9,10 +9,18 @@
 
 namespace varnex {
 
+struct TXlsReadOptions {
+    // Rows of each worksheet read at most, -1 for all.
+    int RowLimit = -1;
+    // Open password of an encrypted workbook; empty: the format's default one.
+    std::u16string Password;
+    // Converter name for the 8-bit texts of an older book; empty: its CODEPAGE record, else Windows-1252.
+    std::string EncodingName;
+};
+
 // Reads the compound file at stream's position. With automatic set, a stream that holds no workbook of
 // this kind gives null and is left where it was; otherwise it fails with adapter error NotXls.
-// rowLimit: rows of each worksheet read at most, -1 for all.
-std::unique_ptr<TWorkbook> ReadXlsWorkbook(TStream& stream, bool automatic, int rowLimit = -1);
+std::unique_ptr<TWorkbook> ReadXlsWorkbook(TStream& stream, bool automatic, const TXlsReadOptions& options = {});
 
 namespace biff8 {
 

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace varnex;
@@ -314,10 +315,17 @@ int main(int argc, char** argv)
             Fail(std::string(s.File) + ": " + e.what());
         }
     }
-    // Through Open: workbooks protected only against writing open with the default password; others fail.
-    for (const char* name : {"poi_default_password.xls", "lo_default_password.xls"}) {
+    // Through Open: workbooks protected only against writing open with the default password, the others
+    // with the password the caller gives.
+    const std::pair<const char*, const char*> opened[] = {{"poi_default_password.xls", ""},
+                                                          {"lo_default_password.xls", ""},
+                                                          {"lo_password.xls", "Lib Secret \u00e9"},
+                                                          {"poi_rc4.xls", "Secret"},
+                                                          {"poi_cryptoapi.xls", "P\u00e4sswort \u20ac long enough"}};
+    for (const auto& [name, password] : opened) {
         try {
             TXlsFile file;
+            file.SetOpenPassword(FromUtf8(password));
             file.Open(FromUtf8(dir + "/" + name));
             if (file.SheetCount() != 2 || file.SheetName() != u"Donn\u00e9es")
                 Fail(std::string(name) + ": Open sheets");
@@ -336,9 +344,13 @@ int main(int argc, char** argv)
         }
     }
     for (const char* name : {"lo_password.xls", "poi_cryptoapi.xls"}) {
-        TXlsFile file;
-        const int error = AdapterErrorOf([&] { file.Open(FromUtf8(dir + "/" + name)); });
-        if (error != 52) Fail(std::string(name) + ": Open without its password gave " + std::to_string(error));
+        for (const char16_t* password : {u"", u"wrong password"}) {
+            TXlsFile file;
+            file.SetOpenPassword(password);
+            const int error = AdapterErrorOf([&] { file.Open(FromUtf8(dir + "/" + name)); });
+            if (error != 52)
+                Fail(std::string(name) + ": Open with a missing or wrong password gave " + std::to_string(error));
+        }
     }
     if (failures == 0) std::printf("every encrypted sample decrypted as expected\n");
     return failures == 0 ? 0 : 1;
