@@ -156,7 +156,7 @@ def libreoffice_convert(sources, target_format, out_dir):
 
 def empty_model():
     return {"sheets": [], "cells": {}, "formulas": {}, "styles": {}, "runs": {}, "merges": set(), "widths": {},
-            "heights": {}, "hidden_rows": set(), "hidden_cols": set(), "props": {}}
+            "heights": {}, "hidden_rows": set(), "hidden_cols": set(), "props": {}, "print_rows": {}}
 
 
 def xlsx_runs(path):
@@ -230,6 +230,9 @@ def read_xlsx(path):
                     m["cells"][key] = cell_number(c.value)
                 f = c.font
                 m["styles"][key] = (bool(f.b), bool(f.i), float(f.sz or 11), f.name, c.number_format)
+        if ws.print_title_rows:
+            first, last = ws.print_title_rows.replace("$", "").split(":")
+            m["print_rows"][s] = (int(first) - 1, int(last) - 1)
         for rng in ws.merged_cells.ranges:
             m["merges"].add((s, rng.min_row - 1, rng.max_row - 1, rng.min_col - 1, rng.max_col - 1))
         for dim in ws.column_dimensions.values():
@@ -311,6 +314,11 @@ def read_xls(path, props):
                 m["heights"][(s, r)] = info.height / 20.0
             if info.hidden:
                 m["hidden_rows"].add((s, r))
+    for name in book.name_obj_list:
+        # Only a name marked built in is the print titles a spreadsheet uses.
+        if name.builtin and name.name == "Print_Titles" and name.result is not None:
+            for ref in name.result.value:
+                m["print_rows"][name.scope] = (ref.coords[2], ref.coords[3] - 1)
     m["props"] = props.get(os.path.abspath(path), {})
     return m
 
@@ -348,10 +356,10 @@ def same_value(a, b):
     return a == b and type(a) is type(b)
 
 
-def compare(where, source, converted, formulas_expected, through_xls, xlsx_target):
+def compare(where, source, converted, formulas_expected, through_xls, xlsx_target, formula_keys=frozenset()):
     if source["sheets"] != converted["sheets"]:
         fail(where, f"sheets {source['sheets']} became {converted['sheets']}")
-    formula_cells = set(source["formulas"]) | set(formulas_expected) | set(converted["formulas"])
+    formula_cells = set(source["formulas"]) | set(formulas_expected) | set(converted["formulas"]) | formula_keys
     for key, value in source["cells"].items():
         if key in formula_cells and not CHECK_XLS_FORMULAS:
             continue
@@ -384,6 +392,8 @@ def compare(where, source, converted, formulas_expected, through_xls, xlsx_targe
     for name in ("hidden_rows", "hidden_cols"):
         if not source[name] <= converted[name]:
             fail(where, f"{name} {sorted(source[name])} became {sorted(converted[name])}")
+    if source["print_rows"] != converted["print_rows"]:
+        fail(where, f"print title rows {source['print_rows']} became {converted['print_rows']}")
     for key in PROPERTY_KEYS:
         want = source["props"].get(key)
         if want and converted["props"].get(key) != want:
@@ -433,18 +443,31 @@ def main():
         if not run_convert([source, "-o", target]):
             continue
         pairs.append((name, source, target))
+        # An .xls saved as .xls again keeps its compound file, its property sets rewritten over it.
+        if target_ext == ".xlsx":
+            again = os.path.join(work, name.replace(".", "_") + "_again.xls")
+            if run_convert([source, "-o", again]):
+                pairs.append((name + " again", source, again))
         # And back: an .xlsx through .xls returns to .xlsx.
         if target_ext == ".xls":
             back = os.path.join(work, name.replace(".", "_") + "_back.xlsx")
             if run_convert([target, "-o", back]):
                 pairs.append((name + " and back", source, back))
     props = xls_properties([p for _, s, t in pairs for p in (s, t) if p.endswith(".xls")])
+    # xlrd does not tell formula cells from values: the .xlsx made from an .xls names them.
+    formula_keys = {}
+    for name, source, target in pairs:
+        if source.endswith(".xls") and target.endswith(".xlsx"):
+            try:
+                formula_keys[name] = frozenset(read_xlsx(target)["formulas"])
+            except Exception:
+                pass
     for name, source, target in pairs:
         base = name.split(" ")[0]
-        through_xls = target.endswith(".xls") or name.endswith("and back")
+        through_xls = target.endswith(".xls") or name.endswith("and back") or name.endswith("again")
         try:
             compare(f"{name} -> {os.path.basename(target)}", read(source, props), read(target, props),
-                    expected[base], through_xls, target.endswith(".xlsx"))
+                    expected[base], through_xls, target.endswith(".xlsx"), formula_keys.get(base, frozenset()))
         except Exception as e:  # a reader refusing the file is a failure too
             fail(name, f"{type(e).__name__}: {e}")
     if failures:

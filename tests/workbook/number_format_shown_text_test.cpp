@@ -34,6 +34,9 @@ TEST(NumberFormatShownText, TextSectionsAndLettersBesideDigits)
         {u"#,##0.00 CHF", Number(-1234.5), u"-1,234.50 CHF"},
         {u"0.0 kg", Number(2.25), u"2.3 kg"},
         {u"Day 0", Number(7), u"Day 7"},
+        // Only the first point separates the fraction; a later one is text among the fraction digits.
+        {u"0.0.0", Number(1.25), u"1.2.5"},
+        {u"..0", Number(-12), u"-12..0"},
         // Without digit placeholders they keep their date and time meaning, seconds fractions included.
         {u"hh:mm", Number(0.5), u"12:00"},
         {u"mm:ss.00", Number(1.0 / 86400 * 61.25), u"01:01.25"},
