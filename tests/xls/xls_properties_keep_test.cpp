@@ -222,5 +222,39 @@ TEST_F(XlsPropertiesKeep, ARereadXlsKeepsItsOtherStreamsAndANewOneOnlyTheFixedEn
     EXPECT_TRUE(fresh.XlsContainer().empty());
 }
 
+// Entries that all name the same sectors would make the copy many times the file: the workbook still
+// opens, and its save uses the fixed container instead.
+TEST_F(XlsPropertiesKeep, AContainerWhoseStreamsShareSectorsIsNotKept)
+{
+    TXlsFile source(1, true);
+    source.SetCellValue(1, 1, TCellValue::FromNumber(3));
+    source.Save(Path("source.xls"));
+    const TBytes workbookStream = ReadStream(ReadAll(Utf8("source.xls")), u"Workbook");
+    TCompoundBuilder b;
+    const std::uint32_t workbook = b.AddChain(workbookStream);
+    const TBytes shared = Pattern(20000);
+    const std::uint32_t sharedStart = b.AddChain(shared);
+    std::vector<TBytes> entries = {
+        TCompoundBuilder::Entry(u"Root Entry", 5, kEndOfChain, 0, kNoStream, kNoStream, 1),
+        TCompoundBuilder::Entry(u"Workbook", 2, workbook, static_cast<std::uint32_t>(workbookStream.size()))};
+    for (int i = 0; i < 60; ++i)
+        entries.push_back(
+            TCompoundBuilder::Entry(u"S" + ToU16(i), 2, sharedStart, static_cast<std::uint32_t>(shared.size())));
+    b.AddDirectory(entries);
+    const TBytes hostile = b.Build();
+    WriteAll(Utf8("shared.xls"), hostile);
+
+    TMemoryStream input(hostile);
+    EXPECT_TRUE(KeepXlsContainer(input).empty());
+    EXPECT_EQ(input.Position(), 0);
+    TXlsFile file;
+    file.SetAllowOverwritingFiles(true);
+    file.Open(Path("shared.xls"));
+    EXPECT_EQ(file.GetCellValue(1, 1).Number, 3);
+    EXPECT_TRUE(file.XlsContainer().empty());
+    file.Save(Path("resaved.xls"));
+    EXPECT_LT(ReadAll(Utf8("resaved.xls")).size(), hostile.size());
+}
+
 }  // namespace
 }  // namespace varnex

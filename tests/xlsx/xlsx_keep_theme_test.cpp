@@ -167,20 +167,3 @@ TEST(XlsxKeepTheme, WithoutAThemePartTheDefaultThemeStays)
         EXPECT_EQ(file->Workbook().Globals.Theme, expected);
     }
 }
-
-// A workbook read from our own save writes the built-in effect list again as it was, tabs and line
-// breaks around it included, so the theme part comes back byte for byte.
-TEST(XlsxKeepTheme, OwnThemeReadBackIsWrittenAsItWas)
-{
-    TXlsFile fresh(1, true);
-    const TSavedPackage first = SaveToMemory(fresh);
-    const std::unique_ptr<TXlsFile> read = Load([&] {
-        TMemoryStream out;
-        WriteXlsxPackage(out, fresh, FixedOptions());
-        return out.Bytes();
-    }());
-    EXPECT_TRUE(read->Workbook().Globals.Theme.FormatScheme.EffectStyles.empty());
-    const TSavedPackage again = SaveToMemory(*read);
-    EXPECT_EQ(again[u"xl/theme/theme1.xml"], first[u"xl/theme/theme1.xml"]);
-    EXPECT_NE(first[u"xl/theme/theme1.xml"].find("\t\t\t<a:effectStyleLst>\r\n"), std::string::npos);
-}

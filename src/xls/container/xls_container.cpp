@@ -103,10 +103,29 @@ std::vector<std::uint8_t> WithPropertySets(std::vector<std::uint8_t> container, 
                          DocumentSummaryInformationWith(texts));
 }
 
+namespace {
+
+// Streams of a hostile file may share sectors, so a copy could grow far beyond the file: it may not.
+class TCappedMemoryStream : public TMemoryStream {
+public:
+    explicit TCappedMemoryStream(std::int64_t cap) : FCap(cap) {}
+    void Write(const void* buffer, std::size_t count) override
+    {
+        if (Position() + static_cast<std::int64_t>(count) > FCap) throw TAdapterError(adapter_error::FileInvalid);
+        TMemoryStream::Write(buffer, count);
+    }
+
+private:
+    std::int64_t FCap;
+};
+
+}  // namespace
+
 std::vector<std::uint8_t> KeepXlsContainer(TStream& input)
 {
     const std::int64_t start = input.Position();
-    TMemoryStream output;
+    // The copy holds the file's sectors but the workbook's, plus a placeholder and new tables.
+    TCappedMemoryStream output(input.Size() - start + 64 * 1024);
     try {
         TOle2File file(input, false);
         if (!file.SelectStream(u"Workbook", true)) {

@@ -2,28 +2,9 @@
 
 #include <array>
 
-#include "base/utf.h"
-#include "xlsx/write/theme_part.h"
-
 namespace varnex {
 
 namespace {
-
-// The built-in list as a save writes it, read back: kept empty, the next save writes it again with the
-// tabs and line breaks around it, which lie outside the element a read takes.
-bool IsBuiltinEffectList(const std::u16string& read)
-{
-    const std::string block = xlsxw::DefaultEffectStyleBlock();
-    const std::size_t open = block.find('<');
-    const std::size_t openEnd = block.find('>');
-    const std::size_t close = block.rfind('>');
-    const std::string text = ToUtf8(read);
-    // The start tag as read may carry namespace declarations.
-    const std::size_t readOpenEnd = text.find('>');
-    if (readOpenEnd == std::string::npos || text.compare(0, openEnd - open, block, open, openEnd - open) != 0)
-        return false;
-    return text.compare(readOpenEnd, std::string::npos, block, openEnd, close + 1 - openEnd) == 0;
-}
 
 constexpr std::array<std::u16string_view, TThemeColorSlot::Count> SlotElements = {
     u"lt1",     u"dk1",     u"lt2",     u"dk2",     u"accent1", u"accent2",
@@ -120,10 +101,7 @@ void ReadFormatScheme(TOpenXmlReader& r, TThemeFormatScheme& scheme)
         if (name == u"fillStyleLst") scheme.FillStyles = ReadList(r);
         else if (name == u"lnStyleLst") scheme.LineStyles = ReadList(r);
         else if (name == u"bgFillStyleLst") scheme.BackgroundFillStyles = ReadList(r);
-        else if (name == u"effectStyleLst") {
-            scheme.EffectStyles = r.ReadOuterXml();
-            if (IsBuiltinEffectList(scheme.EffectStyles)) scheme.EffectStyles.clear();
-        }
+        else if (name == u"effectStyleLst") scheme.EffectStyles = r.ReadOuterXml();
     }
 }
 
