@@ -7,6 +7,7 @@
 
 #include "workbook/cell_list.h"
 #include "workbook/col_info_list.h"
+#include "workbook/kept_records.h"
 #include "workbook/stored_fragments.h"
 
 namespace varnex {
@@ -81,6 +82,10 @@ public:
     int DefaultColWidth = 10;          // characters
     std::optional<int> StandardWidth;  // 1/256 character, when a file sets one
     TSheetFragments Fragments;         // what a loaded .xlsx sheet carried that the model does not interpret
+    // What a loaded .xls sheet carried that the model does not interpret: records met before its window
+    // settings are written before the cells, the others before the sheet's EOF.
+    TKeptBiffRecords KeptRecordsBeforeCells;
+    TKeptBiffRecords KeptRecordsAfterCells;
 
     virtual ~TSheet() = default;
     virtual TSheetType SheetType() const { return TSheetType::Other; }

@@ -45,6 +45,7 @@ void TWorkbookGlobals::Clear()
     Theme = TTheme::Default();
     Fragments = {};
     KeptParts = {};
+    KeptRecords.clear();
 }
 
 int TWorkbook::AddSheet(std::unique_ptr<TSheet> sheet, const std::u16string& name)

@@ -6,6 +6,7 @@
 #include "workbook/counted_list.h"
 #include "workbook/document_properties.h"
 #include "workbook/font_list.h"
+#include "workbook/kept_records.h"
 #include "workbook/number_format/number_format_list.h"
 #include "workbook/package_parts.h"
 #include "workbook/palette.h"
@@ -64,6 +65,7 @@ public:
     TTheme Theme = TTheme::Default();
     TWorkbookFragments Fragments;  // what a loaded .xlsx carried that the model does not interpret
     TPackageParts KeptParts;
+    TKeptBiffRecords KeptRecords;  // written before the globals' EOF
 
     // Index of the sheet named so (letter case ignored), or -1.
     int FindSheet(const std::u16string& name) const;

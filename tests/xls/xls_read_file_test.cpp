@@ -117,6 +117,46 @@ TEST_F(XlsReadFile, OwnWriterRoundTrip)
         for (int c = 1; c <= 5; ++c) EXPECT_EQ(again.GetCellValue(r, c), out.GetCellValue(r, c));
 }
 
+// Records the model does not interpret are saved back as they were read, continuations included; an
+// embedded chart inside a sheet is skipped without ending the sheet.
+TEST_F(XlsReadFile, UninterpretedRecordsSurviveASave)
+{
+    const TBytes recalcId = TStreamBytes().Rec(0x01C1, TData().U16(0x01C1).U16(0).U32(152511)).B;
+    const TBytes protect = TStreamBytes().Rec(0x0012, TData().U16(1)).B;
+    const TBytes afterWindow = TStreamBytes()
+                                   .Rec(0x01B0, TData().U16(1).U16(0).Zeros(12))
+                                   .Rec(0x003C, TData().U32(0xDEADBEEF))
+                                   .Rec(0x00A0, TData().U16(3).U16(2))
+                                   .B;
+    TStreamBytes s;
+    s.Globals({"Kept"}, recalcId);
+    s.Bof(0x0010);
+    s.B.insert(s.B.end(), protect.begin(), protect.end());
+    s.Number(0, 0, 1.5);
+    s.Rec(0x00EC, TData().Zeros(8)).Rec(0x005D, TData().Zeros(26));  // the chart's drawing and object
+    s.Bof(0x0020).Rec(0x1002, TData().Zeros(16)).Eof();
+    s.Number(1, 0, 2.5);
+    s.Rec(0x023E, TData().U16(0x06B6).Zeros(16));
+    s.B.insert(s.B.end(), afterWindow.begin(), afterWindow.end());
+    s.Eof();
+    WriteFile("kept.xls", Compound({{u"Workbook", s.B}}));
+
+    TXlsFile in;
+    in.Open(Path("kept.xls"));
+    EXPECT_EQ(in.GetCellValue(2, 1).Number, 2.5);
+    auto expectKept = [&](const TXlsFile& f) {
+        EXPECT_EQ(f.Workbook().Globals.KeptRecords, recalcId);
+        EXPECT_EQ(f.Workbook().Sheet(0).KeptRecordsBeforeCells, protect);
+        EXPECT_EQ(f.Workbook().Sheet(0).KeptRecordsAfterCells, afterWindow);
+    };
+    expectKept(in);
+    in.Save(Path("again.xls"));
+    TXlsFile again;
+    again.Open(Path("again.xls"));
+    expectKept(again);
+    EXPECT_EQ(again.GetCellValue(1, 1).Number, 1.5);
+}
+
 // Reading what NewFile saves gives back the state of the stored empty workbook.
 TEST_F(XlsReadFile, EmptyWorkbookReadsAsTheTemplate)
 {

@@ -125,6 +125,7 @@ void WriteGlobals(IDataStream& out, const TSaveData& data, const std::vector<std
     WriteCountry(out, data);
     WriteNameRecords(out, data);
     TSstWriter(out).Write(data.G.SST);
+    WriteKeptRecords(out, data.G.KeptRecords);
     WriteEmptyRecord(out, rid::EOF_);
 }
 

@@ -164,6 +164,11 @@ void WriteRecord(IDataStream& out, std::uint16_t id, const TRecordData& data)
 
 void WriteEmptyRecord(IDataStream& out, std::uint16_t id) { out.WriteRecordHeader(id, 0); }
 
+void WriteKeptRecords(IDataStream& out, const TKeptBiffRecords& records)
+{
+    if (!records.empty()) out.WriteBytes(records.data(), records.size());
+}
+
 void WriteUInt16Record(IDataStream& out, std::uint16_t id, std::uint16_t value)
 {
     out.WriteRecordHeader(id, 2);

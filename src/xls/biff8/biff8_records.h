@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "workbook/kept_records.h"
 #include "xls/ole2/data_stream.h"
 
 namespace varnex::biff8 {
@@ -72,6 +73,8 @@ bool NeedsWideChars(std::u16string_view text);
 // Header and data of one record.
 void WriteRecord(IDataStream& out, std::uint16_t id, const TRecordData& data);
 void WriteEmptyRecord(IDataStream& out, std::uint16_t id);
+// Records kept from a file that was read, written back as they were framed.
+void WriteKeptRecords(IDataStream& out, const TKeptBiffRecords& records);
 void WriteUInt16Record(IDataStream& out, std::uint16_t id, std::uint16_t value);
 
 // Counts the bytes that writing would produce, for the BOF positions of the sheets.

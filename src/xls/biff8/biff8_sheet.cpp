@@ -211,12 +211,14 @@ void WriteSheet(IDataStream& out, const TSaveData& data, int sheetIndex)
     WriteSheetGlobals(out, sheet);
     WritePageSetup(out, sheet.PageSetup);
     WriteColumns(out, data, sheet);
+    WriteKeptRecords(out, sheet.KeptRecordsBeforeCells);
     WriteDimensions(out, range);
     WriteRowBlocks(out, data, sheet, range);
     WriteWindow(out, sheet.Window);
     if (sheet.StandardWidth)
         WriteUInt16Record(out, rid::STANDARDWIDTH, static_cast<std::uint16_t>(*sheet.StandardWidth));
     WriteMergedCells(out, sheet.MergedCells);
+    WriteKeptRecords(out, sheet.KeptRecordsAfterCells);
     WriteEmptyRecord(out, rid::EOF_);
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "workbook/style_list.h"
+#include "xls/read/biff8_kept_records.h"
 #include "xls/read/biff8_sst_reader.h"
 
 #include <algorithm>
@@ -204,7 +205,11 @@ public:
             case id::EXTERNNAME: Ctx.Names.ReadExternName(C); break;
             case id::EXTERNSHEET: Ctx.Names.ReadExternSheet(C); break;
             case id::NAME: Ctx.Names.ReadName(C); break;
-            default: break;  // kept nowhere: the writer makes its other records anew
+            case id::INTERFACEHDR: FInInterface = true; break;
+            case id::INTERFACEEND: FInInterface = false; break;
+            default:
+                if (!FInInterface && KeepGlobalsRecord(rid)) C.AppendFramed(G.KeptRecords);
+                break;
             }
         }
         Finish();
@@ -222,6 +227,7 @@ private:
     std::uint32_t FCrcCount = 0, FCrcValue = 0;
     std::vector<std::vector<std::uint8_t>> FXFExt;
     bool FWindow1 = false;
+    bool FInInterface = false;  // between INTERFACEHDR and INTERFACEEND
     int FStyleXFs = 0, FCellXFs = 0;
 
     void ReadXF()

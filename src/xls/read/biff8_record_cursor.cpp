@@ -1,6 +1,7 @@
 #include "xls/read/biff8_record_cursor.h"
 
 #include "base/errors.h"
+#include "base/little_endian.h"
 #include "xls/ole2/ole2_file.h"
 
 #include <algorithm>
@@ -89,6 +90,7 @@ void TBiff8RecordCursor::Next()
 {
     FData.clear();
     FBoundaries.clear();
+    FContinuationIds.clear();
     if (!FHasNext) {
         FId = recid::EOF_;
         FAtEnd = true;
@@ -102,7 +104,28 @@ void TBiff8RecordCursor::Next()
         FHasNext = ReadHeader(FNextId, FNextLength);
         if (!FHasNext || !IsContinuation(FNextId)) break;
         FBoundaries.push_back(static_cast<std::uint32_t>(FData.size()));
+        FContinuationIds.push_back(FNextId);
         ReadPiece(FNextId, FNextLength);
+    }
+}
+
+void TBiff8RecordCursor::AppendFramed(std::vector<std::uint8_t>& out) const
+{
+    auto piece = [&](std::uint16_t id, std::size_t from, std::size_t to) {
+        const std::size_t at = out.size();
+        out.resize(at + 4);
+        PutUInt16Le(out.data() + at, id);
+        PutUInt16Le(out.data() + at + 2, static_cast<std::uint16_t>(to - from));
+        out.insert(out.end(), FData.begin() + static_cast<std::ptrdiff_t>(from),
+                   FData.begin() + static_cast<std::ptrdiff_t>(to));
+    };
+    std::size_t from = 0;
+    std::uint16_t id = FId;
+    for (std::size_t i = 0; i <= FBoundaries.size(); ++i) {
+        const std::size_t to = i < FBoundaries.size() ? FBoundaries[i] : FData.size();
+        piece(id, from, to);
+        if (i < FBoundaries.size()) id = FContinuationIds[i];
+        from = to;
     }
 }
 

@@ -78,6 +78,9 @@ public:
     std::span<std::uint8_t> MutableData() { return {FData.data(), FData.size()}; }
     // Offsets in Data() where each continuation starts, ascending.
     const std::vector<std::uint32_t>& Boundaries() const { return FBoundaries; }
+    // Appends the record as it was framed in the stream: its header and data, then each continuation
+    // with its own header.
+    void AppendFramed(std::vector<std::uint8_t>& out) const;
     // Stream position of the record's header.
     std::uint64_t RecordPosition() const { return FRecordPosition; }
     // Called for every piece read from then on, except BOF and INTERFACEHDR records.
@@ -93,6 +96,7 @@ private:
     std::uint16_t FId = 0;
     std::vector<std::uint8_t> FData;
     std::vector<std::uint32_t> FBoundaries;
+    std::vector<std::uint16_t> FContinuationIds;  // beside FBoundaries
     std::uint64_t FRecordPosition = 0;
     bool FHasNext = false;
     std::uint16_t FNextId = 0, FNextLength = 0;

@@ -3,6 +3,7 @@
 #include "base/errors.h"
 #include "xls/formula/biff8_formula_reader.h"
 #include "xls/read/biff8_globals_reader.h"
+#include "xls/read/biff8_kept_records.h"
 #include "xls/read/biff8_sst_reader.h"
 
 #include <algorithm>
@@ -129,8 +130,12 @@ public:
                 break;
             case id::SCREENTIP:
                 if (previous != id::HLINK) throw TAdapterError(adapter_error::FileInvalid);
+                Keep();
                 break;
-            default: ReadCalcRecord(C, G.CalcOptions); break;
+            case recid::BOF: SkipSubstream(C); break;  // an embedded chart, part of a drawing
+            default:
+                if (!ReadCalcRecord(C, G.CalcOptions)) Keep();
+                break;
             }
         }
         FFormulas.Flush();
@@ -144,10 +149,17 @@ private:
     std::unique_ptr<TSheet> FSheet;
     std::uint16_t FPrevious = 0;
     bool FInDrawing = false;
+    bool FWindowRead = false;
     TBiff8FormulaReader FFormulas;
     std::unordered_set<std::uint32_t> FRowsSeen;
 
     bool Flag() const { return C.Data().size() >= 2 && Get16(C.Data().data()) != 0; }
+
+    void Keep()
+    {
+        if (!KeepSheetRecord(C.Id())) return;
+        C.AppendFramed(FWindowRead ? FSheet->KeptRecordsAfterCells : FSheet->KeptRecordsBeforeCells);
+    }
     void Margin(double& into) const
     {
         if (C.Data().size() >= 8) into = F64At(C.Data().data());
@@ -332,6 +344,7 @@ private:
     {
         const auto d = C.Data();
         if (d.size() != 10 && d.size() != 18) throw TAdapterError(adapter_error::FileInvalid);
+        FWindowRead = true;
         TWindowOptions& w = FSheet->Window;
         const std::uint16_t o = Get16(d.data());
         w.Options = o;
