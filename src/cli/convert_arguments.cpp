@@ -39,6 +39,20 @@ bool ReadOption(const QStringList& args, qsizetype& i, TConvertArguments& parsed
         return ReadJobs(QStringLiteral("--jobs"), arg.mid(7), parsed, error);
     } else if (arg.startsWith(QLatin1String("-j"))) {
         return ReadJobs(QStringLiteral("-j"), arg.mid(2), parsed, error);
+    } else if (arg == QLatin1String("--to") || arg.startsWith(QLatin1String("--to="))) {
+        QString format;
+        if (arg.size() > 4) format = arg.mid(5);
+        else if (i + 1 < args.size()) format = args[++i];
+        else {
+            error = QStringLiteral("option --to needs a format (xlsx, xls or csv)");
+            return false;
+        }
+        format = format.toLower();
+        if (format != QLatin1String("xlsx") && format != QLatin1String("xls") && format != QLatin1String("csv")) {
+            error = QStringLiteral("unknown format %1 for --to (xlsx, xls or csv)").arg(format);
+            return false;
+        }
+        parsed.To = QLatin1Char('.') + format;
     } else {
         error = QStringLiteral("unknown option %1").arg(arg);
         return false;
@@ -64,9 +78,12 @@ TParseResult ParseConvertArguments(const QStringList& args)
         }
     }
     if (parsed.Help || parsed.Version) return result;
-    if (parsed.Reports.isEmpty()) result.Error = QStringLiteral("no report given");
+    if (parsed.Reports.isEmpty()) result.Error = QStringLiteral("no report or workbook given");
+    else if (!parsed.Output.isNull() && !parsed.To.isNull())
+        result.Error =
+            QStringLiteral("-o and --to exclude each other: -o names one output, --to puts each beside its input");
     else if (!parsed.Output.isNull() && parsed.Reports.size() > 1)
-        result.Error = QStringLiteral("-o names the output of a single report, but %1 reports were given")
+        result.Error = QStringLiteral("-o names the output of a single input, but %1 inputs were given")
                            .arg(parsed.Reports.size());
     else if (!parsed.Output.isNull() && parsed.Output.isEmpty()) result.Error = QStringLiteral("-o needs a file name");
     return result;
@@ -75,13 +92,18 @@ TParseResult ParseConvertArguments(const QStringList& args)
 QString UsageText()
 {
     return QStringLiteral(
-        "Usage: tablinor-convert [options] REPORT...\n"
-        "Converts comparison reports (HTML) into workbooks, each beside its report with the\n"
-        "extension .xlsx, using the settings of the desktop program.\n"
+        "Usage: tablinor-convert [options] INPUT...\n"
+        "Converts comparison reports (HTML) into workbooks, using the settings of the desktop\n"
+        "program, and converts workbooks from one format to another. An input is told by its\n"
+        "content, not its name: a report, or a workbook (.xlsx, .xlsm, .xltx, .xls, .xlt, or\n"
+        "delimited text). Each output goes beside its input with the extension .xlsx unless\n"
+        "-o or --to says otherwise; an existing output is replaced.\n"
         "\n"
         "Options:\n"
-        "  -o, --output FILE  write the workbook of a single report to FILE; its extension picks\n"
-        "                     the format (.xlsx, or .xls)\n"
+        "  -o, --output FILE  write the output of a single input to FILE; its extension picks the\n"
+        "                     format: .xlsx, .xls, or .csv/.txt (the displayed values of the active\n"
+        "                     sheet, separated by tabs)\n"
+        "      --to FORMAT    convert every input to FORMAT (xlsx, xls or csv), each beside itself\n"
         "  -q, --quiet        print no progress and no summary\n"
         "      --timings      print the time of each step (parse, export, save, properties)\n"
         "  -j, --jobs N       convert up to N reports at once (default: one per processor);\n"
@@ -89,7 +111,15 @@ QString UsageText()
         "  -h, --help         show this help and exit\n"
         "  -V, --version      show the version and exit\n"
         "\n"
-        "Exit status: 0 when every report was converted, 1 when a report failed, 2 on a usage error.\n");
+        "An .xls holds at most 65,536 rows and 256 columns: a larger workbook fails and writes nothing.\n"
+        "\n"
+        "Examples:\n"
+        "  tablinor-convert report.html             writes report.xlsx\n"
+        "  tablinor-convert book.xls -o book.xlsx   converts a workbook\n"
+        "  tablinor-convert --to xls a.xlsx b.csv   writes a.xls and b.xls\n"
+        "\n"
+        "Exit status: 0 when every input was converted, 1 when an input failed (an input that is\n"
+        "neither a report nor a workbook fails too), 2 on a usage error.\n");
 }
 
 }  // namespace tablinor::cli

@@ -6,8 +6,9 @@
 namespace tablinor::cli {
 
 struct TConvertArguments {
-    QStringList Reports;
-    QString Output;  // -o FILE, only with a single report
+    QStringList Reports;  // the inputs: reports and workbooks
+    QString Output;       // -o FILE, only with a single input
+    QString To;           // --to FORMAT: the extension (with its dot) of every output, each beside its input
     bool Help = false;
     bool Version = false;
     bool Quiet = false;

@@ -6,6 +6,7 @@
 #include "cli/parallel_conversions.h"
 #include "cli/progress_reporter.h"
 #include "cli/report_conversion.h"
+#include "cli/workbook_conversion.h"
 #include "settings/config.h"
 
 #include <QDir>
@@ -49,18 +50,27 @@ void PrintTimings(QTextStream& err, const QString& report, const TConvertTimings
 bool ConvertOne(const QString& report, const TConvertArguments& arguments, const tyConfig& config, QTextStream& out,
                 QTextStream& err, const TRunContext& context)
 {
-    const QString workbook = arguments.Output.isNull() ? DefaultWorkbookPath(report) : arguments.Output;
+    const QString workbook = !arguments.Output.isNull() ? arguments.Output
+                             : !arguments.To.isNull()   ? PathWithExtension(report, arguments.To)
+                                                        : DefaultWorkbookPath(report);
     TProgressReporter progress(err, context.StderrIsTerminal && !arguments.Quiet);
     TConvertTimings timings;
     progress.Begin(QFileInfo(report).fileName());
+    std::uint64_t formulasAsValues = 0;
     try {
-        ConvertReport(report, workbook, config, progress, timings);
+        if (InputKindOf(report) == TInputKind::Report) ConvertReport(report, workbook, config, progress, timings);
+        else formulasAsValues = ConvertWorkbook(report, workbook);
     } catch (const std::exception& e) {
         progress.End();
         PrintError(err, report, QString::fromUtf8(e.what()));
         return false;
     }
     progress.End();
+    if (formulasAsValues > 0)
+        PrintError(err, report,
+                   QStringLiteral("warning: %1 formula(s) could not be written to the .xls format and were saved as "
+                                  "their last results")
+                       .arg(formulasAsValues));
     if (arguments.Timings) PrintTimings(err, report, timings);
     if (!arguments.Quiet) {
         out << "Wrote " << QDir::toNativeSeparators(QFileInfo(workbook).absoluteFilePath()) << '\n';

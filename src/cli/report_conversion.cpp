@@ -78,7 +78,10 @@ void ConvertReport(const QString& reportPath, const QString& workbookPath, const
 
     // The properties go into the exported workbook before its one save: re-reading the saved file
     // to add them, as the desktop program does, gives the same parts at twice the cost.
-    if (TakesDocumentProperties(target.fileName())) SetDocumentProperties(workbook, header);
+    // An .xls carries them too: its property sets hold the same title, author and comments.
+    if (TakesDocumentProperties(target.fileName()) ||
+        target.suffix().compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0)
+        SetDocumentProperties(workbook, header);
     timings.PropertiesMs = clock.restart();
 
     progress.Step(QStringLiteral("saving"));

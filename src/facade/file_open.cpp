@@ -83,6 +83,7 @@ void TXlsFile::Open(const std::u16string& fileName, TWorkbookFormat fileFormat, 
         TXlsFile text(1, AllowOverwritingFiles());
         ReadDelimitedText(text, stream, delimiter, firstRow, firstCol, columnFormats, encoding, detectEncoding);
         FWorkbook = std::move(text.FWorkbook);
+        FXlsContainer.clear();
         ClearFormatCaches();
         FActiveSheet = 1;
         FFileProps.Clear();

@@ -1,6 +1,7 @@
 #include "facade/format_io.h"
 
 #include "base/errors.h"
+#include "xls/container/xls_container.h"
 #include "xls/legacy/legacy_biff_reader.h"
 #include "xls/read/xls_workbook_reader.h"
 #include "xls/xls_workbook_writer.h"
@@ -59,13 +60,21 @@ bool ReadPackage(TXlsFile& file, TStream& stream, bool checkSignature, const std
 bool ReadXlsFile(TXlsFile& file, TStream& stream, bool automatic, const std::u16string& fileName,
                  TTextEncoding encoding)
 {
+    const std::int64_t start = stream.Position();
     TXlsReadOptions options;
     options.RowLimit = file.ReadRowLimit();
     options.Password = file.OpenPassword();
     options.EncodingName = legacy::LegacyEncodingName(encoding);
     std::unique_ptr<TWorkbook> workbook = ReadXlsWorkbook(stream, automatic, options);
     if (!workbook) return false;
+    // A partial read is never saved back, so it needs no container.
+    std::vector<std::uint8_t> container;
+    if (file.ReadRowLimit() < 0) {
+        stream.Seek(start);
+        container = KeepXlsContainer(stream);
+    }
     file.ReplaceWorkbook(std::move(workbook), TWorkbookFormat::Xls, fileName);
+    file.SetXlsContainer(std::move(container));
     return true;
 }
 
@@ -80,7 +89,23 @@ void WriteXlsxPackage(TStream& out, TXlsFile& file, const TXlsxSaveOptions& opti
 TXlsSaveResult WriteXlsWorkbook(TStream& out, const TXlsFile& file, std::chrono::system_clock::time_point now)
 {
     if (!file.IsOpen()) throw TCoreError(core_error::NoOpenFile);
-    return WriteXlsWorkbook(out, file.Workbook(), TXlsSaveOptions{file.IsTemplate(), now});
+    auto get = [&](TPropertyId id) { return file.GetStandardProperty(static_cast<int>(id)); };
+    TXlsSaveOptions options{file.IsTemplate(), now, {}, &file.XlsContainer()};
+    TXlsPropertyTexts& texts = options.Properties;
+    texts.Title = get(TPropertyId::Title);
+    texts.Subject = get(TPropertyId::Subject);
+    texts.Author = get(TPropertyId::Author);
+    texts.Keywords = get(TPropertyId::Keywords);
+    texts.Comments = get(TPropertyId::Comments);
+    texts.Category = get(TPropertyId::Category);
+    texts.Manager = get(TPropertyId::Manager);
+    texts.Company = get(TPropertyId::Company);
+    // As in an .xlsx: the last author is the author unless one was given.
+    const std::optional<TCoreFileProps>& core = file.FileProps().Core;
+    texts.LastAuthor = get(TPropertyId::LastSavedBy);
+    if ((core && !core->LastSavedBySet && texts.LastAuthor.empty()) || (!core && texts.LastAuthor.empty()))
+        texts.LastAuthor = texts.Author;
+    return WriteXlsWorkbook(out, file.Workbook(), options);
 }
 
 }  // namespace varnex

@@ -76,20 +76,31 @@ void WriteDelimitedText(TStream& out, const TXlsFile& file, char16_t delimiter, 
         int column = 0;
         for (const TCell& cell : row ? row->Cells : TCellArray{}) {
             for (; column < cell.Column; ++column) sink.Put(std::u16string_view(&delimiter, 1));
+            const int xf = static_cast<int>(cell.FormatIndex);
+            const int formatId = xf >= 0 && xf < g.CellXFs.Count() ? g.CellXFs[xf].FormatId : 0;
+            auto number = [&](double value) {
+                return formats.Format(value, g.NumberFormats.Code(formatId), TFormatLocale::EnUs(), g.Dates1904);
+            };
+            auto string = [&](std::u16string_view value) {
+                const std::u16string code = g.NumberFormats.Code(formatId);
+                return code.empty() ? std::u16string(value) : FormatString(value, formats.Parsed(code));
+            };
             std::u16string text;
             switch (cell.Kind) {
-            case TCellKind::String: text = g.SST.Text(cell.SSTIndex); break;
-            case TCellKind::Number: {
-                int xf = static_cast<int>(cell.FormatIndex);
-                int formatId = xf >= 0 && xf < g.CellXFs.Count() ? g.CellXFs[xf].FormatId : 0;
-                text = formats.Format(cell.Number, g.NumberFormats.Code(formatId), TFormatLocale::EnUs(), g.Dates1904);
-                break;
-            }
+            case TCellKind::String: text = string(g.SST.Text(cell.SSTIndex)); break;
+            case TCellKind::Number: text = number(cell.Number); break;
             case TCellKind::Boolean: text = cell.Boolean ? u"TRUE" : u"FALSE"; break;
             case TCellKind::Error: text = ErrorCodeText(cell.Error); break;
             case TCellKind::Formula: {
-                const auto& f = sheet.Cells.Formulas();
-                if (cell.FormulaIndex < f.size()) text = f[cell.FormulaIndex];
+                // A formula shows its last result.
+                const TFormulaResult& result = sheet.Cells.FormulaResult(cell.FormulaIndex);
+                switch (result.Kind) {
+                case TFormulaResultKind::Number: text = number(result.Number); break;
+                case TFormulaResultKind::String: text = string(result.String); break;
+                case TFormulaResultKind::Boolean: text = result.Boolean ? u"TRUE" : u"FALSE"; break;
+                case TFormulaResultKind::Error: text = ErrorCodeText(result.Error); break;
+                case TFormulaResultKind::Empty: break;
+                }
                 break;
             }
             case TCellKind::Blank: break;

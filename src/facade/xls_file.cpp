@@ -30,6 +30,7 @@ void TXlsFile::NewFile(int sheetCount, TExcelFileFormat fileFormat)
     auto workbook = std::make_unique<TWorkbook>();
     BuildEmptyWorkbook(*workbook, fileFormat);
     FEarlierPackage.reset();
+    FXlsContainer.clear();
     for (int i = 2; i <= sheetCount; ++i) {
         auto sheet = MakeTemplateSheet();
         sheet->Window.TabSelected = false;
@@ -52,6 +53,7 @@ void TXlsFile::ReplaceWorkbook(std::unique_ptr<TWorkbook> workbook, TWorkbookFor
     int tab = workbook->Globals.ActiveTab;
     FWorkbook = std::move(workbook);
     FEarlierPackage.reset();
+    FXlsContainer.clear();
     ClearFormatCaches();
     FActiveSheet = (tab >= 0 && tab < FWorkbook->SheetCount()) ? tab + 1 : 1;
     FLastFileFormat = readFormat;

@@ -147,6 +147,10 @@ public:
     // the top of a sheet, such as a title search in a large data file.
     int ReadRowLimit() const { return FReadRowLimit; }
     void SetReadRowLimit(int rows) { FReadRowLimit = rows < 0 ? -1 : rows; }
+    // The compound file an .xls was read from with its "Workbook" stream emptied: a save as .xls keeps
+    // its other streams. Empty for every other workbook, which is saved into the fixed container.
+    const std::vector<std::uint8_t>& XlsContainer() const { return FXlsContainer; }
+    void SetXlsContainer(std::vector<std::uint8_t> bytes) { FXlsContainer = std::move(bytes); }
     // Password tried by later opens of an encrypted .xls; empty tries the format's default one, so that
     // files protected only against writing open.
     const std::u16string& OpenPassword() const { return FOpenPassword; }
@@ -180,6 +184,7 @@ private:
     std::u16string FOpenPassword;
     // The package the workbook was read from, for saves that copy its unchanged parts.
     std::optional<TEarlierPackage> FEarlierPackage;
+    std::vector<std::uint8_t> FXlsContainer;
     TFileProps FFileProps;
     // Formats already added, by value: a repeated AddFormat costs one look-up.
     std::unordered_map<TFlxFormat, int, TFlxFormatHash> FFormatCache;

@@ -8,7 +8,11 @@ namespace varnex {
 
 TXlsSaveResult WriteXlsWorkbook(TStream& out, const TWorkbook& workbook, const TXlsSaveOptions& options)
 {
-    TMemoryStream container(MakeXlsContainer(options.Now));
+    const bool kept = options.Container && !options.Container->empty();
+    std::vector<std::uint8_t> bytes =
+        kept ? RefreshContainerTimestamps(*options.Container, options.Now) : MakeXlsContainer(options.Now);
+    if (options.Properties.Any()) bytes = WithPropertySets(std::move(bytes), options.Properties, options.Now);
+    TMemoryStream container(std::move(bytes));
     TOle2File ole(container, false);
     ole.PrepareForWrite(out, u"Workbook");
     TXlsSaveResult result;

@@ -5,6 +5,7 @@
 
 #include "io/stream.h"
 #include "workbook/workbook.h"
+#include "xls/container/fixed_container.h"
 
 namespace varnex {
 
@@ -12,6 +13,10 @@ struct TXlsSaveOptions {
     bool Template = false;
     // The container's summary information gets this instant as its times.
     std::chrono::system_clock::time_point Now = std::chrono::system_clock::now();
+    // Written into the property sets when any is set; otherwise the container's sets stay as they are.
+    TXlsPropertyTexts Properties;
+    // The container to save into (see KeepXlsContainer); empty for the fixed one.
+    const std::vector<std::uint8_t>* Container = nullptr;
 };
 
 struct TXlsSaveResult {

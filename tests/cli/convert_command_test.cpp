@@ -109,14 +109,17 @@ TEST_F(ConvertCommand, UsageErrorsHelpAndVersion)
         const char* Out;
         const char* Err;
     } cases[] = {
-        {{"--help"}, 0, "Usage: tablinor-convert [options] REPORT...", ""},
+        {{"--help"}, 0, "Usage: tablinor-convert [options] INPUT...", ""},
         {{"-h", "ignored.html"}, 0, "Usage:", ""},
         {{"--version"}, 0, "tablinor-convert 0.", ""},
-        {{}, 2, "", "tablinor-convert: no report given"},
-        {{"-q"}, 2, "", "no report given"},
+        {{}, 2, "", "tablinor-convert: no report or workbook given"},
+        {{"-q"}, 2, "", "no report or workbook given"},
         {{"--bogus", "a.html"}, 2, "", "unknown option --bogus"},
         {{"a.html", "-o"}, 2, "", "option -o needs a file name"},
-        {{"-o", "x.xlsx", "a.html", "b.html"}, 2, "", "-o names the output of a single report"},
+        {{"-o", "x.xlsx", "a.html", "b.html"}, 2, "", "-o names the output of a single input"},
+        {{"a.html", "--to"}, 2, "", "option --to needs a format"},
+        {{"--to=ods", "a.html"}, 2, "", "unknown format ods for --to"},
+        {{"--to", "xls", "-o", "x.xls", "a.html"}, 2, "", "-o and --to exclude each other"},
         {{"-j", "0", "a.html"}, 2, "", "option -j needs a number of jobs from 1 to 256"},
         {{"--jobs=x", "a.html"}, 2, "", "option --jobs needs a number of jobs"},
         {{"a.html", "--jobs"}, 2, "", "option --jobs needs a number of jobs"},

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The completion of tablinor-convert offers every option of --help, reports (any letter case) and
-# folders for the reports, and workbooks after -o.
+# The completion of tablinor-convert offers every option of --help, reports and workbooks (any letter
+# case) and folders for the inputs, workbooks and delimited text after -o, the formats after --to.
 #   check_completion.sh COMPLETION TABLINOR_CONVERT
 set -uo pipefail
 completion=$1 convert=$2
@@ -22,10 +22,12 @@ expect() { # expected, words...
   got=$(complete_line "$@")
   [[ $got == "$want" ]] || fail "'$*' offers '$got', not '$want'"
 }
-expect "B.HTM a.html reports" tablinor-convert ""
+touch picture.png
+expect "B.HTM a.html book.xlsx data.csv notes.txt old.XLS reports" tablinor-convert ""
 expect "reports/c.htm" tablinor-convert reports/
-expect "book.xlsx old.XLS reports" tablinor-convert -o ""
-expect "book.xlsx old.XLS reports" tablinor-convert -q --output ""
+expect "book.xlsx data.csv notes.txt old.XLS reports" tablinor-convert -o ""
+expect "book.xlsx data.csv notes.txt old.XLS reports" tablinor-convert -q --output ""
+expect "xls xlsx" tablinor-convert --to xl
 expect "--output" tablinor-convert --ou
 expect "" tablinor-convert --version ""
 options=$(QT_QPA_PLATFORM=offscreen "$convert" --help | grep -oE '(^|[ ,])--?[A-Za-z][A-Za-z-]*' | tr -d ' ,' | sort -u)

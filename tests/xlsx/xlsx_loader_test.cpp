@@ -328,6 +328,8 @@ TEST(XlsxLoader, ReadsWorkbookPartAndActiveSheet)
     ASSERT_EQ(file.NamedRangeCount(), 1);
     EXPECT_EQ(file.GetNamedRange(1).Formula, u"=One!$1:$1");
     EXPECT_EQ(file.GetNamedRange(1).SheetIndex, 1);
+    // Built-in names get the one-character code the .xls writer marks as built in.
+    EXPECT_EQ(file.GetNamedRange(1).Name, std::u16string(1, u'\x07'));
 
     package.WorkbookInner =
         "<bookViews><workbookView activeTab=\"7\"/></bookViews><sheets>"

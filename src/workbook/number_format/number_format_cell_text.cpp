@@ -21,7 +21,8 @@ std::u16string FormatCellText(const TCellValue& value, std::u16string_view forma
 {
     switch (value.Kind) {
     case TCellType::Empty: return {};
-    case TCellType::String: return value.String.Text;
+    case TCellType::String:
+        return formatCode.empty() ? value.String.Text : FormatString(value.String.Text, cache.Parsed(formatCode));
     case TCellType::Boolean: return value.Boolean ? u"TRUE" : u"FALSE";
     case TCellType::Error: return std::u16string(ErrorCodeText(value.Error));
     case TCellType::Formula:

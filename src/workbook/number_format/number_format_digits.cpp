@@ -102,6 +102,11 @@ size_t AppendMantissa(const std::vector<TFormatToken>& tokens, const TNumberLayo
             }
             break;
         case K::DecimalPoint:
+            // Only the first point separates the fraction; a later one is shown as it stands.
+            if (afterPoint) {
+                out.push_back(u'.');
+                break;
+            }
             if (layout.IntegerPlaceholders == 0) AppendAscii(out, integer);
             out += locale.DecimalSeparator;
             afterPoint = true;

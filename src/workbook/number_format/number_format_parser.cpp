@@ -182,7 +182,9 @@ void TSectionTokenizer::Step()
         return;
     }
     size_t n = RunLength(lower);
-    Add(kind, 0, static_cast<int>(n));
+    // The letters as written: a section that shows a number turns them back into literal text.
+    AddText(kind, FText.substr(FPos, n));
+    FSection.Tokens.back().Count = static_cast<int>(n);
     FPos += n;
 }
 
@@ -239,12 +241,13 @@ void TSectionTokenizer::Bracket()
     if (inner[0] == u'$') {
         size_t dash = inner.find(u'-');
         AddLiteral(inner.substr(1, dash == std::u16string_view::npos ? std::u16string_view::npos : dash - 1));
-    } else if (AllOf(inner, u'h')) {
-        Add(TFormatTokenKind::ElapsedHours, 0, static_cast<int>(inner.size()));
-    } else if (AllOf(inner, u'm')) {
-        Add(TFormatTokenKind::ElapsedMinutes, 0, static_cast<int>(inner.size()));
-    } else if (AllOf(inner, u's')) {
-        Add(TFormatTokenKind::ElapsedSeconds, 0, static_cast<int>(inner.size()));
+    } else if (AllOf(inner, u'h') || AllOf(inner, u'm') || AllOf(inner, u's')) {
+        const char16_t unit = Lower(inner[0]);
+        AddText(unit == u'h'   ? TFormatTokenKind::ElapsedHours
+                : unit == u'm' ? TFormatTokenKind::ElapsedMinutes
+                               : TFormatTokenKind::ElapsedSeconds,
+                FText.substr(FPos - inner.size() - 2, inner.size() + 2));
+        FSection.Tokens.back().Count = static_cast<int>(inner.size());
     } else if (inner[0] == u'<' || inner[0] == u'>' || inner[0] == u'=') {
         size_t len;
         TConditionOp op = ParseConditionOp(inner, len);
@@ -361,8 +364,36 @@ bool HasFractionBar(const std::vector<TFormatToken>& tokens)
     return false;
 }
 
+// Digit placeholders that show a number; the zeros of a seconds fraction (ss.00) belong to the time.
+bool HasNumberDigits(const std::vector<TFormatToken>& tokens)
+{
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        if (tokens[i].Kind != TFormatTokenKind::Digit) continue;
+        size_t first = i;
+        while (first > 0 && tokens[first - 1].Kind == TFormatTokenKind::Digit && tokens[first - 1].Char == u'0')
+            --first;
+        const bool secondsFraction = tokens[i].Char == u'0' && first >= 2 &&
+                                     tokens[first - 1].Kind == TFormatTokenKind::DecimalPoint &&
+                                     (tokens[first - 2].Kind == TFormatTokenKind::Second ||
+                                      tokens[first - 2].Kind == TFormatTokenKind::ElapsedSeconds);
+        if (!secondsFraction) return true;
+    }
+    return false;
+}
+
+// In a section that shows a number (CHF #,##0.00) date and time letters are plain text, as spreadsheets show them.
+void DateLettersAsText(std::vector<TFormatToken>& tokens)
+{
+    for (TFormatToken& t : tokens)
+        if (IsDateTimeKind(t.Kind)) {
+            t.Kind = TFormatTokenKind::Literal;
+            t.Count = 0;
+        }
+}
+
 void Classify(TFormatSection& section)
 {
+    if (HasNumberDigits(section.Tokens)) DateLettersAsText(section.Tokens);
     bool date = false, general = false, exponent = false, digits = false, text = false;
     for (const TFormatToken& t : section.Tokens) {
         date |= IsDateTimeKind(t.Kind);

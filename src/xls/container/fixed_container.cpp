@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/utf.h"
 #include "xls/ole2/ole2_bytes.h"
 
 namespace varnex {
@@ -91,6 +92,17 @@ std::vector<std::uint8_t> FileTime(std::uint64_t v)
     TByteWriter w;
     w.U64(v);
     return Typed(VT_FILETIME, w.Data);
+}
+
+// Windows-1252 bytes of text, or false when a character has none (only the Latin-1 part is used).
+bool ToCodePage1252(std::u16string_view text, std::string& bytes)
+{
+    bytes.clear();
+    for (char16_t c : text) {
+        if (c >= 0x100 || (c >= 0x80 && c < 0xA0)) return false;
+        bytes += static_cast<char>(c);
+    }
+    return true;
 }
 
 std::vector<std::uint8_t> LpStr(std::string_view text)
@@ -239,6 +251,80 @@ std::vector<std::uint8_t> FixedCompObj()
     w.U32(0x71B239F4);
     w.Zeros(12);
     return w.Data;
+}
+
+bool TXlsPropertyTexts::Any() const
+{
+    for (const std::u16string* t :
+         {&Title, &Subject, &Author, &Keywords, &Comments, &LastAuthor, &Category, &Manager, &Company})
+        if (!t->empty()) return true;
+    return false;
+}
+
+namespace {
+
+// Code page 1252 when every text fits it, else UTF-8.
+std::uint16_t CodePageFor(std::initializer_list<const std::u16string*> texts)
+{
+    std::string bytes;
+    for (const std::u16string* t : texts)
+        if (!ToCodePage1252(*t, bytes)) return 65001;
+    return 1252;
+}
+
+std::vector<std::uint8_t> TextProperty(const std::u16string& text, std::uint16_t codePage)
+{
+    if (text.empty()) return EmptyLpStr();
+    std::string bytes;
+    if (codePage == 1252) ToCodePage1252(text, bytes);
+    else bytes = ToUtf8(text);
+    return LpStr(bytes);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> SummaryInformationWith(const TXlsPropertyTexts& texts, std::uint64_t fileTime)
+{
+    const std::uint16_t codePage =
+        CodePageFor({&texts.Title, &texts.Subject, &texts.Author, &texts.Keywords, &texts.Comments, &texts.LastAuthor});
+    std::vector<TPropertyValue> properties = {{1, I2(codePage)}};
+    const std::pair<std::uint32_t, const std::u16string*> optional[] = {
+        {2, &texts.Title}, {3, &texts.Subject}, {4, &texts.Author}, {5, &texts.Keywords}, {6, &texts.Comments}};
+    for (const auto& [id, text] : optional)
+        if (!text->empty() || id == 4) properties.push_back({id, TextProperty(*text, codePage)});
+    properties.push_back({8, TextProperty(texts.LastAuthor, codePage)});
+    properties.push_back({18, LpStr("Microsoft Excel")});
+    properties.push_back({12, FileTime(fileTime)});
+    properties.push_back({13, FileTime(fileTime)});
+    properties.push_back({19, I4(0)});
+    return PropertySet(kSummaryFmtid, properties);
+}
+
+std::vector<std::uint8_t> DocumentSummaryInformationWith(const TXlsPropertyTexts& texts)
+{
+    const std::uint16_t codePage = CodePageFor({&texts.Category, &texts.Manager, &texts.Company});
+    TByteWriter parts;
+    parts.U32(1);
+    parts.AnsiString("Sheet1");
+    TByteWriter headings;
+    headings.U32(2);
+    const auto worksheets = LpStr("Worksheets");
+    headings.Bytes(worksheets.data(), worksheets.size());
+    const auto one = I4(1);
+    headings.Bytes(one.data(), one.size());
+    std::vector<TPropertyValue> properties = {{1, I2(codePage)}};
+    if (!texts.Category.empty()) properties.push_back({2, TextProperty(texts.Category, codePage)});
+    if (!texts.Manager.empty()) properties.push_back({14, TextProperty(texts.Manager, codePage)});
+    if (!texts.Company.empty()) properties.push_back({15, TextProperty(texts.Company, codePage)});
+    const std::vector<TPropertyValue> fixed = {{23, I4(0x000C0000)},
+                                               {11, Bool(false)},
+                                               {16, Bool(false)},
+                                               {19, Bool(false)},
+                                               {22, Bool(false)},
+                                               {13, Typed(VT_VECTOR | VT_LPSTR, parts.Data)},
+                                               {12, Typed(VT_VECTOR | VT_VARIANT, headings.Data)}};
+    properties.insert(properties.end(), fixed.begin(), fixed.end());
+    return PropertySet(kDocSummaryFmtid, properties);
 }
 
 std::vector<std::uint8_t> FixedXlsContainer()

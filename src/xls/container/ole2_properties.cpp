@@ -136,7 +136,11 @@ void TOle2Properties::Read(TOle2File& file, std::uint32_t section)
         }
         const std::uint32_t type = ReadUInt32(file);
         TOle2PropertyValue value = ReadValue(file, type, 0);
-        if (id == 1 && value.Type == kVtI2) value.Type = kVtUI2;
+        // The code page is stored signed, yet 65001 and 1200 mean what they say unsigned.
+        if (id == 1 && value.Type == kVtI2) {
+            value.Type = kVtUI2;
+            value.Integer &= 0xFFFF;
+        }
         FProperties[id] = std::move(value);
     }
     const std::uint32_t codePage = CodePage();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "base/errors.h"
 #include "xls/container/fixed_container.h"
 #include "xls/container/ole2_properties.h"
 #include "xls/ole2/ole2_bytes.h"
@@ -70,6 +71,75 @@ std::vector<std::uint8_t> RefreshContainerTimestamps(std::vector<std::uint8_t> c
         }
     }
     return stream.Bytes();
+}
+
+namespace {
+
+std::vector<std::uint8_t> ReplaceStream(std::vector<std::uint8_t> container, const std::u16string& name,
+                                        const std::vector<std::uint8_t>& bytes)
+{
+    TMemoryStream input(std::move(container));
+    TMemoryStream output;
+    {
+        TOle2File file(input, false);
+        if (!file.SelectStream(name, true)) return input.Bytes();
+        file.PrepareForWrite(output, name);
+        file.WriteBytes(bytes.data(), bytes.size());
+        file.FinishWrite();
+    }
+    return output.Bytes();
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> WithPropertySets(std::vector<std::uint8_t> container, const TXlsPropertyTexts& texts,
+                                           std::chrono::system_clock::time_point now)
+{
+    container = ReplaceStream(std::move(container), u"\x0005SummaryInformation",
+                              SummaryInformationWith(texts, ToFileTime(now)));
+    return ReplaceStream(std::move(container),
+                         u"\x0005"
+                         u"DocumentSummaryInformation",
+                         DocumentSummaryInformationWith(texts));
+}
+
+namespace {
+
+// Streams of a hostile file may share sectors, so a copy could grow far beyond the file: it may not.
+class TCappedMemoryStream : public TMemoryStream {
+public:
+    explicit TCappedMemoryStream(std::int64_t cap) : FCap(cap) {}
+    void Write(const void* buffer, std::size_t count) override
+    {
+        if (Position() + static_cast<std::int64_t>(count) > FCap) throw TAdapterError(adapter_error::FileInvalid);
+        TMemoryStream::Write(buffer, count);
+    }
+
+private:
+    std::int64_t FCap;
+};
+
+}  // namespace
+
+std::vector<std::uint8_t> KeepXlsContainer(TStream& input)
+{
+    const std::int64_t start = input.Position();
+    // The copy holds the file's sectors but the workbook's, plus a placeholder and new tables.
+    TCappedMemoryStream output(input.Size() - start + 64 * 1024);
+    try {
+        TOle2File file(input, false);
+        if (!file.SelectStream(u"Workbook", true)) {
+            input.Seek(start);
+            return {};
+        }
+        file.PrepareForWrite(output, u"Workbook");
+        file.FinishWrite();
+    } catch (const TEngineError&) {
+        input.Seek(start);
+        return {};
+    }
+    input.Seek(start);
+    return output.Bytes();
 }
 
 std::vector<std::uint8_t> MakeXlsContainer(std::chrono::system_clock::time_point now)

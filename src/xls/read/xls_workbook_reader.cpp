@@ -105,19 +105,38 @@ std::unique_ptr<TWorkbook> ReadWorkbookStream(IBiffByteSource& source, int rowLi
 
 namespace {
 
-// The text properties of the container's summary information; a damaged property set is left out.
+// The text properties of the container's summary information and the category, manager and company of
+// its document summary information; a damaged property set is left out.
 void ReadSummaryProperties(TOle2File& ole, TWorkbookGlobals& g)
 {
+    std::vector<TContainerProperty> found;
     try {
-        if (!ole.SelectStream(u"\x0005SummaryInformation", true)) return;
-        TOle2Properties props;
-        props.Read(ole, 0);
-        for (const auto& [id, value] : props.Properties())
-            if (id >= 2 && id <= 18 && !value.Text.empty())
-                g.ContainerProperties.push_back({static_cast<int>(id), value.Text});
+        if (ole.SelectStream(u"\x0005SummaryInformation", true)) {
+            TOle2Properties props;
+            props.Read(ole, 0);
+            for (const auto& [id, value] : props.Properties())
+                if (id >= 2 && id <= 18 && !value.Text.empty()) found.push_back({static_cast<int>(id), value.Text});
+        }
     } catch (const TEngineError&) {
-        g.ContainerProperties.clear();
+        found.clear();
     }
+    const std::size_t summaryCount = found.size();
+    try {
+        if (ole.SelectStream(u"\x0005"
+                             u"DocumentSummaryInformation",
+                             true)) {
+            TOle2Properties props;
+            props.Read(ole, 0);
+            const std::pair<std::uint32_t, TPropertyId> ids[] = {
+                {2, TPropertyId::Category}, {14, TPropertyId::Manager}, {15, TPropertyId::Company}};
+            for (const auto& [id, property] : ids)
+                if (const TOle2PropertyValue* value = props.Find(id); value && !value->Text.empty())
+                    found.push_back({static_cast<int>(property), value->Text});
+        }
+    } catch (const TEngineError&) {
+        found.resize(summaryCount);
+    }
+    g.ContainerProperties = std::move(found);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "xlsx/read/xlsx_record_loader.h"
 
+#include "xlsx/write/workbook_part.h"
+
 #include <algorithm>
 
 #include "base/errors.h"
@@ -144,7 +146,7 @@ void TXlsxRecordLoader::ReadDefinedNames()
     while (R.NextChild(depth)) {
         if (R.LocalName() != u"definedName") continue;
         TNamedRange range;
-        range.Name = R.GetString(u"name");
+        range.Name = xlsxw::DefinedNameFromText(R.GetString(u"name"));
         range.SheetIndex = std::max(R.GetInt(u"localSheetId", -1), -1) + 1;
         range.Hidden = R.GetBool(u"hidden", false);
         const std::u16string formula = R.ReadText();

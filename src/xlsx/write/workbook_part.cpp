@@ -1,5 +1,9 @@
 #include "xlsx/write/workbook_part.h"
 
+#include <algorithm>
+#include <iterator>
+#include <string_view>
+
 #include "xlsx/write/stored_fragments_writer.h"
 
 namespace varnex::xlsxw {
@@ -100,15 +104,34 @@ void WriteCalcPr(TXmlWriter& xml, const TCalcOptions& c)
 
 }  // namespace
 
+namespace {
+
+const char16_t* const kBuiltinNames[] = {u"_xlnm.Consolidate_Area", u"_xlnm.Auto_Open",      u"_xlnm.Auto_Close",
+                                         u"_xlnm.Extract",          u"_xlnm.Database",       u"_xlnm.Criteria",
+                                         u"_xlnm.Print_Area",       u"_xlnm.Print_Titles",   u"_xlnm.Recorder",
+                                         u"_xlnm.Data_Form",        u"_xlnm.Auto_Activate",  u"_xlnm.Auto_Deactivate",
+                                         u"_xlnm.Sheet_Title",      u"_xlnm._FilterDatabase"};
+
+char16_t FoldCase(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
+
+}  // namespace
+
 std::u16string DefinedNameText(const std::u16string& name)
 {
-    static const char16_t* const builtIn[] = {
-        u"_xlnm.Consolidate_Area", u"_xlnm.Auto_Open",      u"_xlnm.Auto_Close",    u"_xlnm.Extract",
-        u"_xlnm.Database",         u"_xlnm.Criteria",       u"_xlnm.Print_Area",    u"_xlnm.Print_Titles",
-        u"_xlnm.Recorder",         u"_xlnm.Data_Form",      u"_xlnm.Auto_Activate", u"_xlnm.Auto_Deactivate",
-        u"_xlnm.Sheet_Title",      u"_xlnm._FilterDatabase"};
-    if (name.size() == 1 && name[0] <= 13) return builtIn[name[0]];
+    if (name.size() == 1 && name[0] <= 13) return kBuiltinNames[name[0]];
     return name;
+}
+
+std::u16string DefinedNameFromText(const std::u16string& text)
+{
+    for (char16_t code = 0; code < std::size(kBuiltinNames); ++code) {
+        const std::u16string_view builtin = kBuiltinNames[code];
+        if (builtin.size() == text.size() &&
+            std::equal(text.begin(), text.end(), builtin.begin(),
+                       [](char16_t a, char16_t b) { return FoldCase(a) == FoldCase(b); }))
+            return std::u16string(1, code);
+    }
+    return text;
 }
 
 void WriteWorkbookPart(TXlsxWriteContext& ctx)
