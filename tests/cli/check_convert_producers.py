@@ -351,6 +351,9 @@ def same_format(a, b):
 
 
 def same_value(a, b):
+    # openpyxl gives None for a formula's empty cached text, which xlrd gives as ''.
+    if a in ("", None) and b in ("", None):
+        return True
     if isinstance(a, float) and isinstance(b, float):
         return abs(a - b) <= 1e-9 * max(1.0, abs(a))
     return a == b and type(a) is type(b)
