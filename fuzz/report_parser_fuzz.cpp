@@ -31,6 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     EnsureApplication();
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     tablinor::TReportLines lines = tablinor::TReportLines::FromBytes(bytes);
+    // The lines kept as bytes must read as the whole text decoded and split.
+    if (lines.Remaining() != tablinor::SplitLines(tablinor::DecodeReportText(bytes))) std::abort();
     tablinor::TComparisonGrid grid;
     tablinor::TComparisonGrid titles;
     tablinor::tyHeader header;

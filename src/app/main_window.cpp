@@ -25,6 +25,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace tablinor {
 
 namespace {
@@ -230,17 +232,26 @@ void TfrmMain::LoadReport()
             if (FCloseAfterLoad) QTimer::singleShot(0, this, &QWidget::close);
         });
         TReportProgress progress;
-        progress.Caption = [this](const QString& caption) { setWindowTitle(caption); };
+        // The row being read shows in the caption whenever the window gets to draw, not once per row;
+        // a caption set later replaces the row not shown yet.
+        int rowRead = -1;
+        progress.RowRead = [&rowRead](int row) { rowRead = row; };
+        progress.Caption = [this, &rowRead](const QString& caption) {
+            rowRead = -1;
+            setWindowTitle(caption);
+        };
+        const QString rowCaption = ApplicationTitle() + QStringLiteral(" - Reading line: ");
         // Events are let in at the first line and then every few milliseconds rather than after every
         // line: the window answers as soon, and the load no longer spends most of its time polling.
         QElapsedTimer sinceEvents;
         int linesSinceCheck = 0;
-        progress.ProcessMessages = [&sinceEvents, &linesSinceCheck] {
+        progress.ProcessMessages = [this, &sinceEvents, &linesSinceCheck, &rowRead, &rowCaption] {
             if (sinceEvents.isValid()) {
                 if (++linesSinceCheck < kLinesPerClockCheck) return;
                 linesSinceCheck = 0;
                 if (sinceEvents.elapsed() < kEventIntervalMs) return;
             }
+            if (rowRead >= 0) setWindowTitle(rowCaption + QString::number(std::exchange(rowRead, -1)));
             QCoreApplication::processEvents();
             sinceEvents.start();
         };
@@ -307,8 +318,16 @@ void TfrmMain::tmrAutoTimer()
     if (arguments.isEmpty()) return;
     FHtmlFile = QFileInfo(arguments.first()).absoluteFilePath();
     FXlsFile = ChangeFileExt(FHtmlFile, QStringLiteral(".xlsx"));
+    QElapsedTimer clock;
+    clock.start();
     LoadReport();
+    const qint64 loadMs = clock.restart();
     WriteWorkbook();
+    if (FHooks.batchTimings)
+        FHooks.batchTimings(QStringLiteral("%1: load %2 ms, export and save %3 ms")
+                                .arg(QFileInfo(FHtmlFile).fileName())
+                                .arg(loadMs)
+                                .arg(clock.elapsed()));
     FHooks.openWithDesktop(FXlsFile);
     close();
 }

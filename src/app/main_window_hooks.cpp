@@ -8,6 +8,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include <cstdio>
+
 namespace tablinor {
 
 namespace {
@@ -56,6 +58,8 @@ TMainWindowHooks DefaultMainWindowHooks()
     hooks.setDocumentProperties = SetWorkbookProperties;
     hooks.writeWorkbook = WriteComparisonWorkbook;
     hooks.titleRule = ComparisonTitleRule();
+    if (qEnvironmentVariableIsSet("TABLINOR_TIMINGS"))
+        hooks.batchTimings = [](const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); };
     return hooks;
 }
 

@@ -42,9 +42,12 @@ struct TMainWindowHooks {
     // Both steps above in one save; when empty, exportGrid and setDocumentProperties run in turn.
     std::function<void(const TComparisonGrid& grid, const QString& fileName, const tyHeader& header)> writeWorkbook;
     TTitleRule titleRule;
+    // Where the batch conversion tells the time its load and save took; empty: nowhere.
+    std::function<void(const QString& line)> batchTimings;
 };
 
-// The real desktop, store, dialogs and exporter; reportError is left empty for the caller.
+// The real desktop, store, dialogs and exporter; reportError is left empty for the caller. With
+// TABLINOR_TIMINGS set in the environment, the batch conversion's times go to standard error.
 TMainWindowHooks DefaultMainWindowHooks();
 
 }  // namespace tablinor

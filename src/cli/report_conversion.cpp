@@ -22,11 +22,7 @@ namespace {
 TReportProgress LoadProgress(TProgressReporter& progress)
 {
     TReportProgress result;
-    result.Caption = [&progress](const QString& caption) {
-        static const QLatin1String kMarker("Reading line: ");
-        const qsizetype at = caption.lastIndexOf(kMarker);
-        if (at >= 0) progress.RowsRead(caption.mid(at + kMarker.size()).toInt());
-    };
+    result.RowRead = [&progress](int row) { progress.RowsRead(row); };
     return result;
 }
 

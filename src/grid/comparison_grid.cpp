@@ -117,6 +117,18 @@ void TComparisonGrid::SetCells(int col, int row, QStringView text)
     ChangedCell(col, row);
 }
 
+void TComparisonGrid::SetRowTexts(int row, QStringView text, const std::vector<quint32>& ends)
+{
+    if (row < 0 || row >= RowCount()) return;
+    TRow& r = FRows[static_cast<std::size_t>(row)];
+    // An empty cell after the last filled one is not stored, as SetCells does not store it.
+    std::size_t count = std::min(ends.size(), static_cast<std::size_t>(FColCount));
+    while (count > 0 && ends[count - 1] == (count == 1 ? 0 : ends[count - 2])) --count;
+    r.Ends.assign(ends.begin(), ends.begin() + static_cast<std::ptrdiff_t>(count));
+    r.Text = text.left(count == 0 ? 0 : ends[count - 1]).toString();
+    Changed({});
+}
+
 static TCellColor ColorAt(const std::vector<TCellColor>& colors, int col)
 {
     const auto c = static_cast<std::size_t>(col);

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <algorithm>
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -69,6 +71,12 @@ public:
     void SetRowCount(int count);
     void SetFixedRows(int count);  // throws TGridError
     void SetFixedCols(int count);  // throws TGridError
+
+    // Room for `count` rows, for a load that can tell about how many will come.
+    void ReserveRows(int count) { FRows.reserve(static_cast<std::size_t>(std::max(count, 0))); }
+    // Sets the texts of a row at once, as SetCells from the first column on: cell c is the part of
+    // `text` from ends[c - 1] (0 for c = 0) to ends[c]; cells beyond the last column are dropped.
+    void SetRowTexts(int row, QStringView text, const std::vector<quint32>& ends);
 
     QString Cells(int col, int row) const;
     QStringView CellView(int col, int row) const;  // valid until the next change of that row

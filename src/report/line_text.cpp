@@ -1,6 +1,7 @@
 #include "report/line_text.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tablinor {
 
@@ -89,6 +90,62 @@ QStringView TrimControl(QStringView text)
     while (begin < end && text[begin].unicode() <= 32) ++begin;
     while (end > begin && text[end - 1].unicode() <= 32) --end;
     return text.mid(begin, end - begin);
+}
+
+qsizetype IndexOfLowered(QByteArrayView line, QByteArrayView needle, qsizetype from)
+{
+    const qsizetype n = needle.size();
+    if (n == 0) return from <= line.size() ? from : -1;
+    const char* hay = line.data();
+    const char* pat = needle.data();
+    const auto matches = [hay, pat, n](qsizetype at) {
+        for (qsizetype k = 0; k < n; ++k)
+            if (Lowered(static_cast<unsigned char>(hay[at + k])) != static_cast<unsigned char>(pat[k])) return false;
+        return true;
+    };
+    qsizetype anchor = 0;
+    while (anchor < n && IsAsciiLetter(static_cast<unsigned char>(pat[anchor]))) ++anchor;
+    if (anchor == n) {
+        for (qsizetype i = from; i + n <= line.size(); ++i)
+            if (matches(i)) return i;
+        return -1;
+    }
+    // As above: the needle's first character that is not a letter is looked for by memchr.
+    for (qsizetype at = from + anchor; at - anchor + n <= line.size(); ++at) {
+        const void* found = std::memchr(hay + at, pat[anchor], static_cast<std::size_t>(line.size() - at));
+        if (!found) return -1;
+        at = static_cast<const char*>(found) - hay;
+        if (at - anchor + n > line.size()) return -1;
+        if (matches(at - anchor)) return at - anchor;
+    }
+    return -1;
+}
+
+QByteArrayView RemoveThrough(QByteArrayView text, char x)
+{
+    const qsizetype at = text.indexOf(x);
+    return at < 0 ? text : text.sliced(at + 1);
+}
+
+void ReplaceAllIgnoreCase(QByteArrayView text, QByteArrayView x, QByteArrayView y, QByteArray& result)
+{
+    result.resize(0);
+    qsizetype start = 0;
+    for (qsizetype at = IndexOfLowered(text, x); at >= 0; at = IndexOfLowered(text, x, start)) {
+        result.append(text.sliced(start, at - start));
+        result.append(y);
+        start = at + x.size();
+    }
+    result.append(text.sliced(start));
+}
+
+QByteArrayView TrimControl(QByteArrayView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && static_cast<unsigned char>(text[begin]) <= 32) ++begin;
+    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 32) --end;
+    return text.sliced(begin, end - begin);
 }
 
 }  // namespace tablinor

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
@@ -20,5 +22,14 @@ QStringView RemoveThrough(QStringView text, QStringView x);
 QString ReplaceAllIgnoreCase(QStringView text, QStringView x, QStringView y);
 // Removes leading and trailing characters of code 32 or below.
 QStringView TrimControl(QStringView text);
+
+// The same on the bytes of a line in an ASCII-compatible encoding, where a character outside ASCII
+// takes only bytes of 0x80 or above and so never matches an ASCII needle; `needle` is ASCII.
+qsizetype IndexOfLowered(QByteArrayView line, QByteArrayView needle, qsizetype from = 0);
+inline bool ContainsLowered(QByteArrayView line, QByteArrayView needle) { return IndexOfLowered(line, needle) >= 0; }
+QByteArrayView RemoveThrough(QByteArrayView text, char x);
+// Writes `text` with every occurrence of `x` (ASCII, lower case) replaced by `y` into `result`.
+void ReplaceAllIgnoreCase(QByteArrayView text, QByteArrayView x, QByteArrayView y, QByteArray& result);
+QByteArrayView TrimControl(QByteArrayView text);
 
 }  // namespace tablinor

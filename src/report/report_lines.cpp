@@ -6,8 +6,10 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <tuple>
 
 namespace tablinor {
 
@@ -20,15 +22,85 @@ constexpr std::array<char16_t, 32> kCp1252High{0x20AC, 0x0081, 0x201A, 0x0192, 0
                                                0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                                0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-QString DecodeWindows1252(QByteArrayView bytes)
+void AppendWindows1252(QByteArrayView bytes, QString& text)
 {
-    QString text(bytes.size(), Qt::Uninitialized);
-    QChar* out = text.data();
+    const qsizetype old = text.size();
+    text.resize(old + bytes.size());
+    QChar* out = text.data() + old;
     for (const char byte : bytes) {
         const auto b = static_cast<unsigned char>(byte);
         *out++ = QChar(b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : char16_t(b));
     }
+}
+
+QString DecodeWindows1252(QByteArrayView bytes)
+{
+    QString text;
+    AppendWindows1252(bytes, text);
     return text;
+}
+
+// UTF-8 that also encodes a lone surrogate as the three bytes of its value, so every UTF-16 text
+// goes through it and back unchanged.
+void AppendGeneralisedUtf8(QStringView text, QByteArray& bytes)
+{
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t c = text[i].unicode();
+        if (c < 0x80) {
+            bytes += static_cast<char>(c);
+            continue;
+        }
+        if (QChar::isHighSurrogate(c) && i + 1 < n && text[i + 1].isLowSurrogate())
+            c = QChar::surrogateToUcs4(static_cast<char16_t>(c), text[++i].unicode());
+        if (c < 0x800) {
+            bytes += static_cast<char>(0xC0 | (c >> 6));
+        } else if (c < 0x10000) {
+            bytes += static_cast<char>(0xE0 | (c >> 12));
+            bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        } else {
+            bytes += static_cast<char>(0xF0 | (c >> 18));
+            bytes += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        }
+        bytes += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// Decodes what AppendGeneralisedUtf8 wrote, or valid UTF-8; a sequence cut by the end of `bytes`
+// gives U+FFFD.
+void AppendGeneralisedUtf16(QByteArrayView bytes, QString& text)
+{
+    const qsizetype old = text.size();
+    text.resize(old + bytes.size());  // never more UTF-16 units than bytes
+    char16_t* const begin = reinterpret_cast<char16_t*>(text.data()) + old;
+    char16_t* out = begin;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* const end = p + bytes.size();
+    while (p < end) {
+        const unsigned char lead = *p;
+        if (lead < 0x80) {
+            *out++ = lead;
+            ++p;
+            continue;
+        }
+        const int length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        if (end - p < length) {
+            *out++ = 0xFFFD;
+            break;
+        }
+        if (length == 2) {
+            *out++ = static_cast<char16_t>(((lead & 0x1F) << 6) | (p[1] & 0x3F));
+        } else if (length == 3) {
+            *out++ = static_cast<char16_t>(((lead & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+        } else {
+            const char32_t c = ((lead & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
+            *out++ = QChar::highSurrogate(c);
+            *out++ = QChar::lowSurrogate(c);
+        }
+        p += length;
+    }
+    text.resize(old + (out - begin));
 }
 
 QString Decode(QByteArrayView bytes, QStringConverter::Encoding encoding)
@@ -58,85 +130,124 @@ bool ContainsRaisedBytes(QByteArrayView hay, QLatin1StringView needle)
 
 }  // namespace
 
+TReportLines::TReportLines(const std::vector<QString>& lines)
+{
+    qsizetype size = 0;
+    for (const QString& line : lines) size += line.size() + 1;
+    FBytes.reserve(size);
+    for (const QString& line : lines) {
+        AppendGeneralisedUtf8(line, FBytes);
+        FBytes += '\n';
+    }
+}
+
+TReportLines TReportLines::FromText(QStringView text)
+{
+    TReportLines lines;
+    lines.FBytes.reserve(text.size() + text.size() / 2);
+    AppendGeneralisedUtf8(text, lines.FBytes);
+    return lines;
+}
+
 TReportLines TReportLines::FromBytes(QByteArray bytes)
 {
     const QByteArrayView view(bytes);
-    if (HasUtf16Mark(view)) return TReportLines(SplitLines(DecodeReportText(bytes)));
+    if (HasUtf16Mark(view)) return FromText(DecodeReportText(bytes));
     TReportLines lines;
-    qsizetype start = 0;
-    if (view.startsWith(kUtf8Mark)) start = 3;
-    else if (!view.isValidUtf8()) lines.FEncoding = TEncoding::Windows1252;
-    lines.FFromBytes = true;
-    const char* data = bytes.constData();
-    const qsizetype size = bytes.size();
-    lines.FRanges.reserve(static_cast<std::size_t>(view.count('\n')) + 1);
-    for (qsizetype i = start; i < size; ++i) {
-        const char c = data[i];
-        if (c != '\n' && c != '\r') continue;
-        lines.FRanges.push_back({start, i - start});
-        if (c == '\r' && i + 1 < size && data[i + 1] == '\n') ++i;
-        start = i + 1;
+    if (view.startsWith(kUtf8Mark)) {
+        // Repaired UTF-8 is decoded the one way the whole text is; the decoder also drops a second mark.
+        if (!view.sliced(3).isValidUtf8()) return FromText(DecodeReportText(bytes));
+        lines.FStart = view.sliced(3).startsWith(kUtf8Mark) ? 6 : 3;
+    } else if (!view.isValidUtf8()) {
+        lines.FEncoding = TEncoding::Windows1252;
     }
-    if (start < size) lines.FRanges.push_back({start, size - start});
     lines.FBytes = std::move(bytes);
     return lines;
 }
 
-std::size_t TReportLines::Count() const { return (FFromBytes ? FRanges.size() : FLines.size()) - FHead; }
-
-QString TReportLines::DecodedLine(std::size_t index) const
+std::pair<qsizetype, qsizetype> TReportLines::LineAt(qsizetype start, qsizetype& nextLf) const
 {
-    if (!FFromBytes) return FLines[index];
-    const TRange range = FRanges[index];
-    const QByteArrayView line(FBytes.constData() + range.Start, range.Size);
-    if (FEncoding == TEncoding::Windows1252) return DecodeWindows1252(line);
-    QString text = QString::fromUtf8(line);
-    // The decoder drops a byte-order mark at the start of its input; only the text's own first
-    // one goes.
-    if (index > 0 && line.startsWith(kUtf8Mark)) text.prepend(QChar(0xFEFF));
+    // The line feed found is kept for the lines before it, so text with only CRs is read once.
+    const char* data = FBytes.constData();
+    const qsizetype size = FBytes.size();
+    if (nextLf < start) {
+        const void* lf = std::memchr(data + start, '\n', static_cast<std::size_t>(size - start));
+        nextLf = lf ? static_cast<const char*>(lf) - data : size;
+    }
+    const void* cr = std::memchr(data + start, '\r', static_cast<std::size_t>(nextLf - start));
+    if (!cr) return {nextLf, std::min(nextLf + 1, size)};
+    const qsizetype crAt = static_cast<const char*>(cr) - data;
+    return {crAt, crAt + 1 < size && data[crAt + 1] == '\n' ? crAt + 2 : crAt + 1};
+}
+
+void TReportLines::FindFirstEnd() const
+{
+    if (FEnd < 0) std::tie(FEnd, FNext) = LineAt(FStart, FNextLf);
+}
+
+std::size_t TReportLines::Count() const
+{
+    std::size_t count = 0;
+    qsizetype nextLf = -1;
+    for (qsizetype start = FStart; start < FBytes.size(); start = LineAt(start, nextLf).second) ++count;
+    return count;
+}
+
+void TReportLines::AppendDecoded(QByteArrayView bytes, QString& text) const
+{
+    if (FEncoding == TEncoding::Windows1252) AppendWindows1252(bytes, text);
+    else AppendGeneralisedUtf16(bytes, text);
+}
+
+QString TReportLines::Decoded(QByteArrayView bytes) const
+{
+    QString text;
+    AppendDecoded(bytes, text);
     return text;
+}
+
+void TReportLines::ThrowIfEmpty() const
+{
+    if (Empty()) throw TListIndexError(QStringLiteral("List index out of bounds (0)"));
 }
 
 const QString& TReportLines::First() const
 {
-    if (Empty()) throw TListIndexError(QStringLiteral("List index out of bounds (0)"));
-    if (!FFromBytes) return FLines[FHead];
     if (!FFirstDecoded) {
-        FFirst = DecodedLine(FHead);
+        FFirst = Decoded(FirstBytes());
         FFirstDecoded = true;
     }
     return FFirst;
 }
 
+QByteArrayView TReportLines::FirstBytes() const
+{
+    ThrowIfEmpty();
+    FindFirstEnd();
+    return QByteArrayView(FBytes.constData() + FStart, FEnd - FStart);
+}
+
 void TReportLines::DeleteFirst()
 {
-    if (Empty()) throw TListIndexError(QStringLiteral("List index out of bounds (0)"));
-    if (!FFromBytes) FLines[FHead] = QString();  // release the text now, the slot stays until Clear
+    ThrowIfEmpty();
+    FindFirstEnd();
+    FStart = FNext;
+    FEnd = -1;
     FFirstDecoded = false;
-    ++FHead;
 }
 
 bool TReportLines::AnyContainsRaised(QLatin1StringView needle) const
 {
-    if (Empty()) return false;
-    if (!FFromBytes) {
-        const QString raised(needle);
-        for (std::size_t i = FHead; i < FLines.size(); ++i)
-            if (ContainsRaised(FLines[i], raised)) return true;
-        return false;
-    }
     // A needle holds no line break, so a match never spans two lines.
-    const qsizetype from = FRanges[FHead].Start;
-    const TRange& last = FRanges.back();
-    return ContainsRaisedBytes(QByteArrayView(FBytes.constData() + from, last.Start + last.Size - from), needle);
+    return !Empty() && ContainsRaisedBytes(QByteArrayView(FBytes).sliced(FStart), needle);
 }
 
 void TReportLines::Clear()
 {
-    FLines.clear();
     FBytes.clear();
-    FRanges.clear();
-    FHead = 0;
+    FStart = 0;
+    FEnd = -1;
+    FNextLf = -1;
     FFirst.clear();
     FFirstDecoded = false;
 }
@@ -144,8 +255,12 @@ void TReportLines::Clear()
 std::vector<QString> TReportLines::Remaining() const
 {
     std::vector<QString> lines;
-    lines.reserve(Count());
-    for (std::size_t i = FHead; i < FHead + Count(); ++i) lines.push_back(DecodedLine(i));
+    qsizetype nextLf = -1;
+    for (qsizetype start = FStart; start < FBytes.size();) {
+        const auto [end, next] = LineAt(start, nextLf);
+        lines.push_back(Decoded(QByteArrayView(FBytes.constData() + start, end - start)));
+        start = next;
+    }
     return lines;
 }
 

@@ -7,6 +7,9 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <limits>
+
 namespace tablinor {
 
 namespace {
@@ -91,31 +94,31 @@ QString HighlightText(std::uint32_t color)
 }
 
 struct TDiffMarkup {
-    QString Open;
-    QString Close;
+    QByteArray Open;
+    QByteArray Close;
 };
 
 TDiffMarkup DiffMarkup(const tyConfig& config)
 {
-    const QString h = HighlightText(config.FontColorHighlight);
-    if (config.HighlightBold)
-        return {QStringLiteral("<B><FONT color=\"#") + h + QStringLiteral("\">"), QStringLiteral("</FONT></B>")};
-    return {QStringLiteral("<FONT color=\"#") + h + QStringLiteral("\">"), QStringLiteral("</FONT>")};
+    const QByteArray h = HighlightText(config.FontColorHighlight).toLatin1();
+    if (config.HighlightBold) return {"<B><FONT color=\"#" + h + "\">", "</FONT></B>"};
+    return {"<FONT color=\"#" + h + "\">", "</FONT>"};
 }
 
-// The text of a data cell line; `storage` holds it when it differs from the line's own characters.
-QStringView DataCellText(QStringView line, const TDiffMarkup& markup, QString& storage)
+// The bytes of a data cell's text; `storage` holds them when they differ from the line's own.
+QByteArrayView DataCellText(QByteArrayView line, const TDiffMarkup& markup, QByteArray& storage, QByteArray& scratch)
 {
-    QStringView text = RemoveThrough(line, u">");
-    const qsizetype close = IndexOfLowered(text, u"</td");
-    text = close < 0 ? QStringView() : text.left(close);
-    const bool spaces = IndexOfLowered(text, kNbsp) >= 0;
-    const bool marked = ContainsLowered(text, u"<span");
+    QByteArrayView text = RemoveThrough(line, '>');
+    const qsizetype close = IndexOfLowered(text, "</td");
+    text = close < 0 ? QByteArrayView() : text.first(close);
+    const bool spaces = IndexOfLowered(text, "&nbsp;") >= 0;
+    const bool marked = ContainsLowered(text, "<span");
     if (!spaces && !marked) return TrimControl(text);
-    storage = spaces ? ReplaceAllIgnoreCase(text, kNbsp, u" ") : text.toString();
+    if (spaces) ReplaceAllIgnoreCase(text, "&nbsp;", " ", storage);
+    else storage = text.toByteArray();
     if (marked) {
-        storage = ReplaceAllIgnoreCase(storage, u"<span class=\"DataSegSigDiff\">", markup.Open);
-        storage = ReplaceAllIgnoreCase(storage, u"</span>", markup.Close);
+        ReplaceAllIgnoreCase(storage, "<span class=\"datasegsigdiff\">", markup.Open, scratch);
+        ReplaceAllIgnoreCase(scratch, "</span>", markup.Close, storage);
     }
     return TrimControl(storage);
 }
@@ -127,11 +130,12 @@ void ColourSideCell(TComparisonGrid& grid, int c, int r, bool filled, const tyCo
     grid.SetFontColors(c, r, sideA ? config.FontColorA : config.FontColorB);
 }
 
-bool HasSectionMarker(QStringView line)
+bool HasSectionMarker(QByteArrayView line)
 {
-    return ContainsLowered(line, u"sectionbegin\">") || ContainsLowered(line, u"sectionall\">");
+    return ContainsLowered(line, "sectionbegin\">") || ContainsLowered(line, "sectionall\">");
 }
 
+// The data rows: one line per cell, looked at as bytes, with only the kept texts decoded.
 class TDataRowReader {
 public:
     TDataRowReader(TReportLines& lines, const tyConfig& config, TComparisonGrid& grid, const TReportProgress& progress)
@@ -141,10 +145,24 @@ public:
 
     void ReadAll()
     {
-        while (!ContainsLowered(TrimControl(FLines.First()), u"</table")) ReadRow();
+        const qsizetype dataBytes = FLines.RemainingBytes();
+        while (!ContainsLowered(FLines.FirstBytes(), "</table")) {
+            ReadRow();
+            if (FGrid.RowCount() == kRowsBeforeReserve) ReserveRows(dataBytes);
+        }
     }
 
 private:
+    static constexpr int kRowsBeforeReserve = 64;
+
+    // The rows still to come, told from the bytes the first rows took.
+    void ReserveRows(qsizetype dataBytes)
+    {
+        const double bytesPerRow = double(dataBytes - FLines.RemainingBytes()) / (kRowsBeforeReserve - 1);
+        const double expected = kRowsBeforeReserve + FLines.RemainingBytes() / std::max(bytesPerRow, 1.0) * 1.05;
+        FGrid.ReserveRows(static_cast<int>(std::min(expected, double(std::numeric_limits<int>::max() / 2))));
+    }
+
     void ReadRow()
     {
         FGrid.SetRowCount(FGrid.RowCount() + 1);
@@ -153,27 +171,42 @@ private:
             FGrid.SetFixedCols(0);
         }
         const int r = FGrid.RowCount() - 1;
-        FProgress.SetCaption(FCaption + QString::number(r));
+        FProgress.ReadingRow(r, FCaption);
+        FRowText.resize(0);
+        FRowEnds.clear();
+        try {
+            ReadCells(r);
+        } catch (...) {
+            FGrid.SetRowTexts(r, FRowText, FRowEnds);  // a failed load keeps what it read
+            throw;
+        }
+        FGrid.SetRowTexts(r, FRowText, FRowEnds);
+        if (FSection)
+            for (int col = 2; col < FGrid.ColCount(); ++col) FGrid.SetColors(col, r, FConfig.HighlightBackground);
+    }
+
+    void ReadCells(int r)
+    {
         int c = -1;
         for (;;) {
-            const QString& line = FLines.First();
+            const QByteArrayView line = FLines.FirstBytes();
             if (HasSectionMarker(line)) FSection = !FSection;
-            if (ContainsLowered(line, u"</tr>")) {
+            if (ContainsLowered(line, "</tr>")) {
                 FLines.DeleteFirst();
                 break;
             }
-            if (ContainsLowered(line, u"<td")) {
+            if (ContainsLowered(line, "<td")) {
                 ++c;
-                const QStringView text = DataCellText(line, FMarkup, FCellText);
-                const bool filled = !text.isEmpty();
-                FGrid.SetCells(c, r, text);
-                if (c == 0 || c == 1) ColourSideCell(FGrid, c, r, filled, FConfig);
+                const QByteArrayView bytes = DataCellText(line, FMarkup, FStorage, FScratch);
+                if (c < FGrid.ColCount()) {
+                    FLines.AppendDecoded(bytes, FRowText);
+                    FRowEnds.push_back(static_cast<quint32>(FRowText.size()));
+                }
+                if (c == 0 || c == 1) ColourSideCell(FGrid, c, r, !bytes.isEmpty(), FConfig);
             }
             FLines.DeleteFirst();
             FProgress.Yield();
         }
-        if (FSection)
-            for (int col = 2; col < FGrid.ColCount(); ++col) FGrid.SetColors(col, r, FConfig.HighlightBackground);
     }
 
     TReportLines& FLines;
@@ -182,7 +215,10 @@ private:
     const TReportProgress& FProgress;
     const TDiffMarkup FMarkup;
     const QString FCaption;
-    QString FCellText;
+    QByteArray FStorage;
+    QByteArray FScratch;
+    QString FRowText;
+    std::vector<quint32> FRowEnds;
     bool FSection = false;
 };
 

@@ -18,10 +18,17 @@ struct TReportProgress {
     std::function<void(const QString& caption)> Caption;  // window caption
     std::function<void()> ProcessMessages;                // keep the window responsive
     std::function<void()> HeaderRead;                     // the header block has been read
+    // A data row is being read; when empty, the caption says so instead.
+    std::function<void(int row)> RowRead;
 
     void SetCaption(const QString& caption) const
     {
         if (Caption) Caption(caption);
+    }
+    void ReadingRow(int row, const QString& captionPrefix) const
+    {
+        if (RowRead) RowRead(row);
+        else if (Caption) Caption(captionPrefix + QString::number(row));
     }
     void Yield() const
     {

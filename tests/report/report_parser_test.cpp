@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 using namespace tablinor;
@@ -130,6 +131,43 @@ TEST(ReportParser, DataCells)
     }
 }
 
+// The cells are found in the report's bytes and only their texts decoded: every encoding a report may
+// come in gives the same grid.
+TEST(ReportParser, EveryEncodingGivesTheSameCells)
+{
+    const QString cells[] = {QStringLiteral(u"caf\u00E9&nbsp;\u20AC"),
+                             QStringLiteral(u"a<span class=\"DataSegSigDiff\">\u00FC</span>"),
+                             QStringLiteral(u"\u201Cq\u201D &amp;")};
+    QStringList rows;
+    for (const QString& cell : cells) rows += Row("", {"1", "1", "k", cell});
+    const std::vector<QString> report = Report(rows);
+    const QString text = QStringList(report.begin(), report.end()).join(u"\r\n");
+    const auto utf16 = [&text](QStringConverter::Encoding encoding) {
+        return QStringEncoder(encoding, QStringConverter::Flag::WriteBom).encode(text);
+    };
+    QByteArray windows1252;
+    for (const QChar c : text)
+        windows1252 += c == u'\u20AC' ? '\x80' : c == u'\u201C' ? '\x93' : c == u'\u201D' ? '\x94' : char(c.unicode());
+    const QByteArray encoded[] = {text.toUtf8(), "\xEF\xBB\xBF" + text.toUtf8(), utf16(QStringConverter::Utf16LE),
+                                  utf16(QStringConverter::Utf16BE), windows1252};
+    for (const QByteArray& bytes : encoded) {
+        Parsed p;
+        p.lines = TReportLines::FromBytes(bytes);
+        TReportParser(QLocale(QLocale::English, QLocale::UnitedKingdom), kToday)
+            .Parse(p.lines, DefaultConfig(), {p.grid, p.titles, p.header});
+        ASSERT_EQ(p.grid.RowCount(), 4) << bytes.left(8).toHex().toStdString();
+        EXPECT_EQ(p.grid.Cells(3, 1), u"caf\u00E9 \u20AC");
+        EXPECT_EQ(p.grid.Cells(3, 2), u"a<B><FONT color=\"#C3001E\">\u00FC</FONT></B>");
+        EXPECT_EQ(p.grid.Cells(3, 3), u"\u201Cq\u201D &amp;");
+    }
+
+    // Lines given as text keep any UTF-16, a lone surrogate and a character beyond the BMP included.
+    const QString odd = QStringLiteral(u"x\U0001F600y") + QChar(0xD800) + QStringLiteral(u"z");
+    Parsed p;
+    Parse(p, Report(Row("", {"1", "1", "k", odd})));
+    EXPECT_EQ(p.grid.Cells(3, 1), odd);
+}
+
 TEST(ReportParser, DifferenceMarkupWithoutBold)
 {
     tyConfig config = DefaultConfig();
@@ -232,14 +270,16 @@ TEST(ReportParser, ErrorsKeepRowsAndCloseTheBracket)
     const struct {
         std::vector<QString> lines;
         const char* message;
-        int rows;  // grid rows after the failure, -1: untouched
+        int rows;                       // grid rows after the failure, -1: untouched
+        const char* cutCell = nullptr;  // the text kept of the row the failure cut
     } cases[] = {
         {{"<table>"}, "List index out of bounds (0)", -1},        // no body
         {{"<table><body>"}, "List index out of bounds (0)", -1},  // table only in the body line
         {{"<body>", "<table>", "<tr>", "<td>a</td>"}, "List index out of bounds (0)", 1},  // title row cut
-        {{"<body>", "<table>", "<tr>", "<td>a</td>", "</tr>", "<tr>", "<td>1</td>", "</tr>", "<tr>", "<td>2"},
+        {{"<body>", "<table>", "<tr>", "<td>a</td>", "</tr>", "<tr>", "<td>1</td>", "</tr>", "<tr>", "<td>2</td>"},
          "List index out of bounds (0)",
-         3},  // data row cut
+         3,
+         "2"},  // data row cut
         {{"<body>", "<table>", "<tr>", "<td>a</td>", "</tr>", "<tr>", "<td>1</td>", "</tr>", ""},
          "List index out of bounds (0)",
          3},  // blank line, no </table>
@@ -262,6 +302,7 @@ TEST(ReportParser, ErrorsKeepRowsAndCloseTheBracket)
             if (c.rows >= 2) {
                 EXPECT_EQ(p.grid.Cells(0, 1), "1");
             }
+            if (c.cutCell) EXPECT_EQ(p.grid.Cells(0, c.rows - 1), c.cutCell);
         }
     }
 }
