@@ -3,13 +3,14 @@
 # headless HTML import, and prints wall time, peak memory, the ratios, whether difference runs survive
 # as rich text, and our time split into parse, export, save and properties.
 #   bench/convert_compare.sh [BUILD_DIR] [ROWS...]      (default: build 10000 100000)
+# Reports of 8 and of 10 columns are made for each row count; REPORT_COLUMNS="10" (say) picks others.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build}
 shift || true
 rows=("$@")
 ((${#rows[@]})) || rows=(10000 100000)
-cols=10
+read -r -a column_counts <<<"${REPORT_COLUMNS:-8 10}"
 
 for tool in soffice /usr/bin/time unzip; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/deps.sh bench installs it)" >&2; exit 1; }
@@ -37,10 +38,12 @@ rich_strings() {
   unzip -p "$1" xl/sharedStrings.xml 2>/dev/null | grep -o '<si><r>' | wc -l || true
 }
 
-printf '%-8s %-12s %9s %9s %9s %s\n' rows tool seconds "cpu s" "peak MB" "rich strings"
-for n in "${rows[@]}"; do
+printf '%-10s %-12s %9s %9s %9s %s\n' rows tool seconds "cpu s" "peak MB" "rich strings"
+for cols in "${column_counts[@]}"; do
+for rows_n in "${rows[@]}"; do
+  n="${rows_n}x$cols"
   report="$work/report-$n.html"
-  "$generate" "$n" "$cols" "$report"
+  "$generate" "$rows_n" "$cols" "$report"
 
   # Ours is quick enough to run three times: the fastest run counts, so one disturbed run does not.
   ours_s=""
@@ -51,16 +54,17 @@ for n in "${rows[@]}"; do
       split=$(sed -n 's/.*: \(parse .*\)/\1/p' "$work/timings.txt")
     fi
   done
-  printf '%-8s %-12s %9s %9s %9s %s\n' "$n" tablinor "$ours_s" "$ours_cpu" "$ours_mb" "$(rich_strings "$work/ours-$n.xlsx")"
+  printf '%-10s %-12s %9s %9s %9s %s\n' "$n" tablinor "$ours_s" "$ours_cpu" "$ours_mb" "$(rich_strings "$work/ours-$n.xlsx")"
 
   mkdir -p "$work/lo"
   measure soffice --headless --norestore "-env:UserInstallation=file://$work/profile" \
     --infilter="HTML (StarCalc)" --convert-to xlsx --outdir "$work/lo" "$report" >/dev/null 2>&1
   lo_s=$SECONDS_TAKEN lo_cpu=$CPU_TAKEN lo_mb=$PEAK_MB
-  printf '%-8s %-12s %9s %9s %9s %s\n' "$n" libreoffice "$lo_s" "$lo_cpu" "$lo_mb" "$(rich_strings "$work/lo/report-$n.xlsx")"
+  printf '%-10s %-12s %9s %9s %9s %s\n' "$n" libreoffice "$lo_s" "$lo_cpu" "$lo_mb" "$(rich_strings "$work/lo/report-$n.xlsx")"
 
   awk -v n="$n" -v a="$ours_s" -v b="$lo_s" -v ac="$ours_cpu" -v bc="$lo_cpu" -v am="$ours_mb" -v bm="$lo_mb" \
     -v parts="$split" 'BEGIN {
-    printf "%-8s %.1fx faster (wall), %.1fx (cpu); memory: %.1f%% of LibreOffice'"'"'s peak; ours: %s\n",
+    printf "%-10s %.1fx faster (wall), %.1fx (cpu); memory: %.1f%% of LibreOffice'"'"'s peak; ours: %s\n",
       n, b / (a > 0 ? a : 0.01), bc / (ac > 0 ? ac : 0.01), 100 * am / (bm > 0 ? bm : 1), parts }'
+done
 done
