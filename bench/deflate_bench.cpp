@@ -5,14 +5,13 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "best_seconds.h"
 #include "io/stream.h"
 #include "xlsx/zip/piece_deflater.h"
 
@@ -21,17 +20,6 @@
 #endif
 
 namespace {
-
-double BestSeconds(int runs, const std::function<void()>& body)
-{
-    double best = 1e9;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        body();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
-}
 
 std::size_t ZlibStream(const std::vector<std::uint8_t>& data, int level)
 {

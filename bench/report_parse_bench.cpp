@@ -1,6 +1,7 @@
 // Parses a generated 100,000-row, 8-column report into the grid and compares the time
 // with only reading the same file, decoding it and splitting it into line strings; prints
 // the grid's memory against the report's size.  report_parse_bench [ROWS] [COLS]
+#include "best_seconds.h"
 #include "report_generator.h"
 
 #include "grid/comparison_grid.h"
@@ -12,24 +13,11 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <functional>
 
 namespace {
-
-double BestSeconds(int runs, const std::function<void()>& body)
-{
-    double best = 1e9;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        body();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
-}
 
 // The plain way to get a report's lines, the yardstick of the load.
 std::size_t ReadDecodeAndSplit(const QString& path)

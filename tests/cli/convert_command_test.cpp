@@ -1,3 +1,4 @@
+#include "cli/cli_test_support.h"
 #include "cli/convert_arguments.h"
 #include "cli/convert_command.h"
 #include "cli/progress_reporter.h"
@@ -15,7 +16,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QXmlStreamReader>
 
 #include <memory>
@@ -29,29 +29,10 @@ namespace {
 
 const QString kExample = QStringLiteral(TABLINOR_SOURCE_DIR "/examples/comparison-report.html");
 
-struct TRunResult {
-    int Status = -1;
-    QString Out;
-    QString Err;
-};
+using test::TRunResult;
 
-// A scratch folder that also holds the settings store, so runs never see the user's settings.
-class ConvertCommand : public ::testing::Test {
+class ConvertCommand : public test::TConverterTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(FDir.isValid());
-        FSavedConfigHome = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", Path(QStringLiteral("config")).toUtf8());
-    }
-    void TearDown() override
-    {
-        if (FSavedConfigHome.isNull()) qunsetenv("XDG_CONFIG_HOME");
-        else qputenv("XDG_CONFIG_HOME", FSavedConfigHome);
-    }
-
-    QString Path(const QString& name) const { return FDir.filePath(name); }
-
     QString CopyExample(const QString& name) const
     {
         const QString path = Path(name);
@@ -59,46 +40,10 @@ protected:
         return path;
     }
 
-    QString Write(const QString& name, const QByteArray& bytes) const
-    {
-        QFile file(Path(name));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return file.fileName();
-    }
-
-    static QByteArray Read(const QString& path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
-    QStringList Entries() const { return QDir(FDir.path()).entryList(QDir::Files | QDir::Hidden); }
-
-    static TRunResult Run(const QStringList& args, const TRunContext& context = {})
-    {
-        TRunResult result;
-        QTextStream out(&result.Out);
-        QTextStream err(&result.Err);
-        result.Status = run(args, out, err, context);
-        return result;
-    }
-
-    static std::unique_ptr<varnex::TXlsFile> Open(const QString& path)
-    {
-        auto workbook = std::make_unique<varnex::TXlsFile>();
-        workbook->Open(path.toStdU16String());
-        return workbook;
-    }
-
     static QString Text(const varnex::TXlsFile& workbook, int row, int col)
     {
         return QString::fromStdU16String(workbook.GetCellValue(row, col).String.Text);
     }
-
-private:
-    QTemporaryDir FDir;
-    QByteArray FSavedConfigHome;
 };
 
 TEST_F(ConvertCommand, UsageErrorsHelpAndVersion)

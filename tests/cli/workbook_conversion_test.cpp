@@ -1,14 +1,12 @@
 // The converter on workbooks: one format to another, inputs told by content, and inputs it refuses.
-#include "cli/convert_command.h"
+#include "cli/cli_test_support.h"
 #include "cli/workbook_conversion.h"
 #include "facade/xls_file.h"
 #include "workbook/document_properties.h"
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <memory>
 
@@ -22,64 +20,9 @@ using varnex::TPropertyId;
 using varnex::TRichString;
 using varnex::TXlsFile;
 
-struct TRunResult {
-    int Status = -1;
-    QString Out;
-    QString Err;
-};
+using test::TRunResult;
 
-class WorkbookConversion : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(FDir.isValid());
-        FSavedConfigHome = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", Path(QStringLiteral("config")).toUtf8());
-    }
-    void TearDown() override
-    {
-        if (FSavedConfigHome.isNull()) qunsetenv("XDG_CONFIG_HOME");
-        else qputenv("XDG_CONFIG_HOME", FSavedConfigHome);
-    }
-
-    QString Path(const QString& name) const { return FDir.filePath(name); }
-
-    QString Write(const QString& name, const QByteArray& bytes) const
-    {
-        QFile file(Path(name));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return file.fileName();
-    }
-
-    static QByteArray Read(const QString& path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
-    QStringList Entries() const { return QDir(FDir.path()).entryList(QDir::Files | QDir::Hidden); }
-
-    static TRunResult Run(const QStringList& args)
-    {
-        TRunResult result;
-        QTextStream out(&result.Out);
-        QTextStream err(&result.Err);
-        result.Status = run(args, out, err);
-        return result;
-    }
-
-    static std::unique_ptr<TXlsFile> Open(const QString& path)
-    {
-        auto workbook = std::make_unique<TXlsFile>();
-        workbook->Open(path.toStdU16String());
-        return workbook;
-    }
-
-private:
-    QTemporaryDir FDir;
-    QByteArray FSavedConfigHome;
-};
+class WorkbookConversion : public test::TConverterTest {};
 
 // A workbook holding a bit of everything the model keeps.
 void FillSample(TXlsFile& book)

@@ -10,9 +10,7 @@ import math
 import os
 import re
 import shutil
-import subprocess
 import sys
-import tempfile
 
 import openpyxl
 import xlrd
@@ -24,24 +22,15 @@ try:
 except ImportError:  # openpyxl before 3.1 keeps array formulas in formula_attributes
     ArrayFormula = None
 
-DUMP = sys.argv[1]
-SOFFICE = shutil.which("soffice") or shutil.which("libreoffice")
-if not SOFFICE:
-    sys.exit("LibreOffice is not installed (Debian package libreoffice-calc-nogui)")
+import formula_check_support as support  # noqa: E402 (beside this script, on its path)
 
+DUMP = sys.argv[1]
 failures = []
 
 
 def convert(path, target, work):
     """path converted by LibreOffice to the format `target` ("xls", "xlsx") in work; the new path or None."""
-    profile = "file://" + os.path.join(work, "profile")
-    outdir = os.path.join(work, "out-" + target)
-    os.makedirs(outdir, exist_ok=True)
-    filt = {"xls": "xls:MS Excel 97", "xlsx": "xlsx:Calc MS Excel 2007 XML"}[target]
-    result = subprocess.run([SOFFICE, f"-env:UserInstallation={profile}", "--headless", "--norestore",
-                             "--convert-to", filt, "--outdir", outdir, path],
-                            capture_output=True, text=True, timeout=300)
-    out = os.path.join(outdir, os.path.splitext(os.path.basename(path))[0] + "." + target)
+    result, (out,) = support.convert([path], target, work)
     if result.returncode != 0 or not os.path.exists(out):
         failures.append(f"{path}: conversion to {target} failed: {result.stdout} {result.stderr}")
         return None
@@ -131,15 +120,11 @@ def libreoffice_workbook(path, work):
 
 def dump(path):
     """(sheet, cell) -> (text, result) from the engine's formula reader."""
-    result = subprocess.run([DUMP, path], capture_output=True, text=True, timeout=120)
+    result = support.run([DUMP, path], timeout=120)
     if result.returncode != 0:
         failures.append(f"{path}: dump failed: {result.stderr}")
         return {}
-    cells = {}
-    for line in result.stdout.splitlines():
-        sheet, ref, text, value = line.split("\t")
-        cells[(sheet, ref)] = (text, value)
-    return cells
+    return support.cell_lines(result.stdout)
 
 
 def normalised(text):
@@ -186,23 +171,19 @@ def libreoffice_view(xls, work):
 
 def xlrd_values(xls):
     """(sheet, cell) -> the cached value xlrd reads, in the dump's notation."""
-    book = xlrd.open_workbook(xls)
     values = {}
-    for sh in book.sheets():
-        for r in range(sh.nrows):
-            for c in range(sh.ncols):
-                cell = sh.cell(r, c)
-                if cell.ctype == xlrd.XL_CELL_NUMBER:
-                    v = f"n:{cell.value!r}"
-                elif cell.ctype == xlrd.XL_CELL_TEXT:
-                    v = "s:" + cell.value.replace("\n", "\\n").replace("\t", "\\t")
-                elif cell.ctype == xlrd.XL_CELL_BOOLEAN:
-                    v = f"b:{int(cell.value)}"
-                elif cell.ctype == xlrd.XL_CELL_ERROR:
-                    v = "e:" + xlrd.error_text_from_code[cell.value]
-                else:
-                    v = "empty"
-                values[(sh.name, f"{get_column_letter(c + 1)}{r + 1}")] = v
+    for key, cell in support.xlrd_cells(xls):
+        if cell.ctype == xlrd.XL_CELL_NUMBER:
+            v = f"n:{cell.value!r}"
+        elif cell.ctype == xlrd.XL_CELL_TEXT:
+            v = "s:" + cell.value.replace("\n", "\\n").replace("\t", "\\t")
+        elif cell.ctype == xlrd.XL_CELL_BOOLEAN:
+            v = f"b:{int(cell.value)}"
+        elif cell.ctype == xlrd.XL_CELL_ERROR:
+            v = "e:" + xlrd.error_text_from_code[cell.value]
+        else:
+            v = "empty"
+        values[key] = v
     return values
 
 
@@ -236,9 +217,7 @@ def compare(name, xls, work, minimum):
 
 
 def main():
-    work = sys.argv[2] if len(sys.argv) > 2 else tempfile.mkdtemp(prefix="formula-producers-")
-    os.makedirs(work, exist_ok=True)
-    try:
+    with support.work_folder(sys.argv[2] if len(sys.argv) > 2 else None, "formula-producers-") as work:
         xlwt_file = os.path.join(work, "xlwt_formulas.xls")
         written = xlwt_workbook(xlwt_file)
         compare("xlwt", xlwt_file, work, written)
@@ -246,9 +225,6 @@ def main():
         minimum = libreoffice_workbook(lo_file, work)
         if os.path.exists(lo_file):
             compare("libreoffice", lo_file, work, minimum)
-    finally:
-        if len(sys.argv) <= 2:
-            shutil.rmtree(work, ignore_errors=True)
     if failures:
         print("\n".join(failures))
         sys.exit(1)

@@ -10,44 +10,28 @@ Usage: check_formula_write.py PATH_TO_formula_resave POI_CLASSPATH POI_DUMP_JAVA
 import math
 import os
 import re
-import shutil
-import subprocess
 import sys
-import tempfile
 
 import openpyxl
 import xlrd
 import xlsxwriter
 import xlwt
 
+import formula_check_support as support
+
 RESAVE, POI_CLASSPATH, POI_DUMP = sys.argv[1:4]
-SOFFICE = shutil.which("soffice") or shutil.which("libreoffice")
 failures = []
 # Functions whose value changes at each calculation.
 VOLATILE = re.compile(r"\b(NOW|TODAY|RAND|OFFSET|INDIRECT|INFO|CELL)\(", re.I)
 
 
-def run(args, **kw):
-    return subprocess.run(args, capture_output=True, text=True, timeout=300, **kw)
-
-
 def resave(source, target):
     """Our engine's copy of source as target; the number of formulas it saved as values, or None."""
-    result = run([RESAVE, source, target])
+    result = support.run([RESAVE, source, target])
     if result.returncode != 0:
         failures.append(f"{source} -> {target}: {result.stderr.strip()}")
         return None
     return int(result.stdout.strip())
-
-
-def convert(paths, target, work):
-    """LibreOffice's conversions of the files to `target` ("xls" or "xlsx"), in one run."""
-    outdir = os.path.join(work, "lo-" + target)
-    os.makedirs(outdir, exist_ok=True)
-    filt = {"xls": "xls:MS Excel 97", "xlsx": "xlsx:Calc MS Excel 2007 XML"}[target]
-    run([SOFFICE, f"-env:UserInstallation=file://{work}/profile", "--headless", "--norestore", "--convert-to",
-         filt, "--outdir", outdir] + paths)
-    return [os.path.join(outdir, os.path.splitext(os.path.basename(p))[0] + "." + target) for p in paths]
 
 
 FORMULAS = [
@@ -141,30 +125,24 @@ def xlsx_cells(path):
 
 def poi_cells(xls):
     """(sheet, cell) -> (formula text, cached value) of an .xls, read by Apache POI."""
-    result = run(["java", "-cp", POI_CLASSPATH, POI_DUMP, xls])
+    result = support.run(["java", "-cp", POI_CLASSPATH, POI_DUMP, xls])
     if result.returncode != 0:
         failures.append(f"POI could not read {xls}: {result.stderr[-500:]}")
         return {}
     cells = {}
-    for line in result.stdout.splitlines():
-        sheet, ref, text, value = line.split("\t")
+    for key, (text, value) in support.cell_lines(result.stdout).items():
         kind, _, v = value.partition(":")
-        cells[(sheet, ref)] = (text, float(v) if kind == "n" else True if value == "b:1" else False
-                               if value == "b:0" else v if kind in ("s", "e") else None)
+        cells[key] = (text, float(v) if kind == "n" else True if value == "b:1" else False
+                      if value == "b:0" else v if kind in ("s", "e") else None)
     return cells
 
 
 def xlrd_values(xls):
-    book = xlrd.open_workbook(xls)
     values = {}
-    for sh in book.sheets():
-        for r in range(sh.nrows):
-            for c in range(sh.ncols):
-                cell = sh.cell(r, c)
-                v = {xlrd.XL_CELL_NUMBER: lambda x: x, xlrd.XL_CELL_TEXT: lambda x: x,
-                     xlrd.XL_CELL_BOOLEAN: bool, xlrd.XL_CELL_ERROR: lambda x: xlrd.error_text_from_code[x]
-                     }.get(cell.ctype, lambda x: None)(cell.value)
-                values[(sh.name, xlrd.formula.cellname(r, c))] = v
+    for key, cell in support.xlrd_cells(xls):
+        values[key] = {xlrd.XL_CELL_NUMBER: lambda x: x, xlrd.XL_CELL_TEXT: lambda x: x,
+                       xlrd.XL_CELL_BOOLEAN: bool, xlrd.XL_CELL_ERROR: lambda x: xlrd.error_text_from_code[x]
+                       }.get(cell.ctype, lambda x: None)(cell.value)
     return values
 
 
@@ -186,12 +164,21 @@ def same_value(a, b):
     return (a or "") == (b or "")
 
 
+def check_formula(name, key, reader, got, source):
+    """One formula read back by `reader`: its text and cached value (when the source has one) as the source's."""
+    (got_text, got_value), (text, value) = got, source
+    if canonical(got_text) != canonical(text):
+        failures.append(f"{name} {key}: {reader} reads {got_text!r}, the source has {text!r}")
+    if value is not None and not same_value(got_value, value):
+        failures.append(f"{name} {key} {text}: {reader} reads cached {got_value!r}, the source has {value!r}")
+
+
 def libreoffice_recalculated(paths, work):
     """path -> {(sheet, cell): value} after LibreOffice opened the .xls and recalculated everything."""
     script = os.path.join(work, "recalc.py")
     with open(script, "w") as f:
         f.write(RECALC_SCRIPT)
-    result = run(["/usr/bin/python3", script, work] + paths)
+    result = support.run(["/usr/bin/python3", script, work] + paths)
     if result.returncode != 0:
         failures.append(f"LibreOffice recalculation failed: {result.stderr[-800:]}")
         return {}
@@ -257,11 +244,7 @@ def check_xls_against(name, xls, source_cells, saved_as_values, lo_values):
     fallbacks = 0
     for key, (text, value) in sorted(source_cells.items()):
         if key in poi:
-            got_text, got_value = poi[key]
-            if canonical(got_text) != canonical(text):
-                failures.append(f"{name} {key}: POI reads {got_text!r}, the source has {text!r}")
-            if value is not None and not same_value(got_value, value if not isinstance(value, bool) else value):
-                failures.append(f"{name} {key} {text}: POI reads cached {got_value!r}, the source has {value!r}")
+            check_formula(name, key, "POI", poi[key], (text, value))
             lo = lo_values.get(key)
             if lo is not None and not VOLATILE.search(text) and isinstance(value, (int, float)) \
                     and not isinstance(value, bool) and isinstance(lo, float) and not same_value(lo, value):
@@ -278,14 +261,12 @@ def check_xls_against(name, xls, source_cells, saved_as_values, lo_values):
 
 
 def main():
-    work = sys.argv[4] if len(sys.argv) > 4 else tempfile.mkdtemp(prefix="formula-write-")
-    os.makedirs(work, exist_ok=True)
-    try:
+    with support.work_folder(sys.argv[4] if len(sys.argv) > 4 else None, "formula-write-") as work:
         # Sources: openpyxl recalculated by LibreOffice (.xlsx and .xls), XlsxWriter with those values, xlwt.
         raw = os.path.join(work, "openpyxl_raw.xlsx")
         openpyxl_source(raw)
-        lo_xlsx = convert([raw], "xlsx", work)[0]
-        lo_xls = convert([lo_xlsx], "xls", work)[0]
+        lo_xlsx = support.convert([raw], "xlsx", work)[1][0]
+        lo_xls = support.convert([lo_xlsx], "xls", work)[1][0]
         lo_cells = xlsx_cells(lo_xlsx)
         xw = os.path.join(work, "xlsxwriter.xlsx")
         xlsxwriter_source(xw, {k: v for k, (_, v) in lo_cells.items()})
@@ -322,15 +303,8 @@ def main():
             for key in poi:
                 if key not in back_cells:
                     failures.append(f"{name} {key}: formula lost on the way back to .xlsx")
-                elif canonical(back_cells[key][0]) != canonical(source_cells[key][0]):
-                    failures.append(f"{name} {key}: .xlsx again has {back_cells[key][0]!r}, "
-                                    f"the source {source_cells[key][0]!r}")
-                elif source_cells[key][1] is not None and not same_value(back_cells[key][1], source_cells[key][1]):
-                    failures.append(f"{name} {key}: .xlsx again caches {back_cells[key][1]!r}, "
-                                    f"the source {source_cells[key][1]!r}")
-    finally:
-        if len(sys.argv) <= 4:
-            shutil.rmtree(work, ignore_errors=True)
+                else:
+                    check_formula(name, key, "openpyxl (.xlsx again)", back_cells[key], source_cells[key])
     if failures:
         print("\n".join(failures))
         sys.exit(1)

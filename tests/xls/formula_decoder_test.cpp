@@ -8,32 +8,16 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "formula_token_support.h"
 #include "xls/formula/biff8_formula_decoder.h"
 #include "xls/formula/biff8_functions.h"
 
 namespace varnex {
 namespace {
 
-using TBytes = std::vector<uint8_t>;
+using namespace formulatest;
 
 // Token builders: each returns the bytes of one token.
-TBytes Cat(std::initializer_list<TBytes> parts)
-{
-    TBytes out;
-    for (const TBytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-TBytes Le16(uint16_t v) { return {uint8_t(v), uint8_t(v >> 8)}; }
-TBytes Le32(uint32_t v) { return Cat({Le16(uint16_t(v)), Le16(uint16_t(v >> 16))}); }
-TBytes Double(double d)
-{
-    uint64_t bits;
-    std::memcpy(&bits, &d, 8);
-    TBytes b(8);
-    for (int i = 0; i < 8; ++i) b[i] = uint8_t(bits >> (8 * i));
-    return b;
-}
-TBytes Int(uint16_t v) { return Cat({{0x1E}, Le16(v)}); }
 TBytes Num(double d) { return Cat({{0x1F}, Double(d)}); }
 TBytes Op(uint8_t id) { return {id}; }
 constexpr uint16_t kRel = 0xC000;  // row and column relative

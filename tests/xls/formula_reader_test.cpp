@@ -9,6 +9,7 @@
 
 #include "base/errors.h"
 #include "facade/xls_file.h"
+#include "formula_token_support.h"
 #include "workbook/cell_list.h"
 #include "workbook/sst.h"
 #include "xls/formula/biff8_formula_reader.h"
@@ -16,23 +17,8 @@
 namespace varnex {
 namespace {
 
-using TBytes = std::vector<uint8_t>;
+using namespace formulatest;
 
-TBytes Cat(std::initializer_list<TBytes> parts)
-{
-    TBytes out;
-    for (const TBytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-TBytes Le16(uint16_t v) { return {uint8_t(v), uint8_t(v >> 8)}; }
-TBytes Double(double d)
-{
-    uint64_t bits;
-    std::memcpy(&bits, &d, 8);
-    TBytes b(8);
-    for (int i = 0; i < 8; ++i) b[i] = uint8_t(bits >> (8 * i));
-    return b;
-}
 TBytes Special(uint8_t kind, uint8_t value = 0) { return {kind, 0, value, 0, 0, 0, 0xFF, 0xFF}; }
 TBytes WithCce(const TBytes& rgce) { return Cat({Le16(uint16_t(rgce.size())), rgce}); }
 
@@ -44,7 +30,6 @@ TBytes Exp(uint16_t row, uint16_t col) { return Cat({{0x01}, Le16(row), Le16(col
 TBytes Tbl(uint16_t row, uint16_t col) { return Cat({{0x02}, Le16(row), Le16(col)}); }
 TBytes RefN(int16_t dr, int8_t dc) { return Cat({{0x2C}, Le16(uint16_t(dr)), Le16(uint16_t(0xC000 | uint8_t(dc)))}); }
 TBytes Ref(uint16_t row, uint16_t col) { return Cat({{0x24}, Le16(row), Le16(uint16_t(0xC000 | col))}); }
-TBytes Int(uint16_t v) { return Cat({{0x1E}, Le16(v)}); }
 const TBytes kAdd{0x03};
 TBytes Range(uint16_t r1, uint16_t r2, uint8_t c1, uint8_t c2) { return Cat({Le16(r1), Le16(r2), {c1, c2}}); }
 

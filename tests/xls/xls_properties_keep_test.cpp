@@ -2,10 +2,7 @@
 // read .xls kept for its next save.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
 
 #include "facade/format_io.h"
@@ -15,33 +12,15 @@
 #include "xls/container/fixed_container.h"
 #include "xls/container/ole2_properties.h"
 #include "xls/container/xls_container.h"
+#include "xls_save_support.h"
 
 namespace varnex {
 namespace {
 
 using namespace ole2test;
-namespace fs = std::filesystem;
+using xlstest::ReadAll;
 
-class XlsPropertiesKeep : public ::testing::Test {
-protected:
-    fs::path FDir;
-    void SetUp() override
-    {
-        FDir = fs::temp_directory_path() / ("xls_props_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(FDir);
-        fs::create_directories(FDir);
-    }
-    void TearDown() override { fs::remove_all(FDir); }
-    std::u16string Path(const std::string& name) const { return FromUtf8((FDir / name).string()); }
-    std::string Utf8(const std::string& name) const { return (FDir / name).string(); }
-};
-
-TBytes ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return TBytes(std::istreambuf_iterator<char>(in), {});
-}
+class XlsPropertiesKeep : public xlstest::TSaveFolderTest {};
 
 void WriteAll(const std::string& path, const TBytes& bytes)
 {

@@ -2,10 +2,6 @@
 // "Workbook" stream, and failed saves that leave nothing behind.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <algorithm>
-#include <filesystem>
 #include <fstream>
 
 #include "biff8_test_support.h"
@@ -13,39 +9,14 @@
 #include "io/file_stream.h"
 #include "xls/biff8/biff8_save_data.h"
 #include "xls/ole2/ole2_file.h"
+#include "xls_save_support.h"
 
 namespace varnex::biff8test {
 namespace {
 
-namespace fs = std::filesystem;
+using xlstest::ReadAll;
 
-class XlsSaveDispatch : public ::testing::Test {
-protected:
-    fs::path FDir;
-    void SetUp() override
-    {
-        FDir = fs::temp_directory_path() / ("biff8_save_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(FDir);
-        fs::create_directories(FDir);
-    }
-    void TearDown() override { fs::remove_all(FDir); }
-    std::u16string Path(const std::string& name) const { return FromUtf8((FDir / name).string()); }
-    std::string Utf8(const std::string& name) const { return (FDir / name).string(); }
-    std::vector<std::string> Files() const
-    {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(FDir)) names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-};
-
-TBytes ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return TBytes(std::istreambuf_iterator<char>(in), {});
-}
+class XlsSaveDispatch : public xlstest::TSaveFolderTest {};
 
 // The records of the "Workbook" stream of a saved file.
 std::vector<TRecord> WorkbookRecords(const std::string& path)

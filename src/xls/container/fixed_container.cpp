@@ -147,6 +147,29 @@ std::vector<std::uint8_t> PropertySet(const std::array<std::uint8_t, 16>& fmtid,
     return w.Data;
 }
 
+// The document summary properties every workbook carries after its code page and texts: the one
+// "Sheet1" document part under a single "Worksheets" heading.
+void AppendFixedDocumentProperties(std::vector<TPropertyValue>& properties)
+{
+    TByteWriter parts;
+    parts.U32(1);
+    parts.AnsiString("Sheet1");
+    TByteWriter headings;
+    headings.U32(2);
+    const auto worksheets = LpStr("Worksheets");
+    headings.Bytes(worksheets.data(), worksheets.size());
+    const auto one = I4(1);
+    headings.Bytes(one.data(), one.size());
+    const TPropertyValue fixed[] = {{23, I4(0x000C0000)},
+                                    {11, Bool(false)},
+                                    {16, Bool(false)},
+                                    {19, Bool(false)},
+                                    {22, Bool(false)},
+                                    {13, Typed(VT_VECTOR | VT_LPSTR, parts.Data)},
+                                    {12, Typed(VT_VECTOR | VT_VARIANT, headings.Data)}};
+    properties.insert(properties.end(), std::begin(fixed), std::end(fixed));
+}
+
 struct TEntryRow {
     std::u16string Name;
     std::uint8_t Type;
@@ -219,23 +242,9 @@ std::vector<std::uint8_t> FixedSummaryInformation()
 
 std::vector<std::uint8_t> FixedDocumentSummaryInformation()
 {
-    TByteWriter parts;
-    parts.U32(1);
-    parts.AnsiString("Sheet1");
-    TByteWriter headings;
-    headings.U32(2);
-    const auto worksheets = LpStr("Worksheets");
-    headings.Bytes(worksheets.data(), worksheets.size());
-    const auto one = I4(1);
-    headings.Bytes(one.data(), one.size());
-    return PropertySet(kDocSummaryFmtid, {{1, I2(1252)},
-                                          {23, I4(0x000C0000)},
-                                          {11, Bool(false)},
-                                          {16, Bool(false)},
-                                          {19, Bool(false)},
-                                          {22, Bool(false)},
-                                          {13, Typed(VT_VECTOR | VT_LPSTR, parts.Data)},
-                                          {12, Typed(VT_VECTOR | VT_VARIANT, headings.Data)}});
+    std::vector<TPropertyValue> properties = {{1, I2(1252)}};
+    AppendFixedDocumentProperties(properties);
+    return PropertySet(kDocSummaryFmtid, properties);
 }
 
 std::vector<std::uint8_t> FixedCompObj()
@@ -303,27 +312,11 @@ std::vector<std::uint8_t> SummaryInformationWith(const TXlsPropertyTexts& texts,
 std::vector<std::uint8_t> DocumentSummaryInformationWith(const TXlsPropertyTexts& texts)
 {
     const std::uint16_t codePage = CodePageFor({&texts.Category, &texts.Manager, &texts.Company});
-    TByteWriter parts;
-    parts.U32(1);
-    parts.AnsiString("Sheet1");
-    TByteWriter headings;
-    headings.U32(2);
-    const auto worksheets = LpStr("Worksheets");
-    headings.Bytes(worksheets.data(), worksheets.size());
-    const auto one = I4(1);
-    headings.Bytes(one.data(), one.size());
     std::vector<TPropertyValue> properties = {{1, I2(codePage)}};
     if (!texts.Category.empty()) properties.push_back({2, TextProperty(texts.Category, codePage)});
     if (!texts.Manager.empty()) properties.push_back({14, TextProperty(texts.Manager, codePage)});
     if (!texts.Company.empty()) properties.push_back({15, TextProperty(texts.Company, codePage)});
-    const std::vector<TPropertyValue> fixed = {{23, I4(0x000C0000)},
-                                               {11, Bool(false)},
-                                               {16, Bool(false)},
-                                               {19, Bool(false)},
-                                               {22, Bool(false)},
-                                               {13, Typed(VT_VECTOR | VT_LPSTR, parts.Data)},
-                                               {12, Typed(VT_VECTOR | VT_VARIANT, headings.Data)}};
-    properties.insert(properties.end(), fixed.begin(), fixed.end());
+    AppendFixedDocumentProperties(properties);
     return PropertySet(kDocSummaryFmtid, properties);
 }
 

@@ -2,24 +2,34 @@
 
 #include <algorithm>
 
+#include "xls/biff8/biff8_records.h"
+
 namespace varnex::biff8 {
 
 namespace {
 
-// XCT, CRN, DBCELL, MSODRAWINGSELECTION, PHONETICPR, EXTSST, DSF, 0x01C2, INDEX, 0x1060, 0x1068.
-constexpr std::uint16_t kDropped[] = {0x0059, 0x005A, 0x00D7, 0x00ED, 0x00EF, 0x00FF,
-                                      0x0161, 0x01C2, 0x020B, 0x1060, 0x1068};
+using namespace rid;
+
+// Dropped on reading; 0x00ED, 0x01C2, 0x1060 and 0x1068 have no name here.
+constexpr std::uint16_t kDropped[] = {XCT, CRN, DBCELL, 0x00ED, PHONETICPR, EXTSST, DSF, 0x01C2, INDEX, 0x1060, 0x1068};
 
 constexpr std::uint16_t kGlobalsMadeAnew[] = {
-    0x0809, 0x000A, 0x003C, 0x00E1, 0x00C1, 0x00E2, 0x005C, 0x0042, 0x01C0, 0x013D, 0x009C, 0x0019, 0x0012, 0x0013,
-    0x01AF, 0x01BC, 0x003D, 0x0040, 0x008D, 0x0022, 0x000E, 0x01B7, 0x00DA, 0x0031, 0x041E, 0x00E0, 0x087C, 0x087D,
-    0x0293, 0x0892, 0x0092, 0x0160, 0x0085, 0x008C, 0x01AE, 0x0017, 0x0023, 0x0018, 0x00FC, 0x0060, 0x002F, 0x00EB};
+    BOF,         EOF_,     CONTINUE,   INTERFACEHDR, MMS,          INTERFACEEND,
+    WRITEACCESS, CODEPAGE, EXCEL9FILE, TABID,        FNGROUPCOUNT, WINDOWPROTECT,
+    PROTECT,     PASSWORD, PROT4REV,   PROT4REVPASS, WINDOW1,      BACKUP,
+    HIDEOBJ,     DATEMODE, PRECISION,  REFRESHALL,   BOOKBOOL,     FONT,
+    FORMAT,      XF,       XFCRC,      XFEXT,        STYLE,        STYLEEXT,
+    PALETTE,     USESELFS, BOUNDSHEET, COUNTRY,      SUPBOOK,      EXTERNSHEET,
+    EXTERNNAME,  NAME,     SST,        TEMPLATE,     FILEPASS,     MSODRAWINGGROUP};
 
 constexpr std::uint16_t kSheetMadeAnew[] = {
-    0x0809, 0x000A, 0x003C, 0x000D, 0x000C, 0x000F, 0x0011, 0x0010, 0x005F, 0x002A, 0x002B, 0x0082, 0x0080,
-    0x0225, 0x0081, 0x0014, 0x0015, 0x0083, 0x0084, 0x0026, 0x0027, 0x0028, 0x0029, 0x00A1, 0x0055, 0x007D,
-    0x0099, 0x0200, 0x0208, 0x00FD, 0x027E, 0x0203, 0x0201, 0x00BE, 0x00BD, 0x0205, 0x0204, 0x00D6, 0x0006,
-    0x0207, 0x0221, 0x0236, 0x04BC, 0x023E, 0x0041, 0x001D, 0x00E5, 0x00EC, 0x005D, 0x01B6};
+    BOF,         EOF_,         CONTINUE,       CALCMODE,   CALCCOUNT,   REFMODE,          ITERATION,    DELTA,
+    SAVERECALC,  PRINTHEADERS, PRINTGRIDLINES, GRIDSET,    GUTS,        DEFAULTROWHEIGHT, WSBOOL,       HEADER,
+    FOOTER,      HCENTER,      VCENTER,        LEFTMARGIN, RIGHTMARGIN, TOPMARGIN,        BOTTOMMARGIN, SETUP,
+    DEFCOLWIDTH, COLINFO,      STANDARDWIDTH,  DIMENSIONS, ROW,         LABELSST,         RK,           NUMBER,
+    BLANK,       MULBLANK,     MULRK,          BOOLERR,    LABEL,       RSTRING,          FORMULA,      STRING,
+    ARRAY,       TABLE,        SHRFMLA,        WINDOW2,    PANE,        SELECTION,        MERGEDCELLS,  MSODRAWING,
+    OBJ,         TXO};
 
 template <std::size_t N>
 bool Contains(const std::uint16_t (&ids)[N], std::uint16_t id)
@@ -27,15 +37,13 @@ bool Contains(const std::uint16_t (&ids)[N], std::uint16_t id)
     return std::find(ids, ids + N, id) != ids + N;
 }
 
-constexpr std::uint16_t kNote = 0x001C;  // a comment's anchor, a drawing object
-
 }  // namespace
 
 bool KeepGlobalsRecord(std::uint16_t id) { return !Contains(kDropped, id) && !Contains(kGlobalsMadeAnew, id); }
 
 bool KeepSheetRecord(std::uint16_t id)
 {
-    return id != kNote && !Contains(kDropped, id) && !Contains(kSheetMadeAnew, id);
+    return id != NOTE && !Contains(kDropped, id) && !Contains(kSheetMadeAnew, id);
 }
 
 }  // namespace varnex::biff8
