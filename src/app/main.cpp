@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 #include "app/standard_streams.h"
 #include "app/tablinor_application.h"
+#include "base/huge_pages.h"
 
 #include <QTextStream>
 #include <QTimer>
@@ -11,6 +12,7 @@
 
 int main(int argc, char** argv)
 {
+    varnex::RestartWithHugePages(argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
     QStringList arguments;

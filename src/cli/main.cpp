@@ -1,3 +1,4 @@
+#include "base/huge_pages.h"
 #include "cli/convert_command.h"
 
 #include <QGuiApplication>
@@ -18,6 +19,7 @@ void KeepOnlySeriousMessages(QtMsgType type, const QMessageLogContext&, const QS
 
 int main(int argc, char** argv)
 {
+    varnex::RestartWithHugePages(argv);
     qInstallMessageHandler(KeepOnlySeriousMessages);
     // Text is measured as on screen, but the converter never shows a window.
     qputenv("QT_QPA_PLATFORM", "offscreen");
