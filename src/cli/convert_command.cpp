@@ -48,7 +48,7 @@ void PrintTimings(QTextStream& err, const QString& report, const TConvertTimings
 }
 
 bool ConvertOne(const QString& report, const TConvertArguments& arguments, const tyConfig& config, QTextStream& out,
-                QTextStream& err, const TRunContext& context)
+                QTextStream& err, const TRunContext& context, bool last = false)
 {
     const QString workbook = !arguments.Output.isNull() ? arguments.Output
                              : !arguments.To.isNull()   ? PathWithExtension(report, arguments.To)
@@ -58,7 +58,8 @@ bool ConvertOne(const QString& report, const TConvertArguments& arguments, const
     progress.Begin(QFileInfo(report).fileName());
     std::uint64_t formulasAsValues = 0;
     try {
-        if (InputKindOf(report) == TInputKind::Report) ConvertReport(report, workbook, config, progress, timings);
+        if (InputKindOf(report) == TInputKind::Report)
+            ConvertReport(report, workbook, config, progress, timings, last && context.EndsAfterRun);
         else formulasAsValues = ConvertWorkbook(report, workbook);
     } catch (const std::exception& e) {
         progress.End();
@@ -115,8 +116,10 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err, const TRunC
         return ConvertAtOnce(arguments.Reports, jobs, convert, out, err) ? 0 : 1;
     }
     bool allConverted = true;
-    for (const QString& report : arguments.Reports)
-        allConverted = ConvertOne(report, arguments, config, out, err, context) && allConverted;
+    for (qsizetype i = 0; i < arguments.Reports.size(); ++i) {
+        const bool last = i + 1 == arguments.Reports.size();
+        allConverted = ConvertOne(arguments.Reports[i], arguments, config, out, err, context, last) && allConverted;
+    }
     return allConverted ? 0 : 1;
 }
 

@@ -30,5 +30,6 @@ int main(int argc, char** argv)
     QTextStream err(stderr);
     tablinor::cli::TRunContext context;
     context.StderrIsTerminal = isatty(fileno(stderr)) != 0;
+    context.EndsAfterRun = true;
     return tablinor::cli::run(args, out, err, context);
 }

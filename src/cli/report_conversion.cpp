@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 
+#include <memory>
 #include <stdexcept>
 
 namespace tablinor::cli {
@@ -48,14 +49,15 @@ QString DefaultWorkbookPath(const QString& reportPath)
 }
 
 void ConvertReport(const QString& reportPath, const QString& workbookPath, const tyConfig& config,
-                   TProgressReporter& progress, TConvertTimings& timings)
+                   TProgressReporter& progress, TConvertTimings& timings, bool endsProcess)
 {
     const QFileInfo target(workbookPath);
     CheckPaths(reportPath, target);
     QElapsedTimer clock;
     clock.start();
 
-    TComparisonGrid grid;
+    auto gridMemory = std::make_unique<TComparisonGrid>();
+    TComparisonGrid& grid = *gridMemory;
     TComparisonGrid titles;
     tyHeader header;
     bool loading = false;
@@ -68,7 +70,8 @@ void ConvertReport(const QString& reportPath, const QString& workbookPath, const
     exporter.SetAdvStringGrid(&grid);
     ApplyMainWindowExportSettings(exporter);
     exporter.OnProgress = [&progress](const TExportProgress& p) { progress.RowsExported(p.RowOffset, p.RowCount); };
-    varnex::TXlsFile workbook(1, true);
+    auto workbookMemory = std::make_unique<varnex::TXlsFile>(1, true);
+    varnex::TXlsFile& workbook = *workbookMemory;
     exporter.ExportSheet(workbook);
     timings.ExportMs = clock.restart();
 
@@ -85,6 +88,12 @@ void ConvertReport(const QString& reportPath, const QString& workbookPath, const
     workbook.Save(replacement.Path().toStdU16String());
     timings.SaveMs = clock.restart();
     replacement.Commit();
+    if (endsProcess) {
+        // Freeing a large grid and workbook block by block takes a twentieth of the whole conversion;
+        // the system takes the memory back at once.
+        (void)gridMemory.release();
+        (void)workbookMemory.release();
+    }
 }
 
 }  // namespace tablinor::cli

@@ -19,8 +19,10 @@ QString DefaultWorkbookPath(const QString& reportPath);
 
 // Loads one report, exports its grid and saves the workbook. The workbook is written under a
 // temporary name beside the target and renamed over it only when every step succeeded, so a failure
-// leaves no partial file and keeps an earlier workbook of that name. Throws on failure.
+// leaves no partial file and keeps an earlier workbook of that name. Throws on failure. With
+// `endsProcess`, the grid and workbook of a conversion that succeeded are left for the system to take
+// back when the process ends right after.
 void ConvertReport(const QString& reportPath, const QString& workbookPath, const tyConfig& config,
-                   TProgressReporter& progress, TConvertTimings& timings);
+                   TProgressReporter& progress, TConvertTimings& timings, bool endsProcess = false);
 
 }  // namespace tablinor::cli
