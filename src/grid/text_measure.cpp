@@ -1,6 +1,7 @@
 #include "grid/text_measure.h"
 
 #include "grid/markup_runs.h"
+#include "workbook/html/html_parser.h"
 
 #include <QImage>
 
@@ -73,6 +74,22 @@ int TTextMeasure::PlainWidth(QStringView text, bool bold)
     return FBold->Width(text);
 }
 
+// A text whose only markup is character references is one plain run per line, split at line feeds
+// as SplitMarkupRuns splits it.
+int TTextMeasure::ReferencesWidth(QStringView text)
+{
+    const std::u16string decoded =
+        varnex::DecodeHtmlReferences(std::u16string_view(text.utf16(), static_cast<std::size_t>(text.size())));
+    int widest = 0;
+    QStringView rest(decoded);
+    for (;;) {
+        const qsizetype end = rest.indexOf(u'\n');
+        widest = std::max(widest, PlainWidth(end < 0 ? rest : rest.left(end), false));
+        if (end < 0) return widest;
+        rest = rest.mid(end + 1);
+    }
+}
+
 int TTextMeasure::Width(QStringView text)
 {
     int widest = 0;
@@ -87,6 +104,7 @@ int TTextMeasure::Width(QStringView text)
         }
         return widest;
     }
+    if (!HasTags(text)) return ReferencesWidth(text);
     int line = 0;
     for (const TMarkupRun& run : SplitMarkupRuns(text)) {
         if (run.LineBreak) line = 0;

@@ -25,6 +25,7 @@ private:
         std::vector<qreal> Advances;  // -1: not measured yet
     };
     int PlainWidth(QStringView text, bool bold);
+    int ReferencesWidth(QStringView text);
     QFont FFont;
     TFace FRegular;
     std::optional<TFace> FBold;

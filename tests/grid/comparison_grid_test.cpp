@@ -300,3 +300,25 @@ TEST(TextMeasure, AgreesWithWholeStringMeasurement)
                 << text.toStdString() << " in " << font.family().toStdString();
     }
 }
+
+// A text whose only markup is character references is measured line by line after decoding.
+TEST(TextMeasure, MeasuresReferencesDecodedLineByLine)
+{
+    const struct {
+        const char* text;
+        QStringList lines;  // as drawn
+    } cases[] = {
+        {"a&amp;b", {"a&b"}},
+        {"a&amp;b\nlonger &lt;line&gt;", {"a&b", "longer <line>"}},
+        {"x&#10;wide wide", {"x", "wide wide"}},
+        {"&nbsp;&nbsp;caf&eacute; &amp;", {u"\u00A0\u00A0caf\u00E9 &"_qs}},
+        {"a &lt; b < c", {"a < b < c"}},  // a lone "<" is no tag
+    };
+    const QFont font = TComparisonGrid().Font();
+    TTextMeasure measure(font);
+    for (const auto& c : cases) {
+        int widest = 0;
+        for (const QString& line : c.lines) widest = std::max(widest, Advance(font, line));
+        EXPECT_EQ(measure.Width(QString::fromUtf8(c.text)), widest) << c.text;
+    }
+}
