@@ -158,8 +158,10 @@ private:
     // The rows still to come, told from the bytes the first rows took.
     void ReserveRows(qsizetype dataBytes)
     {
+        constexpr double kShortestRow = 6;  // the one line "</tr>" and its line break
         const double bytesPerRow = double(dataBytes - FLines.RemainingBytes()) / (kRowsBeforeReserve - 1);
-        const double expected = kRowsBeforeReserve + FLines.RemainingBytes() / std::max(bytesPerRow, 1.0) * 1.05;
+        const double expected =
+            kRowsBeforeReserve + FLines.RemainingBytes() / std::max(bytesPerRow, kShortestRow) * 1.05;
         FGrid.ReserveRows(static_cast<int>(std::min(expected, double(std::numeric_limits<int>::max() / 2))));
     }
 
