@@ -26,15 +26,18 @@ void TProgressReporter::Begin(const QString& reportName)
     Draw(FName + QLatin1String(": reading"), true);
 }
 
+bool TProgressReporter::Due() const { return !FClock.isValid() || FClock.elapsed() >= kRedrawMilliseconds; }
+
 void TProgressReporter::RowsRead(int rows)
 {
-    if (!FEnabled) return;
+    if (!FEnabled || !Due()) return;
     Draw(FName + QStringLiteral(": reading row %1").arg(rows), false);
 }
 
 void TProgressReporter::RowsExported(int done, int total)
 {
-    if (!FEnabled) return;
+    // Called for every cell: the line is made only when it is drawn.
+    if (!FEnabled || (done < total && !Due())) return;
     Draw(FName + QLatin1String(": ") + ProgressBar(done, total, kBarWidth), done >= total);
 }
 
@@ -51,7 +54,7 @@ void TProgressReporter::End()
 void TProgressReporter::Draw(const QString& line, bool force)
 {
     if (!FEnabled) return;
-    if (!force && FClock.isValid() && FClock.elapsed() < kRedrawMilliseconds) return;
+    if (!force && !Due()) return;
     FClock.restart();
     FErr << '\r' << line;
     if (line.size() < FDrawnWidth) FErr << QString(FDrawnWidth - line.size(), QLatin1Char(' '));

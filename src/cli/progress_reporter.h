@@ -20,6 +20,7 @@ public:
 
 private:
     void Draw(const QString& line, bool force);
+    bool Due() const;  // whether a line not forced would be drawn now
 
     QTextStream& FErr;
     bool FEnabled;
