@@ -241,6 +241,7 @@ uint32_t TSST::AddHashed(std::u16string_view text, std::span<const TSSTRun> runs
     uint32_t found = FindHashed(text, runs, hash);
     if (found != kNoEntry) {
         ++EntryAt(found).RefCount;
+        FLastSlot = found;
         return found;
     }
     TImpl& impl = *FImpl;
@@ -263,7 +264,16 @@ uint32_t TSST::AddHashed(std::u16string_view text, std::span<const TSSTRun> runs
     }
     impl.Place(slot, hash);
     ++FLiveCount;
+    FLastSlot = slot;
     return slot;
+}
+
+uint32_t TSST::LastAdded(std::u16string_view text) const
+{
+    if (FLastSlot == kNoEntry) return kNoEntry;
+    const TEntry& e = EntryAt(FLastSlot);
+    if ((e.Length & ~kWideBit) != text.size() || e.RunsRef != kNoRuns || FImpl->Text(e) != text) return kNoEntry;
+    return FLastSlot;
 }
 
 void TSST::Reserve(uint32_t count)
@@ -305,6 +315,7 @@ void TSST::Release(uint32_t slot)
     e.Length = 0;
     impl.FreeSlots.push_back(slot);
     --FLiveCount;
+    if (slot == FLastSlot) FLastSlot = kNoEntry;
 }
 
 void TSST::Clear()
@@ -312,6 +323,7 @@ void TSST::Clear()
     FImpl = std::make_unique<TImpl>();
     FSlotCount = 0;
     FLiveCount = 0;
+    FLastSlot = kNoEntry;
 }
 
 bool TSST::IsUsed(uint32_t slot) const { return slot < FSlotCount && EntryAt(slot).RefCount > 0; }
