@@ -19,7 +19,9 @@ public:
         : FExporter(exporter), FGrid(*exporter.FGrid), FOptions(exporter.FExportOptions),
           FLocation(exporter.FLocationOptions), FWorkbook(workbook),
           FRowCount(FGrid.RowCount() + (FOptions.HiddenRows ? FGrid.HiddenRowCount() : 0)),
-          FColCount(FGrid.ColCount() + (FOptions.HiddenColumns ? FGrid.HiddenColCount() : 0)), FBorderMemory(FColCount)
+          FColCount(FGrid.ColCount() + (FOptions.HiddenColumns ? FGrid.HiddenColCount() : 0)), FBorderMemory(FColCount),
+          FWriteContext{FGrid, FOptions, exporter.DateFormat, exporter.TimeFormat, exporter.OnExportCell, FScratch},
+          FWritesAsMapped(CellsWriteAsMapped(FWriteContext))
     {
         if (!FOptions.UseExcelStandardColorPalette) FFitColor = [this](std::uint32_t rgb) { FitColor(rgb); };
     }
@@ -83,19 +85,33 @@ private:
         if (span.Merged && span.IsBaseCell && (span.ColSpan >= 1 || span.RowSpan >= 1))
             FWorkbook.MergeCells(sheetRow, sheetCol, sheetRow + span.RowSpan, sheetCol + span.ColSpan);
 
-        varnex::TFlxFormat format = CurrentFormat(sheetRow, sheetCol);
         const QString text = covered ? QString() : PrepareText(FGrid.CellText(col, row), FOptions);
-        if (FOptions.CellFormatting)
-            MapCellFormat({FGrid, FOptions, text, col, row, span.ColSpan}, format, FBorderMemory, FFitColor);
-
-        const TCellWriteContext context{FGrid, FOptions, FExporter.DateFormat, FExporter.TimeFormat,
-                                        FExporter.OnExportCell};
-        WriteCell(context, text, format, sheetRow, sheetCol, col, row, FWorkbook);
+        const TCellFormatInput input{FGrid, FOptions, text, col, row, span.ColSpan};
+        if (FWritesAsMapped) {
+            WriteCellText(FWriteContext, text, MappedFormat(input, sheetRow, sheetCol), sheetRow, sheetCol, FWorkbook);
+        } else {
+            varnex::TFlxFormat format = CurrentFormat(FWorkbook.GetCellVisibleFormat(sheetRow, sheetCol));
+            if (FOptions.CellFormatting) MapCellFormat(input, format, FBorderMemory, FFitColor);
+            WriteCell(FWriteContext, text, format, sheetRow, sheetCol, col, row, FWorkbook);
+        }
         if (FOptions.Hyperlinks != THyperlinkExportMode::None) {
             if (auto link = FindHyperlink(text, FGrid.URLShow()))
                 FExporter.FHyperlinks.push_back({{sheetRow, sheetCol}, std::move(*link)});
         }
         if (!covered) ReportCell(col, row, sheetRow, sheetCol, r);
+    }
+
+    // Cells of one look on one starting format share a format, so each is filled and added once.
+    int MappedFormat(const TCellFormatInput& input, int sheetRow, int sheetCol)
+    {
+        TMappedKey key{FWorkbook.GetCellVisibleFormat(sheetRow, sheetCol), {}};
+        if (FOptions.CellFormatting) key.Look = ReadMappedLook(input, FBorderMemory);
+        if (auto it = FMapped.find(key); it != FMapped.end()) return it->second;
+        varnex::TFlxFormat format = CurrentFormat(key.Base);
+        if (FOptions.CellFormatting) ApplyMappedLook(key.Look, format, FFitColor);
+        const int xf = FWorkbook.AddFormat(format);
+        FMapped.emplace(std::move(key), xf);
+        return xf;
     }
 
     // Comments go to the comment event only: the workbook model has no note store.
@@ -110,9 +126,8 @@ private:
     }
 
     // Formats never change once added, so each visible format is expanded once per sheet.
-    varnex::TFlxFormat CurrentFormat(int sheetRow, int sheetCol)
+    const varnex::TFlxFormat& CurrentFormat(int index)
     {
-        const int index = FWorkbook.GetCellVisibleFormat(sheetRow, sheetCol);
         auto it = FFormats.find(index);
         if (it == FFormats.end()) it = FFormats.emplace(index, FWorkbook.GetFormat(index)).first;
         return it->second;
@@ -139,6 +154,18 @@ private:
     std::uint32_t FLastFitted = 0xFFFFFFFF;  // no colour: colours have 24 bits
     std::unordered_map<int, varnex::TFlxFormat> FFormats;
     TPaletteFitter FFitColor;
+    varnex::TRichString FScratch;
+    const TCellWriteContext FWriteContext;
+    const bool FWritesAsMapped;
+    struct TMappedKey {
+        int Base = 0;  // the visible format the cell starts from
+        TMappedLook Look;
+        bool operator==(const TMappedKey&) const = default;
+    };
+    struct TMappedKeyHash {
+        std::size_t operator()(const TMappedKey& key) const { return key.Look.Hash() ^ std::size_t(key.Base) << 48; }
+    };
+    std::unordered_map<TMappedKey, int, TMappedKeyHash> FMapped;
 };
 
 TAdvGridExcelExport::TAdvGridExcelExport() = default;

@@ -26,6 +26,7 @@ struct TGridFont {
     bool Italic = false;
     bool Underline = false;
     bool StrikeOut = false;
+    bool operator==(const TGridFont&) const = default;
 };
 
 // How a cell is drawn on screen; colours are 0x00BBGGRR, kNoColor where a colour is absent.
@@ -38,6 +39,7 @@ struct TCellVisualProperties {
     TGradientDirection GradientDirection = TGradientDirection::Vertical;
     TGridHAlign HAlign = TGridHAlign::Left;
     TGridVAlign VAlign = TGridVAlign::Top;
+    bool operator==(const TCellVisualProperties&) const = default;
 };
 
 struct TGridPen {
