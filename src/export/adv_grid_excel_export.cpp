@@ -85,14 +85,15 @@ private:
         if (span.Merged && span.IsBaseCell && (span.ColSpan >= 1 || span.RowSpan >= 1))
             FWorkbook.MergeCells(sheetRow, sheetCol, sheetRow + span.RowSpan, sheetCol + span.ColSpan);
 
-        const QString text = covered ? QString() : PrepareText(FGrid.CellText(col, row), FOptions);
+        const QStringView text =
+            covered ? QStringView() : PrepareText(FGrid.CellTextView(col, row, FStoredText), FOptions, FPreparedText);
         const TCellFormatInput input{FGrid, FOptions, text, col, row, span.ColSpan};
         if (FWritesAsMapped) {
             WriteCellText(FWriteContext, text, MappedFormat(input, sheetRow, sheetCol), sheetRow, sheetCol, FWorkbook);
         } else {
             varnex::TFlxFormat format = CurrentFormat(FWorkbook.GetCellVisibleFormat(sheetRow, sheetCol));
             if (FOptions.CellFormatting) MapCellFormat(input, format, FBorderMemory, FFitColor);
-            WriteCell(FWriteContext, text, format, sheetRow, sheetCol, col, row, FWorkbook);
+            WriteCell(FWriteContext, text.toString(), format, sheetRow, sheetCol, col, row, FWorkbook);
         }
         if (FOptions.Hyperlinks != THyperlinkExportMode::None) {
             if (auto link = FindHyperlink(text, FGrid.URLShow()))
@@ -155,6 +156,8 @@ private:
     std::unordered_map<int, varnex::TFlxFormat> FFormats;
     TPaletteFitter FFitColor;
     varnex::TRichString FScratch;
+    QString FStoredText;  // room for the texts of grids that cannot lend a view
+    QString FPreparedText;
     const TCellWriteContext FWriteContext;
     const bool FWritesAsMapped;
     struct TMappedKey {

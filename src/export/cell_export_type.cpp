@@ -17,7 +17,14 @@ QString PrepareText(const QString& text, const TExportOptions& options)
     return result;
 }
 
-TCellExportType ExportType(const QString& text, const TExportOptions& options)
+QStringView PrepareText(QStringView text, const TExportOptions& options, QString& storage)
+{
+    if ((options.RawRTF || !text.startsWith(QLatin1String("{\\rtf"))) && !text.contains(QLatin1Char('\r'))) return text;
+    storage = PrepareText(text.toString(), options);
+    return storage;
+}
+
+TCellExportType ExportType(QStringView text, const TExportOptions& options)
 {
     if (options.Formulas && text.startsWith(QLatin1Char('='))) return TCellExportType::AsFormula;
     if (!options.RawHTML && HasTags(text)) return TCellExportType::AsHtml;

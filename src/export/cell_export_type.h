@@ -11,8 +11,10 @@ enum class TCellExportType { Automatic = 0, AsString = 1, AsHtml = 2, AsFormula 
 // The text that is written for a grid cell: RTF reduced to plain text (unless raw RTF is asked for),
 // CR LF and lone CR turned into LF.
 QString PrepareText(const QString& text, const TExportOptions& options);
+// PrepareText without a copy when the text needs no change; else the result is put in `storage`.
+QStringView PrepareText(QStringView text, const TExportOptions& options, QString& storage);
 
 // How a prepared text is written: formula, inline markup, plain string or converted value.
-TCellExportType ExportType(const QString& text, const TExportOptions& options);
+TCellExportType ExportType(QStringView text, const TExportOptions& options);
 
 }  // namespace tablinor

@@ -18,10 +18,10 @@ using TPaletteFitter = std::function<void(std::uint32_t rgb)>;
 struct TCellFormatInput {
     const TExportableGrid& Grid;
     const TExportOptions& Options;
-    const QString& Text;  // the prepared text
-    int GridCol;          // real column
-    int GridRow;          // displayed row
-    int ColSpan;          // extra columns of a merged base cell
+    QStringView Text;  // the prepared text
+    int GridCol;       // real column
+    int GridRow;       // displayed row
+    int ColSpan;       // extra columns of a merged base cell
 };
 
 // One border side as a cell decides it: kept from the starting format, or thin in a colour taken

@@ -107,7 +107,7 @@ bool CellsWriteAsMapped(const TCellWriteContext& context)
     return !context.OnExportCell && !context.Grid.HasSpreadsheetFloatFormat();
 }
 
-void WriteCellText(const TCellWriteContext& context, const QString& text, int xf, int row, int col,
+void WriteCellText(const TCellWriteContext& context, QStringView text, int xf, int row, int col,
                    varnex::TXlsFile& workbook)
 {
     varnex::TRichString& value = context.Scratch;

@@ -27,7 +27,7 @@ void WriteCell(const TCellWriteContext& context, const QString& text, const varn
 // format), so WriteCellText may take a format already added.
 bool CellsWriteAsMapped(const TCellWriteContext& context);
 // WriteCell for CellsWriteAsMapped, with the format's index.
-void WriteCellText(const TCellWriteContext& context, const QString& text, int xf, int row, int col,
+void WriteCellText(const TCellWriteContext& context, QStringView text, int xf, int row, int col,
                    varnex::TXlsFile& workbook);
 
 // A text read as a number, boolean, date or time when it reads as one, else a string.

@@ -78,6 +78,12 @@ public:
 
     // The stored text of a cell (real column, displayed row); may carry inline markup.
     virtual QString CellText(int col, int row) const = 0;
+    // CellText as a view, valid while the grid is unchanged; `storage` may hold the text.
+    virtual QStringView CellTextView(int col, int row, QString& storage) const
+    {
+        storage = CellText(col, row);
+        return storage;
+    }
     virtual TCellSpan CellSpan(int /*col*/, int /*row*/) const { return {}; }
 
     virtual int ColWidth(int col) const = 0;

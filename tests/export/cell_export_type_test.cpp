@@ -41,6 +41,28 @@ TEST(CellExportType, PrepareTextNormalisesLineEnds)
     EXPECT_EQ(PrepareText(QString(), options), QString());
 }
 
+TEST(CellExportType, PreparingAViewCopiesOnlyATextThatChanges)
+{
+    const QString rtf = QStringLiteral("{\\rtf1\\ansi \\f0 Hi\\par}");
+    const struct {
+        QString Text;
+        bool RawRtf;
+        bool Copied;
+    } cases[] = {{QStringLiteral("plain\nline"), false, false},
+                 {QStringLiteral("a\r\nb"), false, true},
+                 {rtf, false, true},
+                 {rtf, true, false},
+                 {QString(), false, false}};
+    for (const auto& c : cases) {
+        TExportOptions options;
+        options.RawRTF = c.RawRtf;
+        QString storage;
+        const QStringView prepared = PrepareText(QStringView(c.Text), options, storage);
+        EXPECT_EQ(prepared, PrepareText(c.Text, options)) << c.Text.toStdString();
+        EXPECT_EQ(prepared.data() == storage.data() && !storage.isNull(), c.Copied) << c.Text.toStdString();
+    }
+}
+
 TEST(CellExportType, RtfBecomesPlainTextUnlessRawRtfIsAsked)
 {
     const QString rtf =
