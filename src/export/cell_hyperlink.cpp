@@ -51,7 +51,8 @@ bool StartsWithUrlPrefix(QStringView text)
 std::optional<THyperLink> FindHyperlink(QStringView text, bool urlShow)
 {
     std::optional<THyperLink> link;
-    if (text.contains(QLatin1String("<a "))) link = LinkFromMarkup(text);
+    // Most texts hold no '<': one character search, which is faster than the substring search.
+    if (text.contains(u'<') && text.contains(QLatin1String("<a "))) link = LinkFromMarkup(text);
     else if (urlShow && StartsWithUrlPrefix(text))
         link = THyperLink{THyperLinkType::URL, text.toString(), text.toString(), {}, {}};
     if (link && link->Address.startsWith(QLatin1String("file://"), Qt::CaseInsensitive))
