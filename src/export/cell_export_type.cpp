@@ -19,7 +19,9 @@ QString PrepareText(const QString& text, const TExportOptions& options)
 
 QStringView PrepareText(QStringView text, const TExportOptions& options, QString& storage)
 {
-    if ((options.RawRTF || !text.startsWith(QLatin1String("{\\rtf"))) && !text.contains(QLatin1Char('\r'))) return text;
+    // The one-character test first: the string comparison is a call for every cell.
+    const bool rtf = !options.RawRTF && text.startsWith(u'{') && text.startsWith(QLatin1String("{\\rtf"));
+    if (!rtf && !text.contains(QLatin1Char('\r'))) return text;
     storage = PrepareText(text.toString(), options);
     return storage;
 }

@@ -171,7 +171,7 @@ std::optional<std::uint8_t> RotationFromAngle(int angle)
 
 std::size_t TMappedLook::Hash() const
 {
-    std::size_t h = qHash(Visual.Font.Name);
+    std::size_t h = static_cast<std::size_t>(Visual.Font.Name.size());  // names seldom differ; equality compares them
     const auto mix = [&h](std::uint64_t value) { h = (h ^ value) * 0x100000001B3ull; };
     mix(static_cast<std::uint32_t>(Visual.Font.Height));
     mix(Visual.Font.Color);

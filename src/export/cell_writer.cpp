@@ -67,7 +67,7 @@ void StoreText(const TCellWriteContext& context, const varnex::TRichString& valu
     case TCellExportType::AsHtml: workbook.SetCellFromHtml(row, col, text, xf); break;
     case TCellExportType::AsString:
         // Grid texts are inline markup even without tags: "&amp;" shows as "&" on screen and must in the sheet.
-        if (!context.Options.RawHTML && text.find(u'&') != std::u16string::npos)
+        if (!context.Options.RawHTML && QStringView(text).contains(u'&'))
             workbook.SetCellValue(row, col, varnex::TRichString(varnex::DecodeHtmlReferences(text)), xf);
         else workbook.SetCellValue(row, col, value, xf);
         break;
