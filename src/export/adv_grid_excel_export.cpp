@@ -21,7 +21,8 @@ public:
           FRowCount(FGrid.RowCount() + (FOptions.HiddenRows ? FGrid.HiddenRowCount() : 0)),
           FColCount(FGrid.ColCount() + (FOptions.HiddenColumns ? FGrid.HiddenColCount() : 0)), FBorderMemory(FColCount),
           FWriteContext{FGrid, FOptions, exporter.DateFormat, exporter.TimeFormat, exporter.OnExportCell, FScratch},
-          FWritesAsMapped(CellsWriteAsMapped(FWriteContext))
+          FWritesAsMapped(CellsWriteAsMapped(FWriteContext)),
+          FMappedAbove(static_cast<std::size_t>(std::max(FColCount, 0)), nullptr)
     {
         if (!FOptions.UseExcelStandardColorPalette) FFitColor = [this](std::uint32_t rgb) { FitColor(rgb); };
     }
@@ -89,7 +90,8 @@ private:
             covered ? QStringView() : PrepareText(FGrid.CellTextView(col, row, FStoredText), FOptions, FPreparedText);
         const TCellFormatInput input{FGrid, FOptions, text, col, row, span.ColSpan};
         if (FWritesAsMapped) {
-            WriteCellText(FWriteContext, text, MappedFormat(input, sheetRow, sheetCol), sheetRow, sheetCol, FWorkbook);
+            WriteCellText(FWriteContext, text, MappedFormat(input, c, sheetRow, sheetCol), sheetRow, sheetCol,
+                          FWorkbook);
         } else {
             varnex::TFlxFormat format = CurrentFormat(FWorkbook.GetCellVisibleFormat(sheetRow, sheetCol));
             if (FOptions.CellFormatting) MapCellFormat(input, format, FBorderMemory, FFitColor);
@@ -103,16 +105,22 @@ private:
     }
 
     // Cells of one look on one starting format share a format, so each is filled and added once.
-    int MappedFormat(const TCellFormatInput& input, int sheetRow, int sheetCol)
+    int MappedFormat(const TCellFormatInput& input, int c, int sheetRow, int sheetCol)
     {
         TMappedKey key{FWorkbook.GetCellVisibleFormat(sheetRow, sheetCol), {}};
         if (FOptions.CellFormatting) key.Look = ReadMappedLook(input, FBorderMemory);
-        if (auto it = FMapped.find(key); it != FMapped.end()) return it->second;
-        varnex::TFlxFormat format = CurrentFormat(key.Base);
-        if (FOptions.CellFormatting) ApplyMappedLook(key.Look, format, FFitColor);
-        const int xf = FWorkbook.AddFormat(format);
-        FMapped.emplace(std::move(key), xf);
-        return xf;
+        // A cell mostly looks like the one above it: one comparison, no hashing.
+        const TMappedEntry*& above = FMappedAbove[static_cast<std::size_t>(c)];
+        if (above && above->first == key) return above->second;
+        auto it = FMapped.find(key);
+        if (it == FMapped.end()) {
+            varnex::TFlxFormat format = CurrentFormat(key.Base);
+            if (FOptions.CellFormatting) ApplyMappedLook(key.Look, format, FFitColor);
+            const int xf = FWorkbook.AddFormat(format);
+            it = FMapped.emplace(std::move(key), xf).first;
+        }
+        above = &*it;
+        return it->second;
     }
 
     // Comments go to the comment event only: the workbook model has no note store.
@@ -169,6 +177,8 @@ private:
         std::size_t operator()(const TMappedKey& key) const { return key.Look.Hash() ^ std::size_t(key.Base) << 48; }
     };
     std::unordered_map<TMappedKey, int, TMappedKeyHash> FMapped;
+    using TMappedEntry = std::pair<const TMappedKey, int>;
+    std::vector<const TMappedEntry*> FMappedAbove;  // by grid column; the map's entries never move
 };
 
 TAdvGridExcelExport::TAdvGridExcelExport() = default;
