@@ -86,18 +86,20 @@ private:
         if (span.Merged && span.IsBaseCell && (span.ColSpan >= 1 || span.RowSpan >= 1))
             FWorkbook.MergeCells(sheetRow, sheetCol, sheetRow + span.RowSpan, sheetCol + span.ColSpan);
 
-        const QStringView text =
-            covered ? QStringView() : PrepareText(FGrid.CellTextView(col, row, FStoredText), FOptions, FPreparedText);
+        const QStringView stored = covered ? QStringView() : FGrid.CellTextView(col, row, FStoredText);
+        const bool plain = IsPlainText(stored);
+        const QStringView text = plain ? stored : PrepareText(stored, FOptions, FPreparedText);
         const TCellFormatInput input{FGrid, FOptions, text, col, row, span.ColSpan};
         if (FWritesAsMapped) {
-            WriteCellText(FWriteContext, text, MappedFormat(input, c, sheetRow, sheetCol), sheetRow, sheetCol,
+            WriteCellText(FWriteContext, text, plain, MappedFormat(input, c, sheetRow, sheetCol), sheetRow, sheetCol,
                           FWorkbook);
         } else {
             varnex::TFlxFormat format = CurrentFormat(FWorkbook.GetCellVisibleFormat(sheetRow, sheetCol));
             if (FOptions.CellFormatting) MapCellFormat(input, format, FBorderMemory, FFitColor);
             WriteCell(FWriteContext, text.toString(), format, sheetRow, sheetCol, col, row, FWorkbook);
         }
-        if (FOptions.Hyperlinks != THyperlinkExportMode::None) {
+        // A plain text holds no link in markup; it can only be an address the grid shows as a link.
+        if (FOptions.Hyperlinks != THyperlinkExportMode::None && (!plain || FGrid.URLShow())) {
             if (auto link = FindHyperlink(text, FGrid.URLShow()))
                 FExporter.FHyperlinks.push_back({{sheetRow, sheetCol}, std::move(*link)});
         }

@@ -57,7 +57,7 @@ TCellValue ConvertedValue(const QString& text, const QString& dateFormat, const 
 namespace {
 
 // What is written is the value's text: a handler may have replaced it.
-void StoreText(const TCellWriteContext& context, const varnex::TRichString& value, TCellExportType type,
+void StoreText(const TCellWriteContext& context, const varnex::TRichString& value, TCellExportType type, bool plain,
                const QString& dateFormat, const QString& timeFormat, int xf, int row, int col,
                varnex::TXlsFile& workbook)
 {
@@ -67,7 +67,7 @@ void StoreText(const TCellWriteContext& context, const varnex::TRichString& valu
     case TCellExportType::AsHtml: workbook.SetCellFromHtml(row, col, text, xf); break;
     case TCellExportType::AsString:
         // Grid texts are inline markup even without tags: "&amp;" shows as "&" on screen and must in the sheet.
-        if (!context.Options.RawHTML && QStringView(text).contains(u'&'))
+        if (!plain && !context.Options.RawHTML && QStringView(text).contains(u'&'))
             workbook.SetCellValue(row, col, varnex::TRichString(varnex::DecodeHtmlReferences(text)), xf);
         else workbook.SetCellValue(row, col, value, xf);
         break;
@@ -98,7 +98,7 @@ void WriteCell(const TCellWriteContext& context, const QString& text, const varn
     const int xf = workbook.AddFormat(args.Format);
     if (args.Value.Kind != TCellType::String) workbook.SetCellValue(row, col, args.Value, xf);
     else
-        StoreText(context, args.Value.String, args.ExportType, args.DateFormat, args.TimeFormat, xf, row, col,
+        StoreText(context, args.Value.String, args.ExportType, false, args.DateFormat, args.TimeFormat, xf, row, col,
                   workbook);
 }
 
@@ -107,14 +107,14 @@ bool CellsWriteAsMapped(const TCellWriteContext& context)
     return !context.OnExportCell && !context.Grid.HasSpreadsheetFloatFormat();
 }
 
-void WriteCellText(const TCellWriteContext& context, QStringView text, int xf, int row, int col,
+void WriteCellText(const TCellWriteContext& context, QStringView text, bool plain, int xf, int row, int col,
                    varnex::TXlsFile& workbook)
 {
     varnex::TRichString& value = context.Scratch;
     value.Text.assign(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size()));
     value.Runs.clear();
-    StoreText(context, value, ExportType(text, context.Options), context.DateFormat, context.TimeFormat, xf, row, col,
-              workbook);
+    const TCellExportType type = plain ? PlainExportType(text, context.Options) : ExportType(text, context.Options);
+    StoreText(context, value, type, plain, context.DateFormat, context.TimeFormat, xf, row, col, workbook);
 }
 
 }  // namespace tablinor

@@ -26,8 +26,8 @@ void WriteCell(const TCellWriteContext& context, const QString& text, const varn
 // True when nothing can change a cell between its format and the sheet (no handler, no float
 // format), so WriteCellText may take a format already added.
 bool CellsWriteAsMapped(const TCellWriteContext& context);
-// WriteCell for CellsWriteAsMapped, with the format's index.
-void WriteCellText(const TCellWriteContext& context, QStringView text, int xf, int row, int col,
+// WriteCell for CellsWriteAsMapped, with the format's index; `plain` when IsPlainText accepts the text.
+void WriteCellText(const TCellWriteContext& context, QStringView text, bool plain, int xf, int row, int col,
                    varnex::TXlsFile& workbook);
 
 // A text read as a number, boolean, date or time when it reads as one, else a string.

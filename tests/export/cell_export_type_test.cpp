@@ -34,6 +34,28 @@ TEST(CellExportType, ChoosesFormulaMarkupStringOrAutomatic)
     for (const auto& c : cases) EXPECT_EQ(ExportType(QString::fromUtf8(c.Text), c.Options), c.Type) << c.Text;
 }
 
+// A plain text skips PrepareText, the tag search, the reference decoding and the markup link search,
+// so each of those must leave it as the plain road does.
+TEST(CellExportType, APlainTextIsOneThatNoneOfTheTextStepsWouldChange)
+{
+    const struct {
+        const char* Text;
+        bool Plain;
+    } cases[] = {{"", true},           {"plain text\n2", true},       {"=1+2", true},  {"http://x.org", true},
+                 {"a\r\nb", false},    {"{\\rtf1 x}", false},         {"x{y}", false}, {"a < b", false},
+                 {"a &amp; b", false}, {"<a href=\"u\">l</a>", false}};
+    TExportOptions withFormulas;
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf8(c.Text);
+        EXPECT_EQ(IsPlainText(text), c.Plain) << c.Text;
+        if (!c.Plain) continue;
+        QString storage;
+        EXPECT_EQ(PrepareText(QStringView(text), {}, storage).data(), text.data()) << c.Text;
+        for (const TExportOptions& options : {MainWindowLike(), withFormulas})
+            EXPECT_EQ(PlainExportType(text, options), ExportType(text, options)) << c.Text;
+    }
+}
+
 TEST(CellExportType, PrepareTextNormalisesLineEnds)
 {
     const TExportOptions options;
