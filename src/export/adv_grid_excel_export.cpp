@@ -88,7 +88,9 @@ private:
 
         const QStringView stored = covered ? QStringView() : FGrid.CellTextView(col, row, FStoredText);
         const bool plain = IsPlainText(stored);
-        const QStringView text = plain ? stored : PrepareText(stored, FOptions, FPreparedText);
+        QStringView text = plain ? stored : PrepareText(stored, FOptions, FPreparedText);
+        QString owned;  // a handler could change the grid under the view
+        if (!FWritesAsMapped) text = owned = text.toString();
         const TCellFormatInput input{FGrid, FOptions, text, col, row, span.ColSpan};
         if (FWritesAsMapped) {
             WriteCellText(FWriteContext, text, plain, MappedFormat(input, c, sheetRow, sheetCol), sheetRow, sheetCol,
@@ -96,7 +98,7 @@ private:
         } else {
             varnex::TFlxFormat format = CurrentFormat(FWorkbook.GetCellVisibleFormat(sheetRow, sheetCol));
             if (FOptions.CellFormatting) MapCellFormat(input, format, FBorderMemory, FFitColor);
-            WriteCell(FWriteContext, text.toString(), format, sheetRow, sheetCol, col, row, FWorkbook);
+            WriteCell(FWriteContext, owned, format, sheetRow, sheetCol, col, row, FWorkbook);
         }
         // A plain text holds no link in markup; it can only be an address the grid shows as a link.
         if (FOptions.Hyperlinks != THyperlinkExportMode::None && (!plain || FGrid.URLShow())) {
