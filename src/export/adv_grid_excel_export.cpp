@@ -19,7 +19,10 @@ public:
         : FExporter(exporter), FGrid(*exporter.FGrid), FOptions(exporter.FExportOptions),
           FLocation(exporter.FLocationOptions), FWorkbook(workbook),
           FRowCount(FGrid.RowCount() + (FOptions.HiddenRows ? FGrid.HiddenRowCount() : 0)),
-          FColCount(FGrid.ColCount() + (FOptions.HiddenColumns ? FGrid.HiddenColCount() : 0)), FBorderMemory(FColCount)
+          FColCount(FGrid.ColCount() + (FOptions.HiddenColumns ? FGrid.HiddenColCount() : 0)), FBorderMemory(FColCount),
+          FWriteContext{FGrid, FOptions, exporter.DateFormat, exporter.TimeFormat, exporter.OnExportCell, FScratch},
+          FWritesAsMapped(CellsWriteAsMapped(FWriteContext)),
+          FMappedAbove(static_cast<std::size_t>(std::max(FColCount, 0)), nullptr)
     {
         if (!FOptions.UseExcelStandardColorPalette) FFitColor = [this](std::uint32_t rgb) { FitColor(rgb); };
     }
@@ -83,19 +86,45 @@ private:
         if (span.Merged && span.IsBaseCell && (span.ColSpan >= 1 || span.RowSpan >= 1))
             FWorkbook.MergeCells(sheetRow, sheetCol, sheetRow + span.RowSpan, sheetCol + span.ColSpan);
 
-        varnex::TFlxFormat format = CurrentFormat(sheetRow, sheetCol);
-        const QString text = covered ? QString() : PrepareText(FGrid.CellText(col, row), FOptions);
-        if (FOptions.CellFormatting)
-            MapCellFormat({FGrid, FOptions, text, col, row, span.ColSpan}, format, FBorderMemory, FFitColor);
-
-        const TCellWriteContext context{FGrid, FOptions, FExporter.DateFormat, FExporter.TimeFormat,
-                                        FExporter.OnExportCell};
-        WriteCell(context, text, format, sheetRow, sheetCol, col, row, FWorkbook);
-        if (FOptions.Hyperlinks != THyperlinkExportMode::None) {
+        const QStringView stored = covered ? QStringView() : FGrid.CellTextView(col, row, FStoredText);
+        const bool plain = IsPlainText(stored);
+        QStringView text = plain ? stored : PrepareText(stored, FOptions, FPreparedText);
+        QString owned;  // a handler could change the grid under the view
+        if (!FWritesAsMapped) text = owned = text.toString();
+        const TCellFormatInput input{FGrid, FOptions, text, col, row, span.ColSpan};
+        if (FWritesAsMapped) {
+            WriteCellText(FWriteContext, text, plain, MappedFormat(input, c, sheetRow, sheetCol), sheetRow, sheetCol,
+                          FWorkbook);
+        } else {
+            varnex::TFlxFormat format = CurrentFormat(FWorkbook.GetCellVisibleFormat(sheetRow, sheetCol));
+            if (FOptions.CellFormatting) MapCellFormat(input, format, FBorderMemory, FFitColor);
+            WriteCell(FWriteContext, owned, format, sheetRow, sheetCol, col, row, FWorkbook);
+        }
+        // A plain text holds no link in markup; it can only be an address the grid shows as a link.
+        if (FOptions.Hyperlinks != THyperlinkExportMode::None && (!plain || FGrid.URLShow())) {
             if (auto link = FindHyperlink(text, FGrid.URLShow()))
                 FExporter.FHyperlinks.push_back({{sheetRow, sheetCol}, std::move(*link)});
         }
         if (!covered) ReportCell(col, row, sheetRow, sheetCol, r);
+    }
+
+    // Cells of one look on one starting format share a format, so each is filled and added once.
+    int MappedFormat(const TCellFormatInput& input, int c, int sheetRow, int sheetCol)
+    {
+        TMappedKey key{FWorkbook.GetCellVisibleFormat(sheetRow, sheetCol), {}};
+        if (FOptions.CellFormatting) key.Look = ReadMappedLook(input, FBorderMemory);
+        // A cell mostly looks like the one above it: one comparison, no hashing.
+        const TMappedEntry*& above = FMappedAbove[static_cast<std::size_t>(c)];
+        if (above && above->first == key) return above->second;
+        auto it = FMapped.find(key);
+        if (it == FMapped.end()) {
+            varnex::TFlxFormat format = CurrentFormat(key.Base);
+            if (FOptions.CellFormatting) ApplyMappedLook(key.Look, format, FFitColor);
+            const int xf = FWorkbook.AddFormat(format);
+            it = FMapped.emplace(std::move(key), xf).first;
+        }
+        above = &*it;
+        return it->second;
     }
 
     // Comments go to the comment event only: the workbook model has no note store.
@@ -110,9 +139,8 @@ private:
     }
 
     // Formats never change once added, so each visible format is expanded once per sheet.
-    varnex::TFlxFormat CurrentFormat(int sheetRow, int sheetCol)
+    const varnex::TFlxFormat& CurrentFormat(int index)
     {
-        const int index = FWorkbook.GetCellVisibleFormat(sheetRow, sheetCol);
         auto it = FFormats.find(index);
         if (it == FFormats.end()) it = FFormats.emplace(index, FWorkbook.GetFormat(index)).first;
         return it->second;
@@ -139,6 +167,22 @@ private:
     std::uint32_t FLastFitted = 0xFFFFFFFF;  // no colour: colours have 24 bits
     std::unordered_map<int, varnex::TFlxFormat> FFormats;
     TPaletteFitter FFitColor;
+    varnex::TRichString FScratch;
+    QString FStoredText;  // room for the texts of grids that cannot lend a view
+    QString FPreparedText;
+    const TCellWriteContext FWriteContext;
+    const bool FWritesAsMapped;
+    struct TMappedKey {
+        int Base = 0;  // the visible format the cell starts from
+        TMappedLook Look;
+        bool operator==(const TMappedKey&) const = default;
+    };
+    struct TMappedKeyHash {
+        std::size_t operator()(const TMappedKey& key) const { return key.Look.Hash() ^ std::size_t(key.Base) << 48; }
+    };
+    std::unordered_map<TMappedKey, int, TMappedKeyHash> FMapped;
+    using TMappedEntry = std::pair<const TMappedKey, int>;
+    std::vector<const TMappedEntry*> FMappedAbove;  // by grid column; the map's entries never move
 };
 
 TAdvGridExcelExport::TAdvGridExcelExport() = default;

@@ -105,29 +105,38 @@ TCellPens AskBorders(const TCellFormatInput& cell)
     return pens;
 }
 
-void MapBorders(const TCellFormatInput& cell, varnex::TFlxBorders& borders, TRowBorderArray& memory,
-                const TPaletteFitter& fitColor)
+TLookSide PenSide(const TGridPen& pen) { return {TLookSide::TSource::Pen, ColorOf(pen.Color)}; }
+TLookSide NeighbourSide(const TExcelColor& color) { return {TLookSide::TSource::Neighbour, color}; }
+
+void ReadBorders(const TCellFormatInput& cell, TMappedLook& look, TRowBorderArray& memory)
 {
     const TCellPens pens = AskBorders(cell);
     const int col = cell.GridCol;
     const int span = cell.ColSpan;
-    if (pens.Sides & SideTop) borders.Top = ThinBorder(FittedColor(pens.Top.Color, fitColor));
-    else if (memory[col].TopSet) borders.Top = ThinBorder(memory[col].TopColor);
+    if (pens.Sides & SideTop) look.Top = PenSide(pens.Top);
+    else if (memory[col].TopSet) look.Top = NeighbourSide(memory[col].TopColor);
 
-    if (pens.Sides & SideLeft) borders.Left = ThinBorder(FittedColor(pens.Left.Color, fitColor));
-    else if (memory[col + span].LeftSet) borders.Left = ThinBorder(memory[col + span].LeftColor);
+    if (pens.Sides & SideLeft) look.Left = PenSide(pens.Left);
+    else if (memory[col + span].LeftSet) look.Left = NeighbourSide(memory[col + span].LeftColor);
 
     const bool bottom = pens.Sides & SideBottom;
-    if (bottom) borders.Bottom = ThinBorder(FittedColor(pens.Bottom.Color, fitColor));
+    if (bottom) look.Bottom = PenSide(pens.Bottom);
     for (int c = col; c <= col + span; ++c) {
         memory[c].TopSet = bottom;
-        if (bottom) memory[c].TopColor = borders.Bottom.Color;
+        if (bottom) memory[c].TopColor = look.Bottom.Color;
     }
 
     const bool right = pens.Sides & SideRight;
-    if (right) borders.Right = ThinBorder(FittedColor(pens.Right.Color, fitColor));
+    if (right) look.Right = PenSide(pens.Right);
     memory[col + span + 1].LeftSet = right;
-    if (right) memory[col + span + 1].LeftColor = borders.Right.Color;
+    if (right) memory[col + span + 1].LeftColor = look.Right.Color;
+}
+
+void ApplySide(const TLookSide& side, TFlxOneBorder& border, const TPaletteFitter& fitColor)
+{
+    if (side.Source == TLookSide::TSource::Kept) return;
+    if (side.Source == TLookSide::TSource::Pen && fitColor) fitColor(side.Color.RGB);
+    border = ThinBorder(side.Color);
 }
 
 varnex::THFlxAlignment HorizontalOf(TGridHAlign align)
@@ -160,24 +169,53 @@ std::optional<std::uint8_t> RotationFromAngle(int angle)
     return std::nullopt;
 }
 
-void MapCellFormat(const TCellFormatInput& cell, TFlxFormat& format, TRowBorderArray& borderMemory,
-                   const TPaletteFitter& fitColor)
+std::size_t TMappedLook::Hash() const
+{
+    std::size_t h = static_cast<std::size_t>(Visual.Font.Name.size());  // names seldom differ; equality compares them
+    const auto mix = [&h](std::uint64_t value) { h = (h ^ value) * 0x100000001B3ull; };
+    mix(static_cast<std::uint32_t>(Visual.Font.Height));
+    mix(Visual.Font.Color);
+    mix(Visual.Font.Bold | Visual.Font.Italic << 1 | Visual.Font.Underline << 2 | Visual.Font.StrikeOut << 3);
+    mix(Visual.BrushColor);
+    mix(Visual.GradientEndColor);
+    for (const TLookSide* side : {&Top, &Left, &Bottom, &Right})
+        mix(static_cast<std::uint64_t>(side->Source) << 32 | side->Color.RGB);
+    mix(Rotation.value_or(0xFF) | Locked.value_or(false) << 8 | Wrap << 9);
+    return h;
+}
+
+TMappedLook ReadMappedLook(const TCellFormatInput& cell, TRowBorderArray& borderMemory)
 {
     const TExportableGrid& grid = cell.Grid;
     const bool fixed = cell.GridRow < grid.FixedRows() || cell.GridCol < grid.FixedCols();
-    const TCellVisualProperties look = grid.CellVisualProperties(cell.GridCol, cell.GridRow, fixed);
+    TMappedLook look;
+    look.Visual = grid.CellVisualProperties(cell.GridCol, cell.GridRow, fixed);
+    ReadBorders(cell, look, borderMemory);
+    if (const auto angle = grid.RotationAngle(cell.GridCol, cell.GridRow)) look.Rotation = RotationFromAngle(*angle);
+    if (cell.Options.ReadonlyCellsAsLocked) look.Locked = grid.IsReadOnly(cell.GridCol, cell.GridRow);
+    look.Wrap = (grid.WordWrap() && cell.Options.WordWrapped) || cell.Text.contains(QLatin1Char('\n'));
+    return look;
+}
 
-    MapFont(look.Font, format.Font, fitColor);
-    MapFill(look, format.FillPattern, fitColor);
-    MapBorders(cell, format.Borders, borderMemory, fitColor);
+void ApplyMappedLook(const TMappedLook& look, TFlxFormat& format, const TPaletteFitter& fitColor)
+{
+    MapFont(look.Visual.Font, format.Font, fitColor);
+    MapFill(look.Visual, format.FillPattern, fitColor);
+    ApplySide(look.Top, format.Borders.Top, fitColor);
+    ApplySide(look.Left, format.Borders.Left, fitColor);
+    ApplySide(look.Bottom, format.Borders.Bottom, fitColor);
+    ApplySide(look.Right, format.Borders.Right, fitColor);
+    if (look.Rotation) format.Rotation = *look.Rotation;
+    if (look.Locked) format.Locked = *look.Locked;
+    if (look.Wrap) format.WrapText = true;
+    format.HAlignment = HorizontalOf(look.Visual.HAlign);
+    format.VAlignment = VerticalOf(look.Visual.VAlign);
+}
 
-    if (const auto angle = grid.RotationAngle(cell.GridCol, cell.GridRow)) {
-        if (const auto rotation = RotationFromAngle(*angle)) format.Rotation = *rotation;
-    }
-    if (cell.Options.ReadonlyCellsAsLocked) format.Locked = grid.IsReadOnly(cell.GridCol, cell.GridRow);
-    if (cell.Text.contains(QLatin1Char('\n')) || (grid.WordWrap() && cell.Options.WordWrapped)) format.WrapText = true;
-    format.HAlignment = HorizontalOf(look.HAlign);
-    format.VAlignment = VerticalOf(look.VAlign);
+void MapCellFormat(const TCellFormatInput& cell, TFlxFormat& format, TRowBorderArray& borderMemory,
+                   const TPaletteFitter& fitColor)
+{
+    ApplyMappedLook(ReadMappedLook(cell, borderMemory), format, fitColor);
 }
 
 }  // namespace tablinor

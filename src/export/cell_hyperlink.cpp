@@ -23,9 +23,10 @@ std::optional<QString> HrefOf(const QString& body)
     return body.mid(i + 1, end - i - 1);
 }
 
-std::optional<THyperLink> LinkFromMarkup(const QString& text)
+std::optional<THyperLink> LinkFromMarkup(QStringView text)
 {
-    const varnex::THtmlParsedString parsed = varnex::ParseHtml(text.toStdU16String());
+    const varnex::THtmlParsedString parsed = varnex::ParseHtml(
+        std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())));
     for (const varnex::THtmlTag& tag : parsed.Tags) {
         const QString body = QString::fromStdU16String(tag.Body);
         if (!body.startsWith(QLatin1String("a "), Qt::CaseInsensitive)) continue;
@@ -36,7 +37,7 @@ std::optional<THyperLink> LinkFromMarkup(const QString& text)
     return std::nullopt;
 }
 
-bool StartsWithUrlPrefix(const QString& text)
+bool StartsWithUrlPrefix(QStringView text)
 {
     static const char* const kPrefixes[] = {"HTTP://", "WWW.", "MAILTO:", "HTTPS://", "NNTP://", "FILE://", "FTP://"};
     for (const char* prefix : kPrefixes) {
@@ -47,11 +48,13 @@ bool StartsWithUrlPrefix(const QString& text)
 
 }  // namespace
 
-std::optional<THyperLink> FindHyperlink(const QString& text, bool urlShow)
+std::optional<THyperLink> FindHyperlink(QStringView text, bool urlShow)
 {
     std::optional<THyperLink> link;
-    if (text.contains(QLatin1String("<a "))) link = LinkFromMarkup(text);
-    else if (urlShow && StartsWithUrlPrefix(text)) link = THyperLink{THyperLinkType::URL, text, text, {}, {}};
+    // Most texts hold no '<': one character search, which is faster than the substring search.
+    if (text.contains(u'<') && text.contains(QLatin1String("<a "))) link = LinkFromMarkup(text);
+    else if (urlShow && StartsWithUrlPrefix(text))
+        link = THyperLink{THyperLinkType::URL, text.toString(), text.toString(), {}, {}};
     if (link && link->Address.startsWith(QLatin1String("file://"), Qt::CaseInsensitive))
         link->LinkType = THyperLinkType::LocalFile;
     return link;

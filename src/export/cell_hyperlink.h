@@ -20,6 +20,6 @@ struct THyperLink {
 
 // The first link of a cell text: the href of its first "<a " tag, or, when the grid shows URLs,
 // the whole text when it starts with a known URL prefix.
-std::optional<THyperLink> FindHyperlink(const QString& text, bool urlShow);
+std::optional<THyperLink> FindHyperlink(QStringView text, bool urlShow);
 
 }  // namespace tablinor

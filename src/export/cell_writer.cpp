@@ -54,6 +54,31 @@ TCellValue ConvertedValue(const QString& text, const QString& dateFormat, const 
     return TCellValue::FromString(varnex::TRichString(text.toStdU16String()));
 }
 
+namespace {
+
+// What is written is the value's text: a handler may have replaced it.
+void StoreText(const TCellWriteContext& context, const varnex::TRichString& value, TCellExportType type, bool plain,
+               const QString& dateFormat, const QString& timeFormat, int xf, int row, int col,
+               varnex::TXlsFile& workbook)
+{
+    const std::u16string& text = value.Text;
+    switch (type) {
+    case TCellExportType::AsFormula: workbook.SetCellValue(row, col, TCellValue::FromFormula(text), xf); break;
+    case TCellExportType::AsHtml: workbook.SetCellFromHtml(row, col, text, xf); break;
+    case TCellExportType::AsString:
+        // Grid texts are inline markup even without tags: "&amp;" shows as "&" on screen and must in the sheet.
+        if (!plain && !context.Options.RawHTML && QStringView(text).contains(u'&'))
+            workbook.SetCellValue(row, col, varnex::TRichString(varnex::DecodeHtmlReferences(text)), xf);
+        else workbook.SetCellValue(row, col, value, xf);
+        break;
+    case TCellExportType::Automatic:
+        workbook.SetCellValue(row, col, ConvertedValue(QString::fromStdU16String(text), dateFormat, timeFormat), xf);
+        break;
+    }
+}
+
+}  // namespace
+
 void WriteCell(const TCellWriteContext& context, const QString& text, const varnex::TFlxFormat& format, int row,
                int col, int gridCol, int gridRow, varnex::TXlsFile& workbook)
 {
@@ -71,27 +96,25 @@ void WriteCell(const TCellWriteContext& context, const QString& text, const varn
     if (context.OnExportCell) context.OnExportCell(context.Grid, args);
 
     const int xf = workbook.AddFormat(args.Format);
-    if (args.Value.Kind != TCellType::String) {
-        workbook.SetCellValue(row, col, args.Value, xf);
-        return;
-    }
-    // A handler may have replaced the text; what is written is the value's text.
-    const std::u16string& value = args.Value.String.Text;
-    switch (args.ExportType) {
-    case TCellExportType::AsFormula: workbook.SetCellValue(row, col, TCellValue::FromFormula(value), xf); break;
-    case TCellExportType::AsHtml: workbook.SetCellFromHtml(row, col, value, xf); break;
-    case TCellExportType::AsString:
-        // Grid texts are inline markup even without tags: "&amp;" shows as "&" on screen and must in the sheet.
-        if (!context.Options.RawHTML && value.find(u'&') != std::u16string::npos)
-            workbook.SetCellValue(row, col,
-                                  TCellValue::FromString(varnex::TRichString(varnex::DecodeHtmlReferences(value))), xf);
-        else workbook.SetCellValue(row, col, args.Value, xf);
-        break;
-    case TCellExportType::Automatic:
-        workbook.SetCellValue(row, col,
-                              ConvertedValue(QString::fromStdU16String(value), args.DateFormat, args.TimeFormat), xf);
-        break;
-    }
+    if (args.Value.Kind != TCellType::String) workbook.SetCellValue(row, col, args.Value, xf);
+    else
+        StoreText(context, args.Value.String, args.ExportType, false, args.DateFormat, args.TimeFormat, xf, row, col,
+                  workbook);
+}
+
+bool CellsWriteAsMapped(const TCellWriteContext& context)
+{
+    return !context.OnExportCell && !context.Grid.HasSpreadsheetFloatFormat();
+}
+
+void WriteCellText(const TCellWriteContext& context, QStringView text, bool plain, int xf, int row, int col,
+                   varnex::TXlsFile& workbook)
+{
+    varnex::TRichString& value = context.Scratch;
+    value.Text.assign(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size()));
+    value.Runs.clear();
+    const TCellExportType type = plain ? PlainExportType(text, context.Options) : ExportType(text, context.Options);
+    StoreText(context, value, type, plain, context.DateFormat, context.TimeFormat, xf, row, col, workbook);
 }
 
 }  // namespace tablinor

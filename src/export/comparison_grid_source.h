@@ -19,6 +19,7 @@ public:
     int FixedRows() const override { return FGrid.FixedRows(); }
     int FixedCols() const override { return FGrid.FixedCols(); }
     QString CellText(int col, int row) const override { return FGrid.Cells(col, row); }
+    QStringView CellTextView(int col, int row, QString&) const override { return FGrid.CellView(col, row); }
     int ColWidth(int col) const override { return FGrid.ColWidths(col); }
     int RowHeight(int row) const override { return FGrid.RowHeights(row); }
 

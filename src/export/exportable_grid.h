@@ -26,6 +26,7 @@ struct TGridFont {
     bool Italic = false;
     bool Underline = false;
     bool StrikeOut = false;
+    bool operator==(const TGridFont&) const = default;
 };
 
 // How a cell is drawn on screen; colours are 0x00BBGGRR, kNoColor where a colour is absent.
@@ -38,6 +39,7 @@ struct TCellVisualProperties {
     TGradientDirection GradientDirection = TGradientDirection::Vertical;
     TGridHAlign HAlign = TGridHAlign::Left;
     TGridVAlign VAlign = TGridVAlign::Top;
+    bool operator==(const TCellVisualProperties&) const = default;
 };
 
 struct TGridPen {
@@ -76,6 +78,12 @@ public:
 
     // The stored text of a cell (real column, displayed row); may carry inline markup.
     virtual QString CellText(int col, int row) const = 0;
+    // CellText as a view, valid while the grid is unchanged; `storage` may hold the text.
+    virtual QStringView CellTextView(int col, int row, QString& storage) const
+    {
+        storage = CellText(col, row);
+        return storage;
+    }
     virtual TCellSpan CellSpan(int /*col*/, int /*row*/) const { return {}; }
 
     virtual int ColWidth(int col) const = 0;

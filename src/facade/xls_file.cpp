@@ -167,7 +167,8 @@ void TXlsFile::SetCellValue(int row, int col, const TRichString& value, int form
     }
     TSST& sst = FWorkbook->Globals.SST;
     const bool plain = value.Runs.empty();
-    const uint32_t hash = plain ? sst.PrepareAdd(value.Text) : 0;
+    const uint32_t repeated = plain ? sst.LastAdded(value.Text) : TSST::kNoEntry;
+    const uint32_t hash = plain && repeated == TSST::kNoEntry ? sst.PrepareAdd(value.Text) : 0;
     CheckRow(row);
     CheckCol(col);
     TSheet& sheet = Active();
@@ -180,7 +181,13 @@ void TXlsFile::SetCellValue(int row, int col, const TRichString& value, int form
         const TCell* existing = sheet.Cells.Find(r, c);
         xf = existing ? existing->FormatIndex : static_cast<uint32_t>(DefaultFormat(sheet, r, c));
     }
-    uint32_t slot = plain ? sst.AddPrepared(value.Text, hash) : StoreRichString(value);
+    uint32_t slot;
+    if (repeated != TSST::kNoEntry) {
+        sst.AddRef(repeated);
+        slot = repeated;
+    } else {
+        slot = plain ? sst.AddPrepared(value.Text, hash) : StoreRichString(value);
+    }
     FModified = true;
     sheet.Cells.SetCell(r, TCell::MakeString(c, xf, slot), sheet.DefaultRowHeight, FWorkbook->Globals.SST);
 }

@@ -37,6 +37,12 @@ void ReserveOneMore(TVector& v)
     if (v.size() == v.capacity()) v.reserve(std::max<size_t>(8, v.size() * 2));
 }
 
+// Texts of one length; memcmp, where the char16_t traits compare one character at a time.
+bool SameUnits(std::u16string_view a, std::u16string_view b)
+{
+    return a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+}
+
 bool AnyWide(std::u16string_view text)
 {
     return std::any_of(text.begin(), text.end(), [](char16_t c) { return c > 0xFF; });
@@ -210,7 +216,7 @@ uint32_t TSST::FindHashed(std::u16string_view text, std::span<const TSSTRun> run
         if (probed != tag) continue;
         const auto& bucket = impl.Buckets[b];
         const TEntry& e = EntryAt(bucket.Slot);
-        if ((e.Length & ~kWideBit) != text.size() || impl.Text(e) != text) continue;
+        if ((e.Length & ~kWideBit) != text.size() || !SameUnits(impl.Text(e), text)) continue;
         auto own = impl.RunsOf(e);
         if (own.size() == runs.size() && std::equal(own.begin(), own.end(), runs.begin())) return bucket.Slot;
     }
@@ -241,6 +247,7 @@ uint32_t TSST::AddHashed(std::u16string_view text, std::span<const TSSTRun> runs
     uint32_t found = FindHashed(text, runs, hash);
     if (found != kNoEntry) {
         ++EntryAt(found).RefCount;
+        FLastSlot = found;
         return found;
     }
     TImpl& impl = *FImpl;
@@ -263,7 +270,17 @@ uint32_t TSST::AddHashed(std::u16string_view text, std::span<const TSSTRun> runs
     }
     impl.Place(slot, hash);
     ++FLiveCount;
+    FLastSlot = slot;
     return slot;
+}
+
+uint32_t TSST::LastAdded(std::u16string_view text) const
+{
+    if (FLastSlot == kNoEntry) return kNoEntry;
+    const TEntry& e = EntryAt(FLastSlot);
+    if ((e.Length & ~kWideBit) != text.size() || e.RunsRef != kNoRuns || !SameUnits(FImpl->Text(e), text))
+        return kNoEntry;
+    return FLastSlot;
 }
 
 void TSST::Reserve(uint32_t count)
@@ -305,6 +322,7 @@ void TSST::Release(uint32_t slot)
     e.Length = 0;
     impl.FreeSlots.push_back(slot);
     --FLiveCount;
+    if (slot == FLastSlot) FLastSlot = kNoEntry;
 }
 
 void TSST::Clear()
@@ -312,6 +330,7 @@ void TSST::Clear()
     FImpl = std::make_unique<TImpl>();
     FSlotCount = 0;
     FLiveCount = 0;
+    FLastSlot = kNoEntry;
 }
 
 bool TSST::IsUsed(uint32_t slot) const { return slot < FSlotCount && EntryAt(slot).RefCount > 0; }

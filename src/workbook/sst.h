@@ -36,6 +36,9 @@ public:
     uint32_t PrepareAdd(std::u16string_view text) const;
     // Add of a text without runs, with the hash PrepareAdd gave for it.
     uint32_t AddPrepared(std::u16string_view text, uint32_t hash);
+    // The slot the last add returned when its entry holds `text` without runs, else kNoEntry: a cell
+    // that repeats its neighbour's text then needs no hashing, only AddRef.
+    uint32_t LastAdded(std::u16string_view text) const;
     // Slot of an equal entry, or kNoEntry.
     uint32_t Find(std::u16string_view text, std::span<const TSSTRun> runs = {}) const;
     void AddRef(uint32_t slot);
@@ -69,6 +72,7 @@ private:
     std::unique_ptr<TImpl> FImpl;
     uint32_t FSlotCount = 0;
     uint32_t FLiveCount = 0;
+    uint32_t FLastSlot = kNoEntry;
     const TEntry& EntryAt(uint32_t slot) const;
     uint32_t FindHashed(std::u16string_view text, std::span<const TSSTRun> runs, uint32_t hash) const;
     uint32_t AddHashed(std::u16string_view text, std::span<const TSSTRun> runs, uint32_t hash);

@@ -211,6 +211,46 @@ TEST(AdvGridExcelExport, ComparisonGridLook)
     EXPECT_EQ(out.Workbook.GetCellValue(2, 4).Kind, TCellType::Empty);
 }
 
+// Without a handler the exporter adds each look's format once; a handler that changes nothing must
+// see the same sheet: values, format indexes, formats and palette.
+TEST(AdvGridExcelExport, AHandlerThatChangesNothingGivesTheSameSheet)
+{
+    TLoadedGrid loaded;
+    loaded.Grid.SetCells(2, 3, QStringLiteral("a &amp; b"));
+    TFakeGrid fake(3, 4);  // without hard borders the border memory carries bottoms and rights on
+    fake.BorderEvent = [](int col, int row, TGridPen& pen, unsigned& sides) {
+        if ((col + row) % 2 == 0) {
+            sides |= SideBottom | SideRight;
+            pen = {0x0000FF, 1};
+        }
+    };
+    fake.Brushes = {{{1, 1}, 0x00C0FFC0}, {{2, 2}, 0x00C0FFC0}};
+    fake.Texts = {{{0, 1}, QStringLiteral("x")}, {{1, 1}, QStringLiteral("two\nlines")}, {{2, 2}, QStringLiteral("x")}};
+    fake.Spans = {{{0, 2}, {true, true, 1, 0}}, {{1, 2}, {true, false, 0, 0}}};
+    TAdvGridExcelExport fromComparison = MainWindowExporter(loaded.Grid);
+    TAdvGridExcelExport fromFake;
+    fromFake.SetGrid(&fake);
+    fromFake.ExportOptions().UseExcelStandardColorPalette = false;
+    for (TAdvGridExcelExport* exporter : {&fromComparison, &fromFake}) {
+        TExported plain(*exporter);
+        exporter->OnExportCell = [](TExportableGrid&, TExportCellEventArgs&) {};
+        TExported handled(*exporter);
+        exporter->OnExportCell = nullptr;
+        EXPECT_EQ(plain.Workbook.Workbook().Globals.CellXFs.Count(),
+                  handled.Workbook.Workbook().Globals.CellXFs.Count());
+        for (int row = 1; row <= 5; ++row) {
+            for (int col = 1; col <= 5; ++col) {
+                EXPECT_EQ(plain.Workbook.GetCellValue(row, col), handled.Workbook.GetCellValue(row, col)) << row << col;
+                const int xf = plain.Workbook.GetCellFormat(row, col);
+                EXPECT_EQ(xf, handled.Workbook.GetCellFormat(row, col)) << row << col;
+                if (xf >= 0) EXPECT_EQ(plain.Format(row, col), handled.Format(row, col)) << row << col;
+            }
+        }
+        for (int index = 1; index <= 56; ++index)
+            EXPECT_EQ(plain.Workbook.GetColorPalette(index), handled.Workbook.GetColorPalette(index)) << index;
+    }
+}
+
 TEST(AdvGridExcelExport, SizesAndPalette)
 {
     TLoadedGrid loaded;

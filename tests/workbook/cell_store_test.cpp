@@ -112,6 +112,26 @@ TEST(SharedStrings, EqualTextsShareOneEntryWithReferenceCounts)
     EXPECT_EQ(sst.Count(), 0u);
 }
 
+TEST(SharedStrings, ARepeatedTextFindsItsEntryAfterTheEntryWasFreedOrARichTwinAdded)
+{
+    TXlsFile xls(1, false);
+    const TSST& sst = xls.Workbook().Globals.SST;
+    TFlxFont bold;
+    bold.Style = TFlxFontStyles::Bold;
+    xls.SetCellValue(1, 1, TRichString(u"p"));
+    xls.SetCellValue(1, 1, TCellValue::FromNumber(1));  // frees the entry just added
+    xls.SetCellValue(1, 2, TRichString(u"q"));          // takes its slot
+    xls.SetCellValue(1, 3, TRichString(u"p"));
+    xls.SetCellValue(1, 4, TRichString(u"p", {TRTFRun{0, bold}}));
+    xls.SetCellValue(1, 5, TRichString(u"p"));
+    ASSERT_EQ(sst.Count(), 3u);
+    const uint32_t plain = sst.Find(u"p");
+    EXPECT_EQ(sst.RefCount(plain), 2u);
+    EXPECT_EQ(sst.Text(sst.Find(u"q")), u"q");
+    EXPECT_EQ(xls.GetCellValue(1, 5).String.Runs.size(), 0u);
+    EXPECT_EQ(xls.GetCellValue(1, 4).String.Runs.size(), 1u);
+}
+
 TEST(SharedStrings, RunsAreSortedLaterDuplicateWinsAndFontsBecomeIndexes)
 {
     TXlsFile xls(1, false);
