@@ -3,7 +3,7 @@
 # (`tablinor report.html` on the offscreen platform), best of three each, and prints:
 #   - the road from the batch timer's tick to the end against the converter's whole run;
 #   - the window's load of the report (the grid shown, events let in) against the converter's parse;
-#   - the desktop program's whole run, the timer's one-second wait included.
+#   - the desktop program's whole run (without a display the batch timer does not wait its second).
 #   bench/batch_road.sh [BUILD_DIR] [ROWS] [COLS]      (default: build 100000 8)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -50,5 +50,5 @@ printf 'converter, whole run          %6d ms\n' "$best_convert"
 printf 'batch road, tick to end       %6d ms  %sx the converter (goal <= 1.3)\n' "$best_road" "$(ratio "$best_road" "$best_convert")"
 printf 'window load                   %6d ms  %sx the converter'"'"'s parse of %d ms (goal <= 1.5)\n' \
   "$best_load" "$(ratio "$best_load" "$best_parse")" "$best_parse"
-printf 'desktop program, whole run    %6d ms  %sx the converter (the batch timer waits 1000 ms)\n' \
+printf 'desktop program, whole run    %6d ms  %sx the converter\n' \
   "$best_desktop" "$(ratio "$best_desktop" "$best_convert")"

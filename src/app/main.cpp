@@ -33,6 +33,7 @@ int main(int argc, char** argv)
     hooks.reportError = reportError;
     if (tablinor::WithoutDisplay(QGuiApplication::platformName())) {
         if (const int status = tablinor::NothingToConvert(hooks.arguments(), err); status >= 0) return status;
+        hooks.batchDelayMs = 0;  // no one waits to see the window
         // The exit is queued: an error while the window is created comes before the event loop runs.
         tablinor::ReportOnStandardStreams(hooks, out, err, [&app](int status) {
             QTimer::singleShot(0, &app, [status] { QCoreApplication::exit(status); });

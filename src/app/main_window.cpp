@@ -114,7 +114,7 @@ void TfrmMain::BuildForm()
 
     tmrAuto = new QTimer(this);
     tmrAuto->setObjectName(QStringLiteral("tmrAuto"));
-    tmrAuto->setInterval(kBatchDelayMs);
+    tmrAuto->setInterval(FHooks.batchDelayMs);
     connect(tmrAuto, &QTimer::timeout, this, [this] { RunCommand(&TfrmMain::tmrAutoTimer); });
 
     ConnectCommand(bbtAbout, &TfrmMain::bbtAboutClick);

@@ -27,8 +27,6 @@ class TComparisonGridView;
 class TfrmMain : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kBatchDelayMs = 1000;
-
     explicit TfrmMain(TMainWindowHooks hooks, QWidget* parent = nullptr);
     ~TfrmMain() override;
 

@@ -42,6 +42,9 @@ struct TMainWindowHooks {
     // Both steps above in one save; when empty, exportGrid and setDocumentProperties run in turn.
     std::function<void(const TComparisonGrid& grid, const QString& fileName, const tyHeader& header)> writeWorkbook;
     TTitleRule titleRule;
+    // How long after the window is made the batch conversion starts: the second lets the window
+    // appear first, which only matters when there is a screen to see it on.
+    int batchDelayMs = 1000;
     // Where the batch conversion tells the time its load and save took; empty: nowhere.
     std::function<void(const QString& line)> batchTimings;
 };
