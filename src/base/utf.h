@@ -39,7 +39,9 @@ inline void AppendUtf16(std::u16string& out, char32_t cp)
     out.append(units, static_cast<std::size_t>(EncodeUtf16(cp, units)));
 }
 
-inline void AppendUtf8(std::string& out, char32_t cp)
+// Any code point below U+110000, a surrogate too; `Bytes` is a byte string such as std::string.
+template <typename Bytes>
+inline void AppendUtf8(Bytes& out, char32_t cp)
 {
     if (cp < 0x80) {
         out += static_cast<char>(cp);

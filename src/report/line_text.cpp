@@ -13,35 +13,73 @@ inline char16_t Raised(char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c 
 
 inline bool IsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 
-template <char16_t (*Fold)(char16_t)>
-bool MatchesFolded(const char16_t* hay, const char16_t* pat, qsizetype n)
+// The code of a text unit, a UTF-16 unit or a byte.
+inline char16_t Unit(QChar c) { return c.unicode(); }
+inline char16_t Unit(char c) { return static_cast<unsigned char>(c); }
+
+qsizetype FindUnit(QStringView text, char16_t unit, qsizetype from) { return text.indexOf(QChar(unit), from); }
+
+qsizetype FindUnit(QByteArrayView text, char16_t unit, qsizetype from)
 {
-    qsizetype k = 0;
-    while (k < n && Fold(hay[k]) == pat[k]) ++k;
-    return k == n;
+    if (from >= text.size()) return -1;
+    const void* found = std::memchr(text.data() + from, unit, static_cast<std::size_t>(text.size() - from));
+    return found ? static_cast<const char*>(found) - text.data() : -1;
 }
 
-template <char16_t (*Fold)(char16_t)>
-qsizetype IndexOfFolded(QStringView line, QStringView needle, qsizetype from)
+template <char16_t (*Fold)(char16_t), typename View>
+bool MatchesFolded(View hay, qsizetype at, View pat)
+{
+    for (qsizetype k = 0; k < pat.size(); ++k)
+        if (Fold(Unit(hay[at + k])) != Unit(pat[k])) return false;
+    return true;
+}
+
+// Works on a line's UTF-16 units or on its bytes in an ASCII-compatible encoding, where a character
+// outside ASCII takes only bytes of 0x80 or above and so never matches an ASCII needle.
+template <char16_t (*Fold)(char16_t), typename View>
+qsizetype IndexOfFolded(View line, View needle, qsizetype from)
 {
     const qsizetype n = needle.size();
     if (n == 0) return from <= line.size() ? from : -1;
-    const char16_t* hay = reinterpret_cast<const char16_t*>(line.data());
-    const char16_t* pat = reinterpret_cast<const char16_t*>(needle.data());
     // Folding leaves a character that is not a letter as it is, so the places of the needle's first
     // such character can be found by the vectorised search and only those candidates compared.
     qsizetype anchor = 0;
-    while (anchor < n && IsAsciiLetter(pat[anchor])) ++anchor;
+    while (anchor < n && IsAsciiLetter(Unit(needle[anchor]))) ++anchor;
     if (anchor == n) {
         for (qsizetype i = from; i + n <= line.size(); ++i)
-            if (MatchesFolded<Fold>(hay + i, pat, n)) return i;
+            if (MatchesFolded<Fold>(line, i, needle)) return i;
         return -1;
     }
-    for (qsizetype at = line.indexOf(QChar(pat[anchor]), from + anchor); at >= 0 && at - anchor + n <= line.size();
-         at = line.indexOf(QChar(pat[anchor]), at + 1)) {
-        if (MatchesFolded<Fold>(hay + at - anchor, pat, n)) return at - anchor;
+    const char16_t unit = Unit(needle[anchor]);
+    for (qsizetype at = FindUnit(line, unit, from + anchor); at >= 0 && at - anchor + n <= line.size();
+         at = FindUnit(line, unit, at + 1)) {
+        if (MatchesFolded<Fold>(line, at - anchor, needle)) return at - anchor;
     }
     return -1;
+}
+
+template <typename View>
+View TrimmedControl(View text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && Unit(text[begin]) <= 32) ++begin;
+    while (end > begin && Unit(text[end - 1]) <= 32) --end;
+    return text.sliced(begin, end - begin);
+}
+
+// Appends `text` with every occurrence of `lowerX` replaced by `y` to `result`.
+template <typename View, typename Result>
+void AppendReplaced(View text, View lowerX, View y, Result& result)
+{
+    qsizetype start = 0;
+    for (qsizetype at = IndexOfFolded<Lowered>(text, lowerX, 0); at >= 0;
+         at = IndexOfFolded<Lowered>(text, lowerX, start)) {
+        result.append(text.sliced(start, at - start));
+        result.append(y);
+        start = at + lowerX.size();
+    }
+    result.append(text.sliced(start));
 }
 
 }  // namespace
@@ -68,58 +106,20 @@ QString ReplaceAllIgnoreCase(QStringView text, QStringView x, QStringView y)
         for (QChar& c : loweredCopy) c = QChar(Lowered(c.unicode()));
         lowerX = loweredCopy;
     }
-    qsizetype at = IndexOfLowered(text, lowerX);
-    if (at < 0) return text.toString();
     QString result;
     result.reserve(text.size());
-    qsizetype start = 0;
-    while (at >= 0) {
-        result.append(text.mid(start, at - start));
-        result.append(y);
-        start = at + x.size();
-        at = IndexOfLowered(text, lowerX, start);
-    }
-    result.append(text.mid(start));
+    AppendReplaced(text, lowerX, y, result);
     return result;
 }
 
-QStringView TrimControl(QStringView text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin].unicode() <= 32) ++begin;
-    while (end > begin && text[end - 1].unicode() <= 32) --end;
-    return text.mid(begin, end - begin);
-}
+QStringView TrimControl(QStringView text) { return TrimmedControl(text); }
 
 qsizetype IndexOfLowered(QByteArrayView line, QByteArrayView needle, qsizetype from)
 {
-    const qsizetype n = needle.size();
-    if (n == 0) return from <= line.size() ? from : -1;
-    const char* hay = line.data();
-    const char* pat = needle.data();
-    const auto matches = [hay, pat, n](qsizetype at) {
-        for (qsizetype k = 0; k < n; ++k)
-            if (Lowered(static_cast<unsigned char>(hay[at + k])) != static_cast<unsigned char>(pat[k])) return false;
-        return true;
-    };
-    qsizetype anchor = 0;
-    while (anchor < n && IsAsciiLetter(static_cast<unsigned char>(pat[anchor]))) ++anchor;
-    if (anchor == n) {
-        for (qsizetype i = from; i + n <= line.size(); ++i)
-            if (matches(i)) return i;
-        return -1;
-    }
-    // As above: the needle's first character that is not a letter is looked for by memchr.
-    for (qsizetype at = from + anchor; at - anchor + n <= line.size(); ++at) {
-        const void* found = std::memchr(hay + at, pat[anchor], static_cast<std::size_t>(line.size() - at));
-        if (!found) return -1;
-        at = static_cast<const char*>(found) - hay;
-        if (at - anchor + n > line.size()) return -1;
-        if (matches(at - anchor)) return at - anchor;
-    }
-    return -1;
+    return IndexOfFolded<Lowered>(line, needle, from);
 }
+
+bool ContainsRaised(QByteArrayView line, QByteArrayView needle) { return IndexOfFolded<Raised>(line, needle, 0) >= 0; }
 
 QByteArrayView RemoveThrough(QByteArrayView text, char x)
 {
@@ -130,22 +130,9 @@ QByteArrayView RemoveThrough(QByteArrayView text, char x)
 void ReplaceAllIgnoreCase(QByteArrayView text, QByteArrayView x, QByteArrayView y, QByteArray& result)
 {
     result.resize(0);
-    qsizetype start = 0;
-    for (qsizetype at = IndexOfLowered(text, x); at >= 0; at = IndexOfLowered(text, x, start)) {
-        result.append(text.sliced(start, at - start));
-        result.append(y);
-        start = at + x.size();
-    }
-    result.append(text.sliced(start));
+    AppendReplaced(text, x, y, result);
 }
 
-QByteArrayView TrimControl(QByteArrayView text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && static_cast<unsigned char>(text[begin]) <= 32) ++begin;
-    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 32) --end;
-    return text.sliced(begin, end - begin);
-}
+QByteArrayView TrimControl(QByteArrayView text) { return TrimmedControl(text); }
 
 }  // namespace tablinor

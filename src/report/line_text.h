@@ -27,6 +27,8 @@ QStringView TrimControl(QStringView text);
 // takes only bytes of 0x80 or above and so never matches an ASCII needle; `needle` is ASCII.
 qsizetype IndexOfLowered(QByteArrayView line, QByteArrayView needle, qsizetype from = 0);
 inline bool ContainsLowered(QByteArrayView line, QByteArrayView needle) { return IndexOfLowered(line, needle) >= 0; }
+// Same with a-z raised and an upper case needle.
+bool ContainsRaised(QByteArrayView line, QByteArrayView needle);
 QByteArrayView RemoveThrough(QByteArrayView text, char x);
 // Writes `text` with every occurrence of `x` (ASCII, lower case) replaced by `y` into `result`.
 void ReplaceAllIgnoreCase(QByteArrayView text, QByteArrayView x, QByteArrayView y, QByteArray& result);

@@ -1,5 +1,6 @@
 #include "report/report_lines.h"
 
+#include "base/utf.h"
 #include "report/line_text.h"
 #include "report/report_errors.h"
 
@@ -47,23 +48,9 @@ void AppendGeneralisedUtf8(QStringView text, QByteArray& bytes)
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         char32_t c = text[i].unicode();
-        if (c < 0x80) {
-            bytes += static_cast<char>(c);
-            continue;
-        }
         if (QChar::isHighSurrogate(c) && i + 1 < n && text[i + 1].isLowSurrogate())
             c = QChar::surrogateToUcs4(static_cast<char16_t>(c), text[++i].unicode());
-        if (c < 0x800) {
-            bytes += static_cast<char>(0xC0 | (c >> 6));
-        } else if (c < 0x10000) {
-            bytes += static_cast<char>(0xE0 | (c >> 12));
-            bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        } else {
-            bytes += static_cast<char>(0xF0 | (c >> 18));
-            bytes += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        }
-        bytes += static_cast<char>(0x80 | (c & 0x3F));
+        varnex::utf::AppendUtf8(bytes, c);
     }
 }
 
@@ -95,8 +82,7 @@ void AppendGeneralisedUtf16(QByteArrayView bytes, QString& text)
             *out++ = static_cast<char16_t>(((lead & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
         } else {
             const char32_t c = ((lead & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
-            *out++ = QChar::highSurrogate(c);
-            *out++ = QChar::lowSurrogate(c);
+            out += varnex::utf::EncodeUtf16(c, out);
         }
         p += length;
     }
@@ -112,21 +98,6 @@ QString Decode(QByteArrayView bytes, QStringConverter::Encoding encoding)
 constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
 
 bool HasUtf16Mark(QByteArrayView bytes) { return bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"); }
-
-inline char Raised(char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; }
-
-bool ContainsRaisedBytes(QByteArrayView hay, QLatin1StringView needle)
-{
-    const qsizetype n = needle.size();
-    if (n == 0) return true;
-    const char* pat = needle.data();
-    for (qsizetype i = 0; i + n <= hay.size(); ++i) {
-        qsizetype k = 0;
-        while (k < n && Raised(hay[i + k]) == pat[k]) ++k;
-        if (k == n) return true;
-    }
-    return false;
-}
 
 }  // namespace
 
@@ -239,7 +210,8 @@ void TReportLines::DeleteFirst()
 bool TReportLines::AnyContainsRaised(QLatin1StringView needle) const
 {
     // A needle holds no line break, so a match never spans two lines.
-    return !Empty() && ContainsRaisedBytes(QByteArrayView(FBytes).sliced(FStart), needle);
+    return !Empty() &&
+           ContainsRaised(QByteArrayView(FBytes).sliced(FStart), QByteArrayView(needle.data(), needle.size()));
 }
 
 void TReportLines::Clear()
