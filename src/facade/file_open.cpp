@@ -37,18 +37,15 @@ void ReadBareBiff(TXlsFile& file, TStream& stream, const std::u16string& fileNam
 
 void OpenAutomatic(TXlsFile& file, TStream& stream, const std::u16string& fileName, TTextEncoding encoding)
 {
-    switch (ProbeCompoundFile(stream)) {
-    case TCompoundContent::EncryptedPackage: throw TAdapterError(adapter_error::InvalidPassword);
-    case TCompoundContent::Workbook:
-        if (ReadXlsFile(file, stream, true, fileName, encoding)) return;
+    switch (ProbeInput(stream, fileName).Kind) {
+    case TInputKind::Compound: {
+        const TCompoundContent content = ProbeCompoundFile(stream);
+        if (content == TCompoundContent::EncryptedPackage) throw TAdapterError(adapter_error::InvalidPassword);
+        if (content == TCompoundContent::Workbook && ReadXlsFile(file, stream, true, fileName, encoding)) return;
         break;
-    case TCompoundContent::NotCompound:
-        if (IsBareBiffStream(stream)) {
-            ReadBareBiff(file, stream, fileName, encoding);
-            return;
-        }
-        break;
-    case TCompoundContent::Other: break;
+    }
+    case TInputKind::BareBiff: ReadBareBiff(file, stream, fileName, encoding); return;
+    default: break;
     }
     if (ReadPackage(file, stream, true, fileName)) return;
     throw TAdapterError(adapter_error::UnsupportedFormat);

@@ -90,41 +90,60 @@ void TXlsFile::Save(const std::u16string& fileName, TWorkbookFormat fileFormat, 
         format = byName.Format != TWorkbookFormat::Automatic ? byName.Format : LastFileFormat();
     TTemplateScope templateScope(*this,
                                  fileFormat == TWorkbookFormat::Automatic ? byName.Template : TTemplateFlag::Unchanged);
+    CheckSaveFormat(format);
+    TSaveTarget target(ToUtf8(fileName), AllowOverwritingFiles());
+    SaveTo(target, format, delimiter, encoding);
+    SetFileName(fileName);
+}
 
+void TXlsFile::Save(TSaveTarget& target, TWorkbookFormat fileFormat, char16_t delimiter, TTextEncoding encoding)
+{
+    const TWorkbookFormat format = fileFormat == TWorkbookFormat::Automatic ? LastFileFormat() : fileFormat;
+    // As a name with the format's own extension would: a workbook, not a template.
+    TTemplateScope templateScope(*this,
+                                 format == TWorkbookFormat::Text ? TTemplateFlag::Unchanged : TTemplateFlag::Cleared);
+    CheckSaveFormat(format);
+    SaveTo(target, format, delimiter, encoding);
+}
+
+void TXlsFile::CheckSaveFormat(TWorkbookFormat format) const
+{
     CheckOpen();
     if (format == TWorkbookFormat::Automatic) throw TAdapterError(adapter_error::InternalError);
     if (static_cast<int>(format) > static_cast<int>(TWorkbookFormat::Xlsm))
         throw TAdapterError(adapter_error::UnsupportedFormat);
     if (format == TWorkbookFormat::Xlsm && StrictXml()) throw TCoreError(core_error::StrictWithMacros);
     if (format == TWorkbookFormat::Pxl) throw TAdapterError(adapter_error::SaveFormatNotSupported, {u".pxl"});
+}
 
-    auto target = std::make_unique<TSaveTarget>(ToUtf8(fileName), AllowOverwritingFiles());
+void TXlsFile::SaveTo(TSaveTarget& target, TWorkbookFormat format, char16_t delimiter, TTextEncoding encoding)
+{
     MarkSelectedSheets(*this);
     SetModified(false);
     FFormulasSavedAsValues = 0;
+    const auto now = FSaveTime.value_or(std::chrono::system_clock::now());
     if (format == TWorkbookFormat::Text) {
-        WriteDelimitedText(target->Stream(), *this, delimiter, encoding);
+        WriteDelimitedText(target.Stream(), *this, delimiter, encoding);
     } else if (format == TWorkbookFormat::Xls) {
-        FFormulasSavedAsValues = WriteXlsWorkbook(target->Stream(), *this).FormulasSavedAsValues;
+        FFormulasSavedAsValues = WriteXlsWorkbook(target.Stream(), *this, now).FormulasSavedAsValues;
     } else {
         TXlsxSaveOptions options;
         options.MacroEnabled = format == TWorkbookFormat::Xlsm;
         options.Template = IsTemplate();
+        options.Now = now;
         TEarlierArchive earlier(FEarlierPackage);
         options.EarlierArchive = earlier.Reader();
         try {
-            WriteXlsxPackage(target->Stream(), *this, options);
+            WriteXlsxPackage(target.Stream(), *this, options);
         } catch (const TSpillError&) {
             // The temporary file of the worksheet thread failed (a full temporary folder, say):
             // the save starts again on one thread, which needs no such file.
-            target.reset();
-            target = std::make_unique<TSaveTarget>(ToUtf8(fileName), AllowOverwritingFiles());
+            target.Restart();
             options.SheetThread = TSheetThread::Never;
-            WriteXlsxPackage(target->Stream(), *this, options);
+            WriteXlsxPackage(target.Stream(), *this, options);
         }
     }
-    target->Commit();
-    SetFileName(fileName);
+    target.Commit();
 }
 
 }  // namespace varnex

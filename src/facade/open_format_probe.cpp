@@ -1,7 +1,9 @@
 #include "facade/open_format_probe.h"
 
 #include "base/little_endian.h"
+#include "base/utf.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string_view>
@@ -70,6 +72,120 @@ bool IsBareBiffStream(TStream& stream)
     const bool bof = id == 0x0009 || id == 0x0209 || id == 0x0409;
     // Worksheet, chart or macro sheet substreams.
     return bof && length >= 4 && length <= 16 && (type == 0x0010 || type == 0x0020 || type == 0x0040);
+}
+
+namespace {
+
+constexpr std::size_t ProbeBytes = 64 * 1024;
+constexpr int ProbeLines = 20;
+
+bool StartsWith(const std::vector<std::uint8_t>& head, std::string_view prefix)
+{
+    return head.size() >= prefix.size() && std::memcmp(head.data(), prefix.data(), prefix.size()) == 0;
+}
+
+bool HasUtf16Bom(const std::vector<std::uint8_t>& head)
+{
+    return StartsWith(head, "\xFF\xFE") || StartsWith(head, "\xFE\xFF");
+}
+
+// The head as characters for the markup search, whatever bytes it holds: a report may carry stray ones.
+std::u16string LooseText(const std::vector<std::uint8_t>& head)
+{
+    if (!HasUtf16Bom(head)) return std::u16string(head.begin(), head.end());
+    std::u16string text;
+    const bool le = head[0] == 0xFF;
+    for (std::size_t i = 2; i + 1 < head.size(); i += 2)
+        text += static_cast<char16_t>(le ? head[i] | head[i + 1] << 8 : head[i] << 8 | head[i + 1]);
+    return text;
+}
+
+// The head as text: UTF-16 after its byte-order mark, else UTF-8, else Latin-1. Empty when it holds
+// control characters other than line breaks, tabs and form feeds.
+std::u16string HeadText(const std::vector<std::uint8_t>& head, TTextEncoding& encoding)
+{
+    std::u16string text;
+    if (HasUtf16Bom(head)) {
+        text = LooseText(head);
+        return text.find(u'\0') == std::u16string::npos ? text : std::u16string();
+    }
+    for (std::uint8_t c : head)
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f') return {};
+    // A head cut short may end inside a character: only what lies before its last bytes must decode.
+    const std::size_t checked = head.size() == ProbeBytes ? head.size() - 3 : head.size();
+    for (std::size_t i = 0; i < checked;) {
+        char32_t cp = 0;
+        const int length = utf::DecodeUtf8(head.data() + i, head.size() - i, cp);
+        if (length <= 0) {
+            encoding = TTextEncoding::Latin1;
+            return std::u16string(head.begin(), head.end());
+        }
+        utf::AppendUtf16(text, cp);
+        i += static_cast<std::size_t>(length);
+    }
+    return text;
+}
+
+bool LooksLikeHtml(std::u16string text)
+{
+    for (char16_t& c : text)
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+    for (std::u16string_view marker : {u"<html", u"<table", u"<body", u"<!doctype html"})
+        if (text.find(marker) != std::u16string::npos) return true;
+    return false;
+}
+
+// The first line that holds more than blanks among the first lines.
+std::u16string_view FirstLine(std::u16string_view text)
+{
+    for (int line = 0; line < ProbeLines && !text.empty(); ++line) {
+        const std::size_t end = std::min(text.find(u'\n'), text.size());
+        const std::u16string_view candidate = text.substr(0, end);
+        if (candidate.find_first_not_of(u" \t\r\f") != std::u16string_view::npos) return candidate;
+        text.remove_prefix(std::min(end + 1, text.size()));
+    }
+    return {};
+}
+
+bool IsCsvName(const std::u16string& fileName)
+{
+    if (fileName.size() < 4) return false;
+    std::u16string ext = fileName.substr(fileName.size() - 4);
+    for (char16_t& c : ext)
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+    return ext == u".csv";
+}
+
+}  // namespace
+
+TInputProbe ProbeInput(TStream& stream, const std::u16string& fileName)
+{
+    TInputProbe probe;
+    const std::int64_t start = stream.Position();
+    std::vector<std::uint8_t> head(ProbeBytes);
+    head.resize(stream.Read(head.data(), head.size()));
+    stream.Seek(start);
+    if (head.empty()) probe.Kind = TInputKind::Empty;
+    else if (StartsWith(head, {reinterpret_cast<const char*>(CompoundSignature), sizeof CompoundSignature}))
+        probe.Kind = TInputKind::Compound;
+    else if (StartsWith(head, "PK\x03\x04")) probe.Kind = TInputKind::Package;
+    else if (IsBareBiffStream(stream)) probe.Kind = TInputKind::BareBiff;
+    if (probe.Kind != TInputKind::Unknown) return probe;
+
+    if (LooksLikeHtml(LooseText(head))) {
+        probe.Kind = TInputKind::Html;
+        return probe;
+    }
+    const std::u16string text = HeadText(head, probe.Encoding);
+    const std::u16string_view first = FirstLine(text);
+    const std::u16string_view candidates = IsCsvName(fileName) ? u",;\t" : u"\t,;";
+    for (char16_t c : candidates)
+        if (first.find(c) != std::u16string_view::npos) {
+            probe.Kind = TInputKind::DelimitedText;
+            probe.Delimiter = c;
+            return probe;
+        }
+    return probe;
 }
 
 }  // namespace varnex

@@ -1,5 +1,6 @@
 #include "facade/save_text_writer.h"
 
+#include <algorithm>
 #include <string>
 
 #include "base/errors.h"
@@ -57,59 +58,105 @@ std::u16string Field(std::u16string text, char16_t delimiter)
     return quoted + u"\"";
 }
 
+// The text a spreadsheet shows for a cell: values through their number formats, formulas by their last result.
+class TDisplayedText {
+public:
+    TDisplayedText(const TXlsFile& file, const TSheet& sheet) : FGlobals(file.Workbook().Globals), FSheet(sheet) {}
+
+    std::u16string Of(const TCell& cell)
+    {
+        const int xf = static_cast<int>(cell.FormatIndex);
+        FFormatId = xf >= 0 && xf < FGlobals.CellXFs.Count() ? FGlobals.CellXFs[xf].FormatId : 0;
+        switch (cell.Kind) {
+        case TCellKind::String: return String(FGlobals.SST.Text(cell.SSTIndex));
+        case TCellKind::Number: return Number(cell.Number);
+        case TCellKind::Boolean: return cell.Boolean ? u"TRUE" : u"FALSE";
+        case TCellKind::Error: return std::u16string(ErrorCodeText(cell.Error));
+        case TCellKind::Formula: return Result(FSheet.Cells.FormulaResult(cell.FormulaIndex));
+        case TCellKind::Blank: break;
+        }
+        return {};
+    }
+
+private:
+    std::u16string Number(double value)
+    {
+        return FFormats.Format(value, FGlobals.NumberFormats.Code(FFormatId), TFormatLocale::EnUs(),
+                               FGlobals.Dates1904);
+    }
+    std::u16string String(std::u16string_view value)
+    {
+        const std::u16string code = FGlobals.NumberFormats.Code(FFormatId);
+        return code.empty() ? std::u16string(value) : FormatString(value, FFormats.Parsed(code));
+    }
+    std::u16string Result(const TFormulaResult& result)
+    {
+        switch (result.Kind) {
+        case TFormulaResultKind::Number: return Number(result.Number);
+        case TFormulaResultKind::String: return String(result.String);
+        case TFormulaResultKind::Boolean: return result.Boolean ? u"TRUE" : u"FALSE";
+        case TFormulaResultKind::Error: return std::u16string(ErrorCodeText(result.Error));
+        case TFormulaResultKind::Empty: break;
+        }
+        return {};
+    }
+
+    const TWorkbookGlobals& FGlobals;
+    const TSheet& FSheet;
+    TNumberFormatCache FFormats;
+    int FFormatId = 0;
+};
+
+// The last row that holds a cell, and how many columns the widest row spans; no rows when the sheet is empty.
+struct TTextExtent {
+    std::uint32_t Rows = 0;
+    int Columns = 0;
+};
+
+TTextExtent ExtentOf(const TSheet& sheet)
+{
+    TTextExtent extent;
+    for (std::uint32_t r = 0; r < sheet.Cells.RowCount(); ++r) {
+        const TRow* row = sheet.Cells.Row(r);
+        if (!row || row->Cells.empty()) continue;
+        extent.Rows = r + 1;
+        extent.Columns = std::max(extent.Columns, row->Cells.back().Column + 1);
+    }
+    return extent;
+}
+
+// Writes the rows of `sheet`; with `columns` above zero, every row gets that many fields.
+void WriteRows(TTextSink& sink, const TXlsFile& file, const TSheet& sheet, char16_t delimiter, int columns)
+{
+    TDisplayedText displayed(file, sheet);
+    const TTextExtent extent = ExtentOf(sheet);
+    const std::u16string_view separator(&delimiter, 1);
+    for (std::uint32_t r = 0; r < extent.Rows; ++r) {
+        const TRow* row = sheet.Cells.Row(r);
+        int column = 0;
+        for (const TCell& cell : row ? row->Cells : TCellArray{}) {
+            for (; column < cell.Column; ++column) sink.Put(separator);
+            sink.Put(Field(displayed.Of(cell), delimiter));
+        }
+        for (++column; column < columns; ++column) sink.Put(separator);
+        sink.Put(u"\r\n");
+    }
+    sink.Flush();
+}
+
 }  // namespace
 
 void WriteDelimitedText(TStream& out, const TXlsFile& file, char16_t delimiter, TTextEncoding encoding)
 {
-    const TWorkbookGlobals& g = file.Workbook().Globals;
-    const TSheet& sheet = file.Workbook().Sheet(file.ActiveSheet() - 1);
     TTextSink sink(out, encoding);
-    TNumberFormatCache formats;
-    std::uint32_t lastRow = 0;
-    bool any = false;
-    for (std::uint32_t r = 0; r < sheet.Cells.RowCount(); ++r) {
-        const TRow* row = sheet.Cells.Row(r);
-        if (row && !row->Cells.empty()) lastRow = r, any = true;
-    }
-    for (std::uint32_t r = 0; any && r <= lastRow; ++r) {
-        const TRow* row = sheet.Cells.Row(r);
-        int column = 0;
-        for (const TCell& cell : row ? row->Cells : TCellArray{}) {
-            for (; column < cell.Column; ++column) sink.Put(std::u16string_view(&delimiter, 1));
-            const int xf = static_cast<int>(cell.FormatIndex);
-            const int formatId = xf >= 0 && xf < g.CellXFs.Count() ? g.CellXFs[xf].FormatId : 0;
-            auto number = [&](double value) {
-                return formats.Format(value, g.NumberFormats.Code(formatId), TFormatLocale::EnUs(), g.Dates1904);
-            };
-            auto string = [&](std::u16string_view value) {
-                const std::u16string code = g.NumberFormats.Code(formatId);
-                return code.empty() ? std::u16string(value) : FormatString(value, formats.Parsed(code));
-            };
-            std::u16string text;
-            switch (cell.Kind) {
-            case TCellKind::String: text = string(g.SST.Text(cell.SSTIndex)); break;
-            case TCellKind::Number: text = number(cell.Number); break;
-            case TCellKind::Boolean: text = cell.Boolean ? u"TRUE" : u"FALSE"; break;
-            case TCellKind::Error: text = ErrorCodeText(cell.Error); break;
-            case TCellKind::Formula: {
-                // A formula shows its last result.
-                const TFormulaResult& result = sheet.Cells.FormulaResult(cell.FormulaIndex);
-                switch (result.Kind) {
-                case TFormulaResultKind::Number: text = number(result.Number); break;
-                case TFormulaResultKind::String: text = string(result.String); break;
-                case TFormulaResultKind::Boolean: text = result.Boolean ? u"TRUE" : u"FALSE"; break;
-                case TFormulaResultKind::Error: text = ErrorCodeText(result.Error); break;
-                case TFormulaResultKind::Empty: break;
-                }
-                break;
-            }
-            case TCellKind::Blank: break;
-            }
-            sink.Put(Field(std::move(text), delimiter));
-        }
-        sink.Put(u"\r\n");
-    }
-    sink.Flush();
+    WriteRows(sink, file, file.Workbook().Sheet(file.ActiveSheet() - 1), delimiter, 0);
+}
+
+void WriteSheetValues(TStream& out, const TXlsFile& file, int sheetIndex, char16_t separator)
+{
+    TTextSink sink(out, TTextEncoding::Utf8);
+    const TSheet& sheet = file.Workbook().Sheet(sheetIndex);
+    WriteRows(sink, file, sheet, separator, ExtentOf(sheet).Columns);
 }
 
 }  // namespace varnex

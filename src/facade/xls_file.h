@@ -22,6 +22,7 @@
 // hand it over with ReplaceWorkbook, which keeps the old model intact when the read failed before.
 // Once installed, change the format tables only through the facade: GetFormat and AddFormat keep
 // caches of the formats they have seen. A new workbook's state is built by new_workbook.h.
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,6 +34,8 @@
 #include "workbook/workbook.h"
 
 namespace varnex {
+
+class TSaveTarget;
 
 class TXlsFile : public TExcelFile {
 public:
@@ -56,6 +59,9 @@ public:
               bool detectEncoding);
     void Save(const std::u16string& fileName) override;
     void Save(const std::u16string& fileName, TWorkbookFormat fileFormat, char16_t delimiter, TTextEncoding encoding);
+    // Saves to a target the caller made (standard output, say) and commits it; Automatic is the last format.
+    void Save(TSaveTarget& target, TWorkbookFormat fileFormat, char16_t delimiter = u'\t',
+              TTextEncoding encoding = TTextEncoding::Default);
     std::uint64_t FormulasSavedAsValues() const override { return FFormulasSavedAsValues; }
 
     bool IsOpen() const { return FActiveSheet > 0; }
@@ -135,6 +141,9 @@ public:
     TWorkbookFormat LastFileFormat() const { return FLastFileFormat; }
     void SetLastFileFormat(TWorkbookFormat format) { FLastFileFormat = format; }
     bool AllowOverwritingFiles() const { return FAllowOverwritingFiles; }
+    // The instant a save writes as the file's times (properties, container); the clock's when unset,
+    // a fixed one for outputs that must come out the same byte for byte.
+    void SetSaveTime(std::optional<std::chrono::system_clock::time_point> time) { FSaveTime = time; }
     void SetAllowOverwritingFiles(bool value) { FAllowOverwritingFiles = value; }
     const std::u16string& FileName() const { return FFileName; }
     void SetFileName(const std::u16string& name) { FFileName = name; }
@@ -172,6 +181,7 @@ private:
     int FActiveSheet = 0;
     std::u16string FFileName;
     bool FAllowOverwritingFiles = false;
+    std::optional<std::chrono::system_clock::time_point> FSaveTime;
     TWorkbookFormat FLastFileFormat = TWorkbookFormat::Xls;
     double FHeightCorrection = 1.0;
     double FWidthCorrection = 1.0;
@@ -196,6 +206,8 @@ private:
     TRichString FHtmlText;
 
     void CheckOpen() const;
+    void CheckSaveFormat(TWorkbookFormat format) const;
+    void SaveTo(TSaveTarget& target, TWorkbookFormat format, char16_t delimiter, TTextEncoding encoding);
     // Forgets the formats added and expanded, which belong to the workbook being replaced.
     void ClearFormatCaches();
     void CheckRow(int row) const;

@@ -32,6 +32,20 @@ TFileStream::TFileStream(const std::string& fileName, TMode mode) : FFileName(fi
     FWriting = true;
 }
 
+TFileStream::TFileStream(int fd, const std::string& name) : FFileName(name)
+{
+    FFile = fdopen(fd, "w+b");
+    if (!FFile) {
+        ::close(fd);
+        Fail(adapter_error::FileCreateFailed);
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0) Fail(adapter_error::FileCreateFailed);
+    FSize = st.st_size;
+    std::setvbuf(FFile, nullptr, _IOFBF, 1 << 16);
+    FWriting = true;
+}
+
 TFileStream::~TFileStream()
 {
     if (FFile) std::fclose(FFile);

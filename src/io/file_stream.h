@@ -14,6 +14,8 @@ public:
 
     // fileName is UTF-8. CreateNew fails when the file exists.
     TFileStream(const std::string& fileName, TMode mode);
+    // Writes and reads the open file `fd`, which the stream takes over; `name` is for messages.
+    TFileStream(int fd, const std::string& name);
     ~TFileStream() override;
     TFileStream(const TFileStream&) = delete;
     TFileStream& operator=(const TFileStream&) = delete;

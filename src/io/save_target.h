@@ -33,23 +33,39 @@ private:
     bool FCommitted = false;
 };
 
+// Where a save writes. The bytes go to a file without a name in the target's folder (O_TMPFILE), which
+// is named only once complete and then renamed over the target, so a save killed at any moment leaves
+// no file behind; where the file system cannot make such a file, to a TSiblingFile.
 class TSaveTarget {
 public:
     // Refuses an existing target up front when overwriting is not allowed (adapter_error::FileAlreadyExists).
     TSaveTarget(const std::string& fileName, bool allowOverwriting);
+    // A save whose bytes go to the open descriptor `out` (standard output, say) once complete; until
+    // then they wait in an anonymous temporary file, so a failed save writes nothing there and writers
+    // may seek. `name` says the output in messages.
+    TSaveTarget(int out, const std::string& name);
     // Removes the temporary file unless Commit succeeded.
     ~TSaveTarget();
     TSaveTarget(const TSaveTarget&) = delete;
     TSaveTarget& operator=(const TSaveTarget&) = delete;
 
     TStream& Stream() { return *FStream; }
+    // Drops what was written so far, for a save that starts again.
+    void Restart();
     // Flushes to disk and moves the file into place; without overwriting, a target that appeared
     // meanwhile is left alone and the save fails with adapter_error::FileAlreadyExists.
     void Commit();
 
 private:
-    bool FAllowOverwriting;
-    TSiblingFile FFile;
+    void OpenStream();
+    void CommitUnnamed();
+    void CommitCopy(int to);
+
+    std::string FTarget;
+    bool FAllowOverwriting = false;
+    int FOutput = -1;   // the descriptor a save to a stream goes to
+    int FUnnamed = -1;  // the file without a name, or -1 when the bytes go to FSibling
+    std::unique_ptr<TSiblingFile> FSibling;
     std::unique_ptr<TFileStream> FStream;
 };
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "base/errors.h"
+#include "io/unnamed_file.h"
 
 namespace varnex {
 
@@ -23,28 +24,9 @@ std::atomic<bool> FailWrites = false;
     throw TSpillError(number, {FromUtf8(SpillName), FromUtf8(std::strerror(errno))});
 }
 
-// The folder of temporary files: TMPDIR when it names one, else the system's.
-const char* TemporaryFolder()
-{
-    const char* folder = std::getenv("TMPDIR");
-    return folder && folder[0] == '/' ? folder : P_tmpdir;
-}
-
-// An unnamed file in the temporary folder; tmpfile() where the file system cannot make one.
-int OpenAnonymous()
-{
-    int fd = ::open(TemporaryFolder(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd >= 0) return fd;
-    std::FILE* f = std::tmpfile();
-    if (!f) return -1;
-    fd = ::fcntl(fileno(f), F_DUPFD_CLOEXEC, 0);
-    std::fclose(f);
-    return fd;
-}
-
 }  // namespace
 
-TSpillFile::TSpillFile() : FFd(OpenAnonymous())
+TSpillFile::TSpillFile() : FFd(OpenAnonymousTemporaryFile())
 {
     if (FFd < 0) Fail(adapter_error::FileCreateFailed);
 }

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "base/errors.h"
+#include "facade/open_format_probe.h"
 #include "facade/xls_file.h"
 #include "xlsx_loader_package.h"
 #include "xlsx_test_support.h"
@@ -72,6 +73,43 @@ TEST_F(OpenDispatch, RecognisesFormatsByContent)
         TXlsFile file;
         EXPECT_ENGINE_ERROR(file.Open(Write(c.name, c.bytes)), c.error) << c.name;
         EXPECT_EQ(file.FileName(), u"") << c.name;
+    }
+}
+
+// The one probe of the automatic open and of the converter: what the first bytes say a file holds.
+TEST_F(OpenDispatch, ProbeTellsWhatAnInputHolds)
+{
+    struct TCase {
+        const char* name;
+        std::string bytes;
+        TInputKind kind;
+        char16_t delimiter = u'\t';
+        TTextEncoding encoding = TTextEncoding::Default;
+    } cases[] = {
+        {"empty.xlsx", "", TInputKind::Empty},
+        {"book.xls", CompoundFile(u"Workbook"), TInputKind::Compound},
+        {"book.xlsx", "PK\x03\x04rest", TInputKind::Package},
+        {"biff4.xls", std::string("\x09\x04\x06\x00\x00\x00\x10\x00", 8), TInputKind::BareBiff},
+        {"report.txt", "<!DOCTYPE HTML>\n<Body><table>", TInputKind::Html},
+        {"report.html", std::string("\xFF\xFE<\0h\0t\0m\0l\0>\0", 14), TInputKind::Html},
+        {"stray.html", std::string("<html>\x01\x02", 8), TInputKind::Html},
+        {"data.csv", "\n\na;b,c\n", TInputKind::DelimitedText, u','},
+        {"data.txt", "a;b,c\n", TInputKind::DelimitedText, u','},
+        {"data.dat", "x\ty;z\n", TInputKind::DelimitedText, u'\t'},
+        {"latin.csv", "caf\xE9;th\xE9\n", TInputKind::DelimitedText, u';', TTextEncoding::Latin1},
+        {"utf8.csv", "caf\xC3\xA9;b\n", TInputKind::DelimitedText, u';'},
+        {"words.txt", "just some words\n", TInputKind::Unknown},
+        {"picture.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), TInputKind::Unknown},
+    };
+    for (const TCase& c : cases) {
+        TMemoryStream stream(std::vector<std::uint8_t>(c.bytes.begin(), c.bytes.end()));
+        const std::string name(c.name);
+        const TInputProbe probe = ProbeInput(stream, std::u16string(name.begin(), name.end()));
+        EXPECT_EQ(probe.Kind, c.kind) << c.name;
+        EXPECT_EQ(stream.Position(), 0) << c.name;
+        if (c.kind != TInputKind::DelimitedText) continue;
+        EXPECT_EQ(probe.Delimiter, c.delimiter) << c.name;
+        EXPECT_EQ(probe.Encoding, c.encoding) << c.name;
     }
 }
 

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 #include "base/errors.h"
+#include "facade/save_text_writer.h"
 #include "facade/xls_file.h"
+#include "io/save_target.h"
 #include "xlsx_package_support.h"
 #include "xlsx_test_support.h"
 
@@ -113,6 +117,94 @@ TEST_F(SaveDispatch, FailedSaveLeavesNoPartialFileAndKeepsTheOldOne)
     EXPECT_ENGINE_ERROR(file.Save(Path("existing.xlsx")), adapter_error::StringTooLong);
     EXPECT_EQ(testing::ReadFile(Utf8("existing.xlsx")), "previous save");
     EXPECT_EQ(Files(), std::vector<std::string>{"existing.xlsx"});
+}
+
+// The bytes of a save have no name until they are complete, so a save killed meanwhile leaves nothing.
+TEST_F(SaveDispatch, ASaveIsNamelessUntilItsCommitAndThenReplacesTheTarget)
+{
+    std::ofstream(Utf8("book.xlsx")) << "old content";
+    {
+        TSaveTarget target(Utf8("book.xlsx"), true);
+        target.Stream().Write("first", 5);
+        target.Restart();
+        target.Stream().Write("new content", 11);
+        EXPECT_EQ(Files(), std::vector<std::string>{"book.xlsx"});  // the file system makes unnamed files here
+        target.Commit();
+    }
+    EXPECT_EQ(testing::ReadFile(Utf8("book.xlsx")), "new content");
+    {
+        TSaveTarget fresh(Utf8("fresh.xlsx"), true);
+        fresh.Stream().Write("x", 1);
+        fresh.Commit();
+    }
+    {
+        TSaveTarget abandoned(Utf8("abandoned.xlsx"), true);
+        abandoned.Stream().Write("x", 1);
+    }
+    EXPECT_EQ(Files(), (std::vector<std::string>{"book.xlsx", "fresh.xlsx"}));
+
+    TSaveTarget late(Utf8("late.xlsx"), false);
+    std::ofstream(Utf8("late.xlsx")) << "came first";
+    EXPECT_ENGINE_ERROR(late.Commit(), adapter_error::FileAlreadyExists);
+    EXPECT_EQ(testing::ReadFile(Utf8("late.xlsx")), "came first");
+}
+
+// A save to a descriptor (standard output) gives it the same bytes as the save to a file, and nothing
+// when it fails.
+TEST_F(SaveDispatch, ASaveToADescriptorWritesTheFileBytesOnlyOnceComplete)
+{
+    TXlsFile file(1, true);
+    file.SetCellValue(1, 1, TCellValue::FromString(TRichString(u"piped")));
+    file.SetSaveTime(std::chrono::system_clock::time_point(std::chrono::seconds(1700000000)));
+    for (const char* name : {"book.xlsx", "book.xls"}) {
+        file.Save(Path(name));
+        const int fd = ::open(Utf8(std::string(name) + ".out").c_str(), O_CREAT | O_WRONLY, 0600);
+        ASSERT_GE(fd, 0);
+        TSaveTarget target(fd, "standard output");
+        file.Save(target, std::string(name).ends_with(".xls") ? TWorkbookFormat::Xls : TWorkbookFormat::Xlsx);
+        ::close(fd);
+        EXPECT_EQ(testing::ReadFile(Utf8(std::string(name) + ".out")), testing::ReadFile(Utf8(name))) << name;
+    }
+
+    file.SetCellValue(1, 1, TCellValue::FromString(TRichString(std::u16string(40000, u'x'))));
+    const int fd = ::open(Utf8("failed.out").c_str(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(fd, 0);
+    TSaveTarget target(fd, "standard output");
+    EXPECT_ENGINE_ERROR(file.Save(target, TWorkbookFormat::Xlsx), adapter_error::StringTooLong);
+    ::close(fd);
+    EXPECT_EQ(testing::ReadFile(Utf8("failed.out")), "");
+}
+
+TEST_F(SaveDispatch, SheetValuesAreCommaSeparatedAsDisplayed)
+{
+    TXlsFile file(2, true);
+    TFlxFormat money = file.GetFormat(0);
+    money.Format = u"#,##0.00";
+    file.SetCellValue(1, 1, TCellValue::FromString(TRichString(u"plain")));
+    file.SetCellValue(1, 2, TCellValue::FromString(TRichString(u"a, b")));
+    file.SetCellValue(1, 3, TCellValue::FromString(TRichString(u"say \"hi\"")));
+    file.SetCellValue(2, 1, TCellValue::FromString(TRichString(u"two\nlines")));
+    file.SetCellValue(2, 2, TCellValue::FromNumber(1234.5), file.AddFormat(money));
+    file.SetCellValue(2, 4, TCellValue::FromString(TRichString(u"gr\u00FC\u00DFe \u65E5\u672C")));
+    file.SetCellValue(4, 2, TCellValue::FromBoolean(true));
+    file.SetCellValue(5, 1, TCellValue::FromString(TRichString(u"semi;colon\ttab")));
+    const auto values = [&](int sheet, char16_t separator) {
+        TMemoryStream out;
+        WriteSheetValues(out, file, sheet, separator);
+        return std::string(out.Bytes().begin(), out.Bytes().end());
+    };
+    // Every line has as many fields as the widest row; an empty row is a line of empty fields.
+    EXPECT_EQ(values(0, u','), "plain,\"a, b\",\"say \"\"hi\"\"\",\r\n"
+                               "\"two\nlines\",\"1,234.50\",,gr\xC3\xBC\xC3\x9F"
+                               "e \xE6\x97\xA5\xE6\x9C\xAC\r\n"
+                               ",,,\r\n"
+                               ",TRUE,,\r\n"
+                               "semi;colon\ttab,,,\r\n");
+    const std::string semicolons = values(0, u';');
+    EXPECT_EQ(semicolons.substr(0, semicolons.find("\r\n")), "plain;a, b;\"say \"\"hi\"\"\";");
+    const std::string tabs = values(0, u'\t');
+    EXPECT_EQ(tabs.substr(tabs.rfind("\r\n", tabs.size() - 3) + 2), "\"semi;colon\ttab\"\t\t\t\r\n");
+    EXPECT_EQ(values(1, u','), "");
 }
 
 TEST_F(SaveDispatch, ErrorsBeforeWriting)
