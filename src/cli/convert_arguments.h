@@ -6,9 +6,11 @@
 namespace tablinor::cli {
 
 struct TConvertArguments {
-    QStringList Reports;  // the inputs: reports and workbooks
-    QString Output;       // -o FILE, only with a single input
-    QString To;           // --to FORMAT: the extension (with its dot) of every output, each beside its input
+    QStringList Reports;           // the inputs: reports and workbooks
+    QString Output;                // -o FILE, only with a single input; "-" is standard output
+    QString To;                    // --to FORMAT: the extension (with its dot) of every output, each beside its input
+    char16_t CsvSeparator = u',';  // --csv-separator: between the fields of .csv
+    bool AllSheets = false;        // --all-sheets: text of every sheet, one file each
     bool Help = false;
     bool Version = false;
     bool Quiet = false;
@@ -21,7 +23,8 @@ struct TParseResult {
     QString Error;  // a usage error when not empty
 };
 
-// Reads the converter's command line (without the program name). "--" ends the options.
+// Reads the converter's command line (without the program name). "--" ends the options; "-" is
+// standard input as an input and standard output after -o.
 TParseResult ParseConvertArguments(const QStringList& args);
 
 QString UsageText();

@@ -2,7 +2,10 @@
 
 #include "base/processors.h"
 #include "build_config.h"
+#include "cli/conversion_input.h"
+#include "cli/conversion_output.h"
 #include "cli/convert_arguments.h"
+#include "cli/failure_messages.h"
 #include "cli/parallel_conversions.h"
 #include "cli/progress_reporter.h"
 #include "cli/report_conversion.h"
@@ -16,6 +19,7 @@
 #include <algorithm>
 
 #include <exception>
+#include <stdexcept>
 
 namespace tablinor::cli {
 namespace {
@@ -24,7 +28,7 @@ const QLatin1String kProgram("tablinor-convert");
 
 void PrintError(QTextStream& err, const QString& subject, const QString& message)
 {
-    err << kProgram << ": " << subject << ": " << QString(message).replace(QLatin1Char('\n'), QLatin1Char(' ')) << '\n';
+    err << kProgram << ": " << subject << ": " << message << '\n';
     err.flush();
 }
 
@@ -35,7 +39,7 @@ tyConfig ReadSettings(const QString& keyPath, QTextStream& err)
         LoadConfig(config, keyPath);
     } catch (const std::exception& e) {
         // The desktop program shows this and carries on with what it read; so does the converter.
-        PrintError(err, QStringLiteral("settings"), QString::fromUtf8(e.what()));
+        PrintError(err, QStringLiteral("settings"), FailureMessage(e));
     }
     return config;
 }
@@ -47,36 +51,83 @@ void PrintTimings(QTextStream& err, const QString& report, const TConvertTimings
     err.flush();
 }
 
-bool ConvertOne(const QString& report, const TConvertArguments& arguments, const tyConfig& config, QTextStream& out,
+TConversionOutput OutputFor(const TConvertArguments& arguments, const TConversionInput& input,
+                            const TRunContext& context)
+{
+    TConversionOutput output;
+    output.Separator = arguments.CsvSeparator;
+    output.AllSheets = arguments.AllSheets;
+    output.StandardOutput = context.StandardOutput;
+    output.SaveTime = context.SaveTime;
+    if (arguments.Output == QLatin1String("-") || (arguments.Output.isNull() && input.IsStandardInput())) {
+        output.Extension = arguments.To.isNull() ? QStringLiteral(".xlsx") : arguments.To;
+        return output;
+    }
+    output.Path = !arguments.Output.isNull() ? arguments.Output
+                  : !arguments.To.isNull()   ? PathWithExtension(input.Path(), arguments.To)
+                                             : DefaultWorkbookPath(input.Path());
+    output.Extension = OutputExtension(output.Path);
+    return output;
+}
+
+void CheckOutputIsNotTheInput(const TConversionInput& input, const TConversionOutput& output)
+{
+    if (output.ToStandardOutput() || input.IsStandardInput()) return;
+    const QFileInfo target(output.Path);
+    if (target.exists() && target.canonicalFilePath() == QFileInfo(input.Path()).canonicalFilePath())
+        throw std::runtime_error("the output would replace the input itself; name another output with -o");
+}
+
+// Converts one input; its failures are printed and give false.
+bool ConvertOne(const QString& argument, const TConvertArguments& arguments, const tyConfig& config, QTextStream& out,
                 QTextStream& err, const TRunContext& context, bool last = false)
 {
-    const QString workbook = !arguments.Output.isNull() ? arguments.Output
-                             : !arguments.To.isNull()   ? PathWithExtension(report, arguments.To)
-                                                        : DefaultWorkbookPath(report);
     TProgressReporter progress(err, context.StderrIsTerminal && !arguments.Quiet);
     TConvertTimings timings;
-    progress.Begin(QFileInfo(report).fileName());
-    std::uint64_t formulasAsValues = 0;
+    const QString name = argument == QLatin1String("-") ? QStringLiteral("standard input") : argument;
+    TOutputWritten written;
     try {
-        if (InputKindOf(report) == TInputKind::Report)
-            ConvertReport(report, workbook, config, progress, timings, last && context.EndsAfterRun);
-        else formulasAsValues = ConvertWorkbook(report, workbook);
+        const TConversionInput input(argument, context.StandardInput);
+        const TConversionOutput output = OutputFor(arguments, input, context);
+        progress.Begin(input.IsStandardInput() ? name : QFileInfo(argument).fileName());
+        const varnex::TInputProbe probe = input.Probe();
+        CheckOutputIsNotTheInput(input, output);
+        if (probe.Kind == varnex::TInputKind::Html)
+            written = ConvertReport(input.Path(), output, config, progress, timings, last && context.EndsAfterRun);
+        else written = ConvertWorkbook(input.Path(), probe, output, progress);
     } catch (const std::exception& e) {
         progress.End();
-        PrintError(err, report, QString::fromUtf8(e.what()));
+        PrintError(err, name, FailureMessage(e));
         return false;
     }
     progress.End();
-    if (formulasAsValues > 0)
-        PrintError(err, report,
+    if (written.FormulasSavedAsValues > 0)
+        PrintError(err, name,
                    QStringLiteral("warning: %1 formula(s) could not be written to the .xls format and were saved as "
                                   "their last results")
-                       .arg(formulasAsValues));
-    if (arguments.Timings) PrintTimings(err, report, timings);
+                       .arg(written.FormulasSavedAsValues));
+    if (arguments.Timings) PrintTimings(err, name, timings);
     if (!arguments.Quiet) {
-        out << "Wrote " << QDir::toNativeSeparators(QFileInfo(workbook).absoluteFilePath()) << '\n';
+        for (const QString& file : written.Files)
+            out << "Wrote " << QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()) << '\n';
         out.flush();
     }
+    return true;
+}
+
+// A workbook is no text to show: written to a terminal it would only garble the screen.
+bool RefusesBinaryOnTerminal(const TConvertArguments& arguments, const TRunContext& context, QTextStream& err)
+{
+    const bool toStandardOutput =
+        arguments.Output == QLatin1String("-") || (arguments.Output.isNull() && arguments.Reports.contains("-"));
+    const QString format = arguments.To.isNull() ? QStringLiteral(".xlsx") : arguments.To;
+    if (!toStandardOutput || !context.StdoutIsTerminal || format == QLatin1String(".csv") ||
+        format == QLatin1String(".tsv") || format == QLatin1String(".txt"))
+        return false;
+    err << kProgram << ": standard output is a terminal, and a " << format
+        << " workbook would only garble it; redirect it (> book" << format
+        << " or | another-program), or give --to csv\n";
+    err.flush();
     return true;
 }
 
@@ -101,6 +152,7 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err, const TRunC
         out.flush();
         return 0;
     }
+    if (RefusesBinaryOnTerminal(arguments, context, err)) return 2;
     const tyConfig config = ReadSettings(context.ConfigKeyPath, err);
     const int jobs = arguments.Jobs > 0 ? arguments.Jobs : varnex::UsableProcessors();
     if (jobs > 1 && arguments.Reports.size() > 1) {

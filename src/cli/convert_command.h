@@ -4,15 +4,24 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include <chrono>
+#include <optional>
+
 namespace tablinor::cli {
 
 struct TRunContext {
-    bool StderrIsTerminal = false;                                         // draw the progress line
+    bool StderrIsTerminal = false;  // draw the progress line
+    bool StdoutIsTerminal = false;  // a workbook is not written to standard output then
+    int StandardInput = 0;          // the descriptor "-" reads
+    int StandardOutput = 1;         // the descriptor "-o -" writes
+    // The times written into workbooks, from SOURCE_DATE_EPOCH, so that a conversion can be repeated
+    // byte for byte; the clock's when unset.
+    std::optional<std::chrono::system_clock::time_point> SaveTime;
     QString ConfigKeyPath = QStringLiteral("Software\\Orvane\\tablinor");  // the desktop program's settings
     bool EndsAfterRun = false;  // the process ends when run returns, so its last conversion need not free
 };
 
-// The converter: converts every report named in `args` (without the program name).
+// The converter: converts every report or workbook named in `args` (without the program name).
 // Returns 0 when all were converted, 1 when any failed, 2 on a usage error.
 int run(const QStringList& args, QTextStream& out, QTextStream& err, const TRunContext& context = {});
 

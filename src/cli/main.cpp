@@ -15,6 +15,15 @@ void KeepOnlySeriousMessages(QtMsgType type, const QMessageLogContext&, const QS
     if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(message));
 }
 
+// SOURCE_DATE_EPOCH, the seconds since 1970 that reproducible outputs carry as their time.
+std::optional<std::chrono::system_clock::time_point> SourceDateEpoch()
+{
+    bool ok = false;
+    const qint64 seconds = qEnvironmentVariable("SOURCE_DATE_EPOCH").toLongLong(&ok);
+    if (!ok || seconds < 0) return std::nullopt;
+    return std::chrono::system_clock::time_point(std::chrono::seconds(seconds));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -30,6 +39,8 @@ int main(int argc, char** argv)
     QTextStream err(stderr);
     tablinor::cli::TRunContext context;
     context.StderrIsTerminal = isatty(fileno(stderr)) != 0;
+    context.StdoutIsTerminal = isatty(fileno(stdout)) != 0;
     context.EndsAfterRun = true;
+    context.SaveTime = SourceDateEpoch();
     return tablinor::cli::run(args, out, err, context);
 }

@@ -2,7 +2,6 @@
 
 #include "export/adv_grid_excel_export.h"
 #include "export/document_properties_step.h"
-#include "export/workbook_replacement.h"
 #include "facade/xls_file.h"
 #include "grid/comparison_grid.h"
 #include "report/format_locale.h"
@@ -10,30 +9,26 @@
 #include "report/report_loader.h"
 #include "report/title_rule.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <memory>
-#include <stdexcept>
 
 namespace tablinor::cli {
 namespace {
 
+// The share of the report parsed: the bytes left at the first data row are the whole.
 TReportProgress LoadProgress(TProgressReporter& progress)
 {
     TReportProgress result;
-    result.RowRead = [&progress](int row) { progress.RowsRead(row); };
+    auto whole = std::make_shared<qsizetype>(0);
+    result.BytesLeft = [&progress, whole](qsizetype left) {
+        if (*whole == 0) *whole = std::max<qsizetype>(left, 1);
+        progress.Share(QStringLiteral("reading"), *whole - left, *whole);
+    };
+    result.RowRead = [](int) {};
     return result;
-}
-
-void CheckPaths(const QString& reportPath, const QFileInfo& target)
-{
-    const QFileInfo report(reportPath);
-    if (!report.exists()) throw std::runtime_error("No such file");
-    if (!report.isFile()) throw std::runtime_error("Not a file");
-    if (target.exists() && target.canonicalFilePath() == report.canonicalFilePath())
-        throw std::runtime_error("The workbook would replace the report itself; name another output with -o");
 }
 
 }  // namespace
@@ -48,11 +43,9 @@ QString DefaultWorkbookPath(const QString& reportPath)
     return folder + base + QLatin1String(".xlsx");
 }
 
-void ConvertReport(const QString& reportPath, const QString& workbookPath, const tyConfig& config,
-                   TProgressReporter& progress, TConvertTimings& timings, bool endsProcess)
+TOutputWritten ConvertReport(const QString& reportPath, const TConversionOutput& output, const tyConfig& config,
+                             TProgressReporter& progress, TConvertTimings& timings, bool endsProcess)
 {
-    const QFileInfo target(workbookPath);
-    CheckPaths(reportPath, target);
     QElapsedTimer clock;
     clock.start();
 
@@ -69,7 +62,9 @@ void ConvertReport(const QString& reportPath, const QString& workbookPath, const
     TAdvGridExcelExport exporter;
     exporter.SetAdvStringGrid(&grid);
     ApplyMainWindowExportSettings(exporter);
-    exporter.OnProgress = [&progress](const TExportProgress& p) { progress.RowsExported(p.RowOffset, p.RowCount); };
+    exporter.OnProgress = [&progress](const TExportProgress& p) {
+        progress.Share(QStringLiteral("exporting"), p.RowOffset, p.RowCount);
+    };
     auto workbookMemory = std::make_unique<varnex::TXlsFile>(1, true);
     varnex::TXlsFile& workbook = *workbookMemory;
     exporter.ExportSheet(workbook);
@@ -78,22 +73,20 @@ void ConvertReport(const QString& reportPath, const QString& workbookPath, const
     // The properties go into the exported workbook before its one save: re-reading the saved file
     // to add them, as the desktop program does, gives the same parts at twice the cost.
     // An .xls carries them too: its property sets hold the same title, author and comments.
-    if (TakesDocumentProperties(target.fileName()) ||
-        target.suffix().compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0)
+    if (TakesDocumentProperties(QLatin1Char('x') + output.Extension) || output.Extension == QLatin1String(".xls"))
         SetDocumentProperties(workbook, header);
     timings.PropertiesMs = clock.restart();
 
     progress.Step(QStringLiteral("saving"));
-    TWorkbookReplacement replacement(target.absoluteFilePath());
-    workbook.Save(replacement.Path().toStdU16String());
+    const TOutputWritten written = WriteConversionOutput(workbook, output);
     timings.SaveMs = clock.restart();
-    replacement.Commit();
     if (endsProcess) {
         // Freeing a large grid and workbook block by block takes a twentieth of the whole conversion;
         // the system takes the memory back at once.
         (void)gridMemory.release();
         (void)workbookMemory.release();
     }
+    return written;
 }
 
 }  // namespace tablinor::cli

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli/conversion_output.h"
 #include "cli/progress_reporter.h"
 #include "settings/config.h"
 
@@ -17,12 +18,11 @@ struct TConvertTimings {
 // The workbook beside a report: the same path with its extension replaced by ".xlsx".
 QString DefaultWorkbookPath(const QString& reportPath);
 
-// Loads one report, exports its grid and saves the workbook. The workbook is written under a
-// temporary name beside the target and renamed over it only when every step succeeded, so a failure
-// leaves no partial file and keeps an earlier workbook of that name. Throws on failure. With
-// `endsProcess`, the grid and workbook of a conversion that succeeded are left for the system to take
-// back when the process ends right after.
-void ConvertReport(const QString& reportPath, const QString& workbookPath, const tyConfig& config,
-                   TProgressReporter& progress, TConvertTimings& timings, bool endsProcess = false);
+// Loads one report, exports its grid and writes the workbook to the output, which is replaced only
+// once complete, so a failure leaves no partial file and keeps an earlier workbook of that name.
+// Throws on failure. With `endsProcess`, the grid and workbook of a conversion that succeeded are left
+// for the system to take back when the process ends right after.
+TOutputWritten ConvertReport(const QString& reportPath, const TConversionOutput& output, const tyConfig& config,
+                             TProgressReporter& progress, TConvertTimings& timings, bool endsProcess = false);
 
 }  // namespace tablinor::cli

@@ -1,5 +1,9 @@
 #pragma once
-// Converting a workbook (not a report) from one format to another, and telling the two apart by content.
+// Converting a workbook (not a report) from one format to another.
+
+#include "cli/conversion_output.h"
+#include "cli/progress_reporter.h"
+#include "facade/open_format_probe.h"
 
 #include <QString>
 
@@ -7,19 +11,13 @@
 
 namespace tablinor::cli {
 
-enum class TInputKind { Report, Workbook };
-
-// A comparison report is HTML; a workbook is a compound file, a ZIP package, a bare BIFF stream or
-// delimited text. Only the first bytes are looked at; what fits neither is left to the workbook open.
-TInputKind InputKindOf(const QString& path);
-
 // The path with its extension replaced by `extension` (with its dot).
 QString PathWithExtension(const QString& path, const QString& extension);
 
-// Opens the workbook at inputPath and saves it to targetPath, whose extension picks the format. The
-// workbook is written beside the target and renamed over it only when the save succeeded. Throws on
-// failure, also when the input is neither a workbook nor delimited text. Returns how many formulas the
-// target format could not hold and that were saved as their last results.
-std::uint64_t ConvertWorkbook(const QString& inputPath, const QString& targetPath);
+// Opens the workbook at inputPath, which `probe` found to hold no report, and writes it to the output,
+// which is replaced only once complete. Throws on failure, also when the input is neither a workbook
+// nor delimited text.
+TOutputWritten ConvertWorkbook(const QString& inputPath, const varnex::TInputProbe& probe,
+                               const TConversionOutput& output, TProgressReporter& progress);
 
 }  // namespace tablinor::cli

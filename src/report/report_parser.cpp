@@ -173,7 +173,7 @@ private:
             FGrid.SetFixedCols(0);
         }
         const int r = FGrid.RowCount() - 1;
-        FProgress.ReadingRow(r, FCaption);
+        FProgress.ReadingRow(r, FCaption, FLines.RemainingBytes());
         FRowText.resize(0);
         FRowEnds.clear();
         try {

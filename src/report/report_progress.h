@@ -20,13 +20,16 @@ struct TReportProgress {
     std::function<void()> HeaderRead;                     // the header block has been read
     // A data row is being read; when empty, the caption says so instead.
     std::function<void(int row)> RowRead;
+    // With RowRead: how many bytes of the report are still to be parsed.
+    std::function<void(qsizetype bytesLeft)> BytesLeft;
 
     void SetCaption(const QString& caption) const
     {
         if (Caption) Caption(caption);
     }
-    void ReadingRow(int row, const QString& captionPrefix) const
+    void ReadingRow(int row, const QString& captionPrefix, qsizetype bytesLeft) const
     {
+        if (BytesLeft) BytesLeft(bytesLeft);
         if (RowRead) RowRead(row);
         else if (Caption) Caption(captionPrefix + QString::number(row));
     }

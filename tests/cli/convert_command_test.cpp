@@ -69,6 +69,14 @@ TEST_F(ConvertCommand, UsageErrorsHelpAndVersion)
         {{"--jobs=x", "a.html"}, 2, "", "option --jobs needs a number of jobs"},
         {{"a.html", "--jobs"}, 2, "", "option --jobs needs a number of jobs"},
         {{"-j257", "a.html"}, 2, "", "option -j needs a number of jobs"},
+        {{"--csv-separator", "ab", "a.html"}, 2, "", "option --csv-separator needs one character"},
+        {{"--csv-separator=\"", "a.html"}, 2, "", "option --csv-separator needs one character"},
+        {{"a.html", "--csv-separator"}, 2, "", "option --csv-separator needs one character"},
+        {{"--all-sheets", "a.html"}, 2, "", "--all-sheets writes text, one file per sheet"},
+        {{"--all-sheets", "-o", "a.xls", "a.html"}, 2, "", "--all-sheets writes text, one file per sheet"},
+        {{"--all-sheets", "--to", "csv", "-o", "-", "a.html"}, 2, "", "so it needs -o FILE, not standard output"},
+        {{"--all-sheets", "--to", "csv", "-"}, 2, "", "so it needs -o FILE, not standard output"},
+        {{"-", "a.html"}, 2, "", "standard input (-) must be the only input"},
     };
     for (const auto& c : cases) {
         const TRunResult r = Run(c.Args);
@@ -216,7 +224,7 @@ TEST_F(ConvertCommand, OutputNamedWithDashO)
     const QByteArray before = Read(report);
     const TRunResult self = Run({"-o", report, report});
     EXPECT_EQ(self.Status, 1);
-    EXPECT_TRUE(self.Err.contains(QStringLiteral("replace the report"))) << self.Err.toStdString();
+    EXPECT_TRUE(self.Err.contains(QStringLiteral("would replace the input itself"))) << self.Err.toStdString();
     EXPECT_EQ(Read(report), before);
 
     // A folder that does not exist gives an error and no stray file.
@@ -232,7 +240,8 @@ TEST_F(ConvertCommand, ProgressOnATerminalOnlyAndNothingWhenQuiet)
     terminal.StderrIsTerminal = true;
     const TRunResult shown = Run({report}, terminal);
     EXPECT_EQ(shown.Status, 0);
-    EXPECT_TRUE(shown.Err.contains(QStringLiteral("report.html: [")) && shown.Err.contains(QStringLiteral("100%")))
+    EXPECT_TRUE(shown.Err.contains(QStringLiteral("report.html: reading")) &&
+                shown.Err.contains(QStringLiteral("report.html: saving")))
         << shown.Err.toStdString();
     EXPECT_TRUE(shown.Err.endsWith(QLatin1Char('\r')));  // the line is cleared at the end
 
@@ -246,12 +255,54 @@ TEST_F(ConvertCommand, ProgressOnATerminalOnlyAndNothingWhenQuiet)
     EXPECT_TRUE(timed.Err.contains(QStringLiteral(" ms, properties ")));
 }
 
-TEST_F(ConvertCommand, ProgressBar)
+TEST_F(ConvertCommand, ProgressTextGivesTheShareAndTheTimeLeftOnceItCanBeTold)
 {
-    EXPECT_EQ(ProgressBar(0, 10, 10), QStringLiteral("[          ]   0%"));
-    EXPECT_EQ(ProgressBar(5, 10, 10), QStringLiteral("[#####     ]  50%"));
-    EXPECT_EQ(ProgressBar(12, 10, 4), QStringLiteral("[####] 100%"));
-    EXPECT_EQ(ProgressBar(3, 0, 4), QStringLiteral("[    ]   0%"));
+    const struct {
+        qint64 Done, Total, ElapsedMs;
+        const char* Text;
+    } cases[] = {
+        {62, 100, 4900, "reading 62% \u00B7 0:03 left"},
+        {1, 100, 4000, "reading 1%"},      // too early a share to tell
+        {50, 100, 200, "reading 50%"},     // too early a moment to tell
+        {100, 100, 9000, "reading 100%"},  // nothing left
+        {10, 100, 400000, "reading 10% \u00B7 1:00:00 left"},
+        {5, 0, 1000, "reading 0%"},
+        {120, 100, 1000, "reading 100%"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ProgressText(QStringLiteral("reading"), c.Done, c.Total, c.ElapsedMs), QString::fromUtf8(c.Text));
+}
+
+TEST_F(ConvertCommand, ProgressIsRedrawnAtMostTenTimesASecondAndErasedAtTheEnd)
+{
+    QString text;
+    QTextStream err(&text);
+    qint64 now = 0;
+    TProgressReporter progress(err, true, [&now] { return now; });
+    progress.Begin(QStringLiteral("book.html"));
+    int draws = 0;
+    for (int row = 1; row <= 1000; ++row) {
+        now += 1;  // a row a millisecond: one second in all
+        const qsizetype before = text.size();
+        progress.Share(QStringLiteral("exporting"), row, 1000);
+        draws += text.size() > before ? 1 : 0;
+    }
+    EXPECT_LE(draws, 10);
+    EXPECT_GE(draws, 9);
+    EXPECT_TRUE(text.contains(QStringLiteral("book.html: exporting 90% \u00B7 0:00 left"))) << text.toStdString();
+    progress.Step(QStringLiteral("saving"));  // a new step shows at once
+    EXPECT_EQ(text.mid(text.lastIndexOf(QLatin1Char('\r')) + 1).trimmed(), QStringLiteral("book.html: saving"));
+    progress.End();
+    const qsizetype width = text.size() - text.lastIndexOf(QLatin1Char('\r'), -2) - 2;
+    EXPECT_TRUE(text.endsWith(QLatin1Char('\r') + QString(width, QLatin1Char(' ')) + QLatin1Char('\r')));
+
+    QString silent;
+    QTextStream off(&silent);
+    TProgressReporter hidden(off, false);
+    hidden.Begin(QStringLiteral("book.html"));
+    hidden.Share(QStringLiteral("reading"), 1, 2);
+    hidden.End();
+    EXPECT_TRUE(silent.isEmpty());
 }
 
 TEST_F(ConvertCommand, StoredSettingsChangeTheWorkbook)

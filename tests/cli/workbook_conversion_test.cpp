@@ -143,7 +143,7 @@ TEST_F(WorkbookConversion, DelimitedTextInAndDisplayedValuesOut)
         Run({QStringLiteral("-q"), QStringLiteral("--to"), QStringLiteral("csv"), Path(QStringLiteral("shown.html"))})
             .Status,
         0);
-    EXPECT_EQ(Read(Path(QStringLiteral("shown.csv"))), QByteArray("CHF 1,234.50\tcode A7\r\n"));
+    EXPECT_EQ(Read(Path(QStringLiteral("shown.csv"))), QByteArray("\"CHF 1,234.50\",code A7\r\n"));
 }
 
 TEST_F(WorkbookConversion, InputsThatAreNeitherReportNorWorkbookFailAndWriteNothing)
@@ -170,15 +170,20 @@ TEST_F(WorkbookConversion, InputsThatAreNeitherReportNorWorkbookFailAndWriteNoth
     }
 }
 
-TEST_F(WorkbookConversion, TooLargeForXlsFailsWithTheAdapterErrorAndWritesNothing)
+TEST_F(WorkbookConversion, TooLargeForXlsNamesTheSheetItsSizeAndTheLimitAndWritesNothing)
 {
-    TXlsFile book(1, true);
+    TXlsFile book(2, true);
+    book.SetActiveSheet(2);
+    book.SetSheetName(u"Orders");
     book.SetCellValue(70000, 1, TCellValue::FromNumber(1));
     book.Save(Path(QStringLiteral("big.xlsx")).toStdU16String());
     Write(QStringLiteral("big.xls"), "an earlier file");
     const TRunResult r = Run({QStringLiteral("--to"), QStringLiteral("xls"), Path(QStringLiteral("big.xlsx"))});
     EXPECT_EQ(r.Status, 1);
-    EXPECT_TRUE(r.Err.contains(QStringLiteral("Invalid Row (69999)"))) << r.Err.toStdString();
+    EXPECT_EQ(r.Err,
+              QStringLiteral("tablinor-convert: %1: sheet \"Orders\" has 70,000 rows, but an .xls sheet holds at "
+                             "most 65,536; convert to .xlsx instead (-o NAME.xlsx or --to xlsx)\n")
+                  .arg(Path(QStringLiteral("big.xlsx"))));
     EXPECT_EQ(Read(Path(QStringLiteral("big.xls"))), QByteArray("an earlier file"));
     EXPECT_EQ(Entries(), QStringList({"big.xls", "big.xlsx"}));
 }
