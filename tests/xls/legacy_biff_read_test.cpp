@@ -237,6 +237,34 @@ TEST(LegacyBareBiff, EncodingGivenToOpen)
     std::remove(path.c_str());
 }
 
+// Gnumeric writes MERGEDCELLS into its BIFF7 files, in the BIFF8 layout.
+TEST(LegacyBiff5, MergedCellsKept)
+{
+    TBytes book = Biff5Book();
+    TRecords merged;
+    merged.Add(0x00E5, U16(1) + U16(3) + U16(3) + U16(0) + U16(1));  // A4:B4
+    book.insert(book.end() - 4, merged.Bytes.begin(), merged.Bytes.end());
+    auto file = ReadBiff5(book);
+    const auto& cells = file->Workbook().Sheet(0).MergedCells;
+    ASSERT_EQ(cells.size(), 1u);
+    EXPECT_EQ(cells[0].FirstRow, 3);
+    EXPECT_EQ(cells[0].LastRow, 3);
+    EXPECT_EQ(cells[0].FirstCol, 0);
+    EXPECT_EQ(cells[0].LastCol, 1);
+}
+
+// A record whose continued data passes what one BIFF8 record holds is refused, never cut or wrapped.
+TEST(LegacyBiff5, ContinuedDataBeyondTheRecordLimit)
+{
+    TBytes book = Biff5Book();
+    TRecords colInfo;
+    colInfo.Add(0x007D, TBytes(12, 0));
+    for (int i = 0; i < 8; ++i) colInfo.Add(0x003C, TBytes(8224, 0));
+    book.insert(book.end() - 4, colInfo.Bytes.begin(), colInfo.Bytes.end());
+    biff8::TMemoryBiffSource source(book);
+    EXPECT_EQ(AdapterErrorOf([&] { legacy::TranslateBiff5Stream(source, {}); }), adapter_error::FileInvalid);
+}
+
 // BIFF4: two-byte XF numbers, FORMAT with its two leading bytes, FORMULA 0x0406, a cut-off stream.
 TEST(LegacyBareBiff, Biff4WorksheetAndDamage)
 {

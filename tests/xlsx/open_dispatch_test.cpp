@@ -104,6 +104,8 @@ TEST_F(OpenDispatch, ExplicitFormatsCheckWhatTheyGet)
         adapter_error::UnsupportedFormat);
     EXPECT_ENGINE_ERROR(file.Open(text, TWorkbookFormat::Xlsx, u'\t', 1, 1, {}, TTextEncoding::Default, false),
                         adapter_error::InvalidZipFile);
+    EXPECT_ENGINE_ERROR(file.Open(text, TWorkbookFormat::Pxl, u'\t', 1, 1, {}, TTextEncoding::Default, false),
+                        adapter_error::XlsReadNotSupported);
     EXPECT_NE(ErrorNumberOf([&] { file.Open(FromUtf8((FDir / "missing.xlsx").string())); }), -1);
 }
 

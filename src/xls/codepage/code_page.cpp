@@ -59,6 +59,7 @@ constexpr TCodePageName kCodePages[] = {
     {10079, "MAC-IS"},
     {32768, "MACINTOSH"},  // the format's own number for Mac Roman
     {32769, "CP1252"},     // the format's own number for Windows Latin 1
+    {65001, "UTF-8"},      // property sets only
 };
 
 iconv_t OpenConverter(const std::string& name) { return iconv_open("UTF-16LE", name.c_str()); }

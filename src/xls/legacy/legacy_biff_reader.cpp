@@ -22,7 +22,7 @@ constexpr std::uint16_t CalcCount = 0x000C, CalcMode = 0x000D, Precision = 0x000
                         Iteration = 0x0011, DateMode = 0x0022, Window1 = 0x003D, DefColWidth = 0x0055,
                         SaveRecalc = 0x005F, ColInfo = 0x007D, Palette = 0x0092, MulRk = 0x00BD, MulBlank = 0x00BE,
                         Blank = 0x0201, Number = 0x0203, BoolErr = 0x0205, Row = 0x0208, DefaultRowHeight = 0x0225,
-                        Window2 = 0x023E, Rk = 0x027E;
+                        Window2 = 0x023E, Rk = 0x027E, MergedCells = 0x00E5;
 // Records rewritten.
 constexpr std::uint16_t Eof = 0x000A, FilePass = 0x002F, Font = 0x0031, CodePage = 0x0042, BoundSheet = 0x0085,
                         RString = 0x00D6, Xf = 0x00E0, Label = 0x0204, String = 0x0207, Style = 0x0293, Format = 0x041E,
@@ -155,8 +155,10 @@ public:
     }
 
 private:
+    // Continued data that one BIFF8 record cannot hold is refused: its length would not fit the header.
     static void Emit(std::vector<std::uint8_t>& out, std::uint16_t id, std::span<const std::uint8_t> data)
     {
+        if (data.size() > kMaxBiff8Data) throw TAdapterError(adapter_error::FileInvalid);
         Put16(out, id);
         Put16(out, static_cast<std::uint32_t>(data.size()));
         out.insert(out.end(), data.begin(), data.end());
@@ -470,6 +472,7 @@ private:
         case rec::DefColWidth:
         case rec::DefaultRowHeight:
         case rec::Window2:
+        case rec::MergedCells:
         case rec::CalcCount:
         case rec::CalcMode:
         case rec::Precision:
