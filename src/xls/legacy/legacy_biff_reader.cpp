@@ -185,49 +185,12 @@ private:
     // Globals records; false when the record is not one of them (bare streams mix both kinds).
     bool Globals(std::vector<std::uint8_t>& out, std::uint16_t id, TBiffRecordReader& in, bool bare)
     {
-        TRecordData d;
         switch (id) {
-        case rid::CODEPAGE:
-            if (!FExplicitEncoding && in.Remaining() >= 2) FDecoder = std::make_unique<TCodePageDecoder>(in.U16());
-            return true;
+        case rid::CODEPAGE: CodePage(in); return true;
         case rid::FONT:
-        case rid::early::FONT3: {
-            if (!bare) {
-                const auto fixed = in.Bytes(14);
-                d.Bytes(fixed.data(), fixed.size());
-            } else {
-                const std::uint16_t height = in.U16();
-                const std::uint16_t flags = in.U16();
-                const std::uint16_t colour = id == rid::early::FONT3 ? in.U16() : 0x7FFF;
-                d.U16(height);
-                d.U16(flags & 0x000A);  // italic, strikeout
-                d.U16(colour);
-                d.U16((flags & 1) ? 700 : 400);
-                d.U16(0);
-                d.U8((flags & 4) ? 1 : 0);
-                d.U8(0);
-                d.U8(0);
-                d.U8(0);
-            }
-            PutChars(d, Text8(in), false, kMaxBiff8Data - d.Size());
-            Emit(out, rid::FONT, d);
-            return true;
-        }
+        case rid::early::FONT3: Emit(out, rid::FONT, Font(id, in, bare)); return true;
         case rid::FORMAT:
-        case rid::early::FORMAT2: {
-            int index;
-            if (!bare) {
-                index = in.U16();
-            } else {
-                // Older formats are numbered by their order; they all become custom formats.
-                if (id == rid::FORMAT) in.Skip(2);
-                index = kFirstCustomFormat + FFormatCount++;
-            }
-            d.U16(static_cast<std::uint32_t>(index));
-            PutChars(d, Text8(in), true, kMaxBiff8Data - d.Size());
-            Emit(out, rid::FORMAT, d);
-            return true;
-        }
+        case rid::early::FORMAT2: Emit(out, rid::FORMAT, Format(id, in, bare)); return true;
         case rid::XF:
             if (bare) return false;
             Emit(out, rid::XF, Biff5Xf(in));
@@ -235,26 +198,11 @@ private:
         case rid::early::XF2:
         case rid::early::XF3:
         case rid::early::XF4: Emit(out, rid::XF, OldXf(id, in)); return true;
-        case rid::BOUNDSHEET: {
+        case rid::BOUNDSHEET:
             if (bare) return false;
-            const auto fixed = in.Bytes(6);
-            d.Bytes(fixed.data(), fixed.size());
-            PutChars(d, Text8(in), false, kMaxBiff8Data - d.Size());
-            Emit(out, rid::BOUNDSHEET, d);
+            Emit(out, rid::BOUNDSHEET, BoundSheet(in));
             return true;
-        }
-        case rid::STYLE: {
-            const std::uint16_t xf = in.U16();
-            d.U16(xf);
-            if (xf & 0x8000) {
-                const auto builtin = in.Bytes(std::min<std::size_t>(2, in.Remaining()));
-                d.Bytes(builtin.data(), builtin.size());
-            } else {
-                PutChars(d, Text8(in), true, kMaxBiff8Data - d.Size());
-            }
-            Emit(out, rid::STYLE, d);
-            return true;
-        }
+        case rid::STYLE: Emit(out, rid::STYLE, Style(in)); return true;
         case rid::WINDOW1:
         case rid::PALETTE:
         case rid::DATEMODE:
@@ -270,6 +218,75 @@ private:
             return true;
         default: return false;
         }
+    }
+
+    void CodePage(TBiffRecordReader& in)
+    {
+        if (!FExplicitEncoding && in.Remaining() >= 2) FDecoder = std::make_unique<TCodePageDecoder>(in.U16());
+    }
+
+    // BIFF5 FONT keeps the BIFF8 layout before its name; BIFF2 to BIFF4 fonts have height, flags, colour.
+    TRecordData Font(std::uint16_t id, TBiffRecordReader& in, bool bare)
+    {
+        TRecordData d;
+        if (!bare) {
+            const auto fixed = in.Bytes(14);
+            d.Bytes(fixed.data(), fixed.size());
+        } else {
+            const std::uint16_t height = in.U16();
+            const std::uint16_t flags = in.U16();
+            const std::uint16_t colour = id == rid::early::FONT3 ? in.U16() : 0x7FFF;
+            d.U16(height);
+            d.U16(flags & 0x000A);  // italic, strikeout
+            d.U16(colour);
+            d.U16((flags & 1) ? 700 : 400);
+            d.U16(0);
+            d.U8((flags & 4) ? 1 : 0);
+            d.U8(0);
+            d.U8(0);
+            d.U8(0);
+        }
+        PutChars(d, Text8(in), false, kMaxBiff8Data - d.Size());
+        return d;
+    }
+
+    TRecordData Format(std::uint16_t id, TBiffRecordReader& in, bool bare)
+    {
+        int index;
+        if (!bare) {
+            index = in.U16();
+        } else {
+            // Older formats are numbered by their order; they all become custom formats.
+            if (id == rid::FORMAT) in.Skip(2);
+            index = kFirstCustomFormat + FFormatCount++;
+        }
+        TRecordData d;
+        d.U16(static_cast<std::uint32_t>(index));
+        PutChars(d, Text8(in), true, kMaxBiff8Data - d.Size());
+        return d;
+    }
+
+    TRecordData BoundSheet(TBiffRecordReader& in)
+    {
+        TRecordData d;
+        const auto fixed = in.Bytes(6);
+        d.Bytes(fixed.data(), fixed.size());
+        PutChars(d, Text8(in), false, kMaxBiff8Data - d.Size());
+        return d;
+    }
+
+    TRecordData Style(TBiffRecordReader& in)
+    {
+        TRecordData d;
+        const std::uint16_t xf = in.U16();
+        d.U16(xf);
+        if (xf & 0x8000) {
+            const auto builtin = in.Bytes(std::min<std::size_t>(2, in.Remaining()));
+            d.Bytes(builtin.data(), builtin.size());
+        } else {
+            PutChars(d, Text8(in), true, kMaxBiff8Data - d.Size());
+        }
+        return d;
     }
 
     // BIFF5 XF (16 bytes) in the BIFF8 layout (20 bytes).
@@ -390,7 +407,7 @@ private:
         const std::uint16_t xf = CellXf(in, attributes);
         const auto result = in.Bytes(8);
         FPendingString = false;
-        if (Get16At(result, 6) != 0xFFFF) {
+        if (GetUInt16Le(result.data() + 6) != 0xFFFF) {
             double value;
             std::memcpy(&value, result.data(), sizeof value);
             EmitNumber(out, row, col, xf, value);
@@ -411,11 +428,6 @@ private:
             Emit(out, rid::BLANK, d);
         }
         }
-    }
-
-    static std::uint16_t Get16At(std::span<const std::uint8_t> b, std::size_t at)
-    {
-        return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
     }
 
     void Sheet(std::vector<std::uint8_t>& out, std::uint16_t id, TBiffRecordReader& in, bool bare)

@@ -62,79 +62,98 @@ public:
             FPrevious = recordId;
             if (recordId != rid::STRING && recordId != rid::ARRAY && recordId != rid::TABLE && recordId != rid::SHRFMLA)
                 FFormulas.Flush();
-            const auto d = C.Data();
-            switch (recordId) {
-            case rid::LABELSST: LabelSst(); break;
-            case rid::NUMBER: Number(); break;
-            case rid::RK: Rk(); break;
-            case rid::MULRK: MulRk(); break;
-            case rid::MULBLANK: MulBlank(); break;
-            case rid::BLANK: Blank(); break;
-            case rid::BOOLERR: BoolErr(); break;
-            case rid::LABEL: Label(false); break;
-            case rid::RSTRING: Label(true); break;
-            case rid::FORMULA: FFormulas.Formula(d); break;
-            case rid::STRING:
-            case rid::ARRAY:
-            case rid::TABLE:
-            case rid::SHRFMLA: FormulaPart(recordId); break;
-            case rid::ROW: Row(); break;
-            case rid::COLINFO: ColInfo(); break;
-            case rid::WINDOW2: Window2(); break;
-            case rid::PANE: Pane(); break;
-            case rid::MERGEDCELLS: Merged(); break;
-            case rid::DEFAULTROWHEIGHT:
-                if (d.size() >= 4) FSheet->DefaultRowHeight = GetUInt16Le(d.data() + 2);
-                break;
-            case rid::DEFCOLWIDTH:
-                if (d.size() >= 2) FSheet->DefaultColWidth = GetUInt16Le(d.data());
-                break;
-            case rid::STANDARDWIDTH:
-                if (d.size() >= 2) FSheet->StandardWidth = GetUInt16Le(d.data());
-                break;
-            case rid::WSBOOL:
-                if (d.size() >= 2) {
-                    const std::uint16_t v = GetUInt16Le(d.data());
-                    FSheet->Options.WsBool = v;
-                    FSheet->Options.OutlineSummaryRowsBelow = (v & 0x0040) != 0;
-                    FSheet->Options.OutlineSummaryColsRight = (v & 0x0080) != 0;
-                }
-                break;
-            case rid::HEADER:
-                FSheet->PageSetup.Header = d.empty() ? std::u16string() : TBiffRecordReader(C).String16();
-                break;
-            case rid::FOOTER:
-                FSheet->PageSetup.Footer = d.empty() ? std::u16string() : TBiffRecordReader(C).String16();
-                break;
-            case rid::HCENTER: FSheet->PageSetup.HCentered = Flag(); break;
-            case rid::VCENTER: FSheet->PageSetup.VCentered = Flag(); break;
-            case rid::PRINTHEADERS: FSheet->PageSetup.PrintHeaders = Flag(); break;
-            case rid::PRINTGRIDLINES: FSheet->PageSetup.PrintGridLines = Flag(); break;
-            case rid::LEFTMARGIN: Margin(FSheet->PageSetup.LeftMargin); break;
-            case rid::RIGHTMARGIN: Margin(FSheet->PageSetup.RightMargin); break;
-            case rid::TOPMARGIN: Margin(FSheet->PageSetup.TopMargin); break;
-            case rid::BOTTOMMARGIN: Margin(FSheet->PageSetup.BottomMargin); break;
-            case rid::SETUP: Setup(); break;
-            case rid::MSODRAWING: FInDrawing = true; break;
-            case rid::OBJ:
-            case rid::TXO:
-                if (!FInDrawing) throw TAdapterError(adapter_error::FileInvalid);
-                break;
-            case rid::SCREENTIP:
-                if (previous != rid::HLINK) throw TAdapterError(adapter_error::FileInvalid);
-                Keep();
-                break;
-            case rid::BOF: SkipSubstream(C); break;  // an embedded chart, part of a drawing
-            default:
-                if (!ReadCalcRecord(C, G.CalcOptions)) Keep();
-                break;
-            }
+            Record(recordId, previous);
         }
         FFormulas.Flush();
         return std::move(FSheet);
     }
 
 private:
+    // One record of the substream, by its id.
+    void Record(std::uint16_t recordId, std::uint16_t previous)
+    {
+        switch (recordId) {
+        case rid::LABELSST: LabelSst(); break;
+        case rid::NUMBER: Number(); break;
+        case rid::RK: Rk(); break;
+        case rid::MULRK: MulRk(); break;
+        case rid::MULBLANK: MulBlank(); break;
+        case rid::BLANK: Blank(); break;
+        case rid::BOOLERR: BoolErr(); break;
+        case rid::LABEL: Label(false); break;
+        case rid::RSTRING: Label(true); break;
+        case rid::FORMULA: FFormulas.Formula(C.Data()); break;
+        case rid::STRING:
+        case rid::ARRAY:
+        case rid::TABLE:
+        case rid::SHRFMLA: FormulaPart(recordId); break;
+        case rid::ROW: Row(); break;
+        case rid::COLINFO: ColInfo(); break;
+        case rid::WINDOW2: Window2(); break;
+        case rid::PANE: Pane(); break;
+        case rid::MERGEDCELLS: Merged(); break;
+        case rid::DEFAULTROWHEIGHT: DefaultRowHeight(); break;
+        case rid::DEFCOLWIDTH: Width16(FSheet->DefaultColWidth); break;
+        case rid::STANDARDWIDTH: Width16(FSheet->StandardWidth); break;
+        case rid::WSBOOL: WsBool(); break;
+        case rid::HEADER: FSheet->PageSetup.Header = HeaderFooterText(); break;
+        case rid::FOOTER: FSheet->PageSetup.Footer = HeaderFooterText(); break;
+        case rid::HCENTER: FSheet->PageSetup.HCentered = Flag(); break;
+        case rid::VCENTER: FSheet->PageSetup.VCentered = Flag(); break;
+        case rid::PRINTHEADERS: FSheet->PageSetup.PrintHeaders = Flag(); break;
+        case rid::PRINTGRIDLINES: FSheet->PageSetup.PrintGridLines = Flag(); break;
+        case rid::LEFTMARGIN: Margin(FSheet->PageSetup.LeftMargin); break;
+        case rid::RIGHTMARGIN: Margin(FSheet->PageSetup.RightMargin); break;
+        case rid::TOPMARGIN: Margin(FSheet->PageSetup.TopMargin); break;
+        case rid::BOTTOMMARGIN: Margin(FSheet->PageSetup.BottomMargin); break;
+        case rid::SETUP: Setup(); break;
+        case rid::MSODRAWING: FInDrawing = true; break;
+        case rid::OBJ:
+        case rid::TXO: DrawingPart(); break;
+        case rid::SCREENTIP: ScreenTip(previous); break;
+        case rid::BOF: SkipSubstream(C); break;  // an embedded chart, part of a drawing
+        default:
+            if (!ReadCalcRecord(C, G.CalcOptions)) Keep();
+            break;
+        }
+    }
+
+    void DefaultRowHeight()
+    {
+        if (C.Data().size() >= 4) FSheet->DefaultRowHeight = GetUInt16Le(C.Data().data() + 2);
+    }
+
+    // DEFCOLWIDTH and STANDARDWIDTH: one 16-bit width.
+    template <typename TWidth>
+    void Width16(TWidth& width)
+    {
+        if (C.Data().size() >= 2) width = GetUInt16Le(C.Data().data());
+    }
+
+    void WsBool()
+    {
+        if (C.Data().size() < 2) return;
+        const std::uint16_t v = GetUInt16Le(C.Data().data());
+        FSheet->Options.WsBool = v;
+        FSheet->Options.OutlineSummaryRowsBelow = (v & 0x0040) != 0;
+        FSheet->Options.OutlineSummaryColsRight = (v & 0x0080) != 0;
+    }
+
+    std::u16string HeaderFooterText() { return C.Data().empty() ? std::u16string() : TBiffRecordReader(C).String16(); }
+
+    // OBJ and TXO belong inside a drawing.
+    void DrawingPart() const
+    {
+        if (!FInDrawing) throw TAdapterError(adapter_error::FileInvalid);
+    }
+
+    // A SCREENTIP belongs to the HLINK before it.
+    void ScreenTip(std::uint16_t previous)
+    {
+        if (previous != rid::HLINK) throw TAdapterError(adapter_error::FileInvalid);
+        Keep();
+    }
+
     TBiff8RecordCursor& C;
     TBiff8ReadContext& Ctx;
     TWorkbookGlobals& G;
