@@ -1,5 +1,5 @@
-#include "base/huge_pages.h"
 #include "cli/convert_command.h"
+#include "program/huge_pages.h"
 
 #include <QGuiApplication>
 #include <QTextStream>
@@ -19,7 +19,7 @@ void KeepOnlySeriousMessages(QtMsgType type, const QMessageLogContext&, const QS
 
 int main(int argc, char** argv)
 {
-    varnex::RestartWithHugePages(argv);
+    tablinor::RestartWithHugePages(argv);
     qInstallMessageHandler(KeepOnlySeriousMessages);
     // Text is measured as on screen, but the converter never shows a window.
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -124,7 +124,7 @@ TEST(Ole2Properties, BadHeadersAndTruncatedSets)
         TOle2File ole(input, false);
         ole.SelectStream(u"Workbook", false);
         TOle2Properties properties;
-        EXPECT_EQ(AdapterErrorOf([&] { properties.Read(ole, 1); }), c.Error);
+        EXPECT_EQ(EngineErrorOf([&] { properties.Read(ole, 1); }), c.Error);
     }
     // A stream shorter than the header.
     TMemoryStream input(FixedXlsContainer());
@@ -132,7 +132,7 @@ TEST(Ole2Properties, BadHeadersAndTruncatedSets)
     ole.SelectStream(u"\x0005SummaryInformation", false);
     ole.ReadBytes(nullptr, 190);
     TOle2Properties properties;
-    EXPECT_EQ(AdapterErrorOf([&] { properties.Read(ole, 0); }), adapter_error::CantReadProperties);
+    EXPECT_EQ(EngineErrorOf([&] { properties.Read(ole, 0); }), adapter_error::CantReadProperties);
 }
 
 }  // namespace
