@@ -4,8 +4,8 @@
 #include "best_seconds.h"
 #include "report_generator.h"
 
-#include "base/huge_pages.h"
 #include "grid/comparison_grid.h"
+#include "program/huge_pages.h"
 #include "report/report_lines.h"
 #include "report/report_loader.h"
 
@@ -32,7 +32,7 @@ std::size_t ReadDecodeAndSplit(const QString& path)
 
 int main(int argc, char** argv)
 {
-    varnex::RestartWithHugePages(argv);  // as the programs do
+    tablinor::RestartWithHugePages(argv);  // as the programs do
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QGuiApplication app(argc, argv);
     const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;

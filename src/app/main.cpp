@@ -4,7 +4,7 @@
 #include "app/main_window.h"
 #include "app/standard_streams.h"
 #include "app/tablinor_application.h"
-#include "base/huge_pages.h"
+#include "program/huge_pages.h"
 
 #include <QTextStream>
 #include <QTimer>
@@ -12,7 +12,7 @@
 
 int main(int argc, char** argv)
 {
-    varnex::RestartWithHugePages(argv);
+    tablinor::RestartWithHugePages(argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
     QStringList arguments;

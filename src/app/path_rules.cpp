@@ -1,5 +1,7 @@
 #include "app/path_rules.h"
 
+#include "base/ascii.h"
+
 #include <QFileInfo>
 
 namespace tablinor {
@@ -30,8 +32,7 @@ QString ChangeFileExt(const QString& path, const QString& ext)
 QString LowerAsciiLetters(const QString& text)
 {
     QString lowered = text;
-    for (QChar& c : lowered)
-        if (c >= u'A' && c <= u'Z') c = QChar(c.unicode() + (u'a' - u'A'));
+    for (QChar& c : lowered) c = QChar(varnex::AsciiLower(c.unicode()));
     return lowered;
 }
 

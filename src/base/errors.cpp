@@ -95,8 +95,7 @@ constexpr TErrorRow kErrors[] = {
     {A, adapter_error::PartTooLarge,
      u"The part \"{0}\" expands to more than {1} bytes; the file is damaged or not a workbook."},
     {A, adapter_error::InvalidNumber, u"\"{0}\" is not a valid number."},
-    {A, adapter_error::XlsReadNotSupported,
-     u"Reading .xls workbooks (Excel 2 to 2003 and Pocket Excel) is not supported yet."},
+    {A, adapter_error::XlsReadNotSupported, u"Reading Pocket Excel workbooks (.pxl) is not supported."},
     {A, adapter_error::InvalidStreamOperation, u"Invalid OLE Stream operation on stream: \"{0}\""},
     {A, adapter_error::CantReadProperties, u"Varnex can't read the properties of this file."},
 };

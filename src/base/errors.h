@@ -87,7 +87,7 @@ enum TId : int {
     NoContentType = 345,            // "File doesn't have a valid content-type"
     PartTooLarge = 346,             // "The part "{0}" expands to more than {1} bytes; ..."
     InvalidNumber = 347,            // ""{0}" is not a valid number."
-    XlsReadNotSupported = 348,      // "Reading .xls workbooks ... is not supported yet."
+    XlsReadNotSupported = 348,      // "Reading Pocket Excel workbooks (.pxl) is not supported."
     InvalidStreamOperation = 360,   // "Invalid OLE Stream operation on stream: "{0}""
     CantReadProperties = 361,       // "Varnex can't read the properties of this file."
 };

@@ -1,5 +1,5 @@
-#include "base/huge_pages.h"
 #include "cli/convert_command.h"
+#include "program/huge_pages.h"
 
 #include <QGuiApplication>
 #include <QTextStream>
@@ -28,7 +28,7 @@ std::optional<std::chrono::system_clock::time_point> SourceDateEpoch()
 
 int main(int argc, char** argv)
 {
-    varnex::RestartWithHugePages(argv);
+    tablinor::RestartWithHugePages(argv);
     qInstallMessageHandler(KeepOnlySeriousMessages);
     // Text is measured as on screen, but the converter never shows a window.
     qputenv("QT_QPA_PLATFORM", "offscreen");

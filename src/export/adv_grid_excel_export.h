@@ -56,10 +56,8 @@ public:
 
     TExportOptions& ExportOptions() { return FExportOptions; }
     const TExportOptions& ExportOptions() const { return FExportOptions; }
-    void SetExportOptions(const TExportOptions& options) { FExportOptions = options; }
     TLocationOptions& LocationOptions() { return FLocationOptions; }
     const TLocationOptions& LocationOptions() const { return FLocationOptions; }
-    void SetLocationOptions(const TLocationOptions& options) { FLocationOptions = options; }
 
     QString DateFormat;
     QString TimeFormat;

@@ -100,8 +100,6 @@ public:
 
     virtual bool HasComment(int /*col*/, int /*row*/) const { return false; }
     virtual QString Comment(int /*col*/, int /*row*/) const { return {}; }
-    virtual bool HasCheckBox(int /*col*/, int /*row*/) const { return false; }
-    virtual bool HasPictures(int /*col*/, int /*row*/) const { return false; }
     virtual bool IsReadOnly(int /*col*/, int /*row*/) const { return false; }
 
     virtual void ExportStarted() {}

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "base/ascii.h"
 #include "base/errors.h"
 #include "facade/format_io.h"
 #include "facade/save_text_writer.h"
@@ -26,10 +27,7 @@ std::u16string LowerExtension(const std::u16string& fileName)
     std::size_t slash = fileName.find_last_of(u"/\\");
     std::size_t dot = fileName.rfind(u'.');
     if (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash)) return {};
-    std::u16string ext = fileName.substr(dot);
-    for (char16_t& c : ext)
-        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-    return ext;
+    return AsciiLowered(fileName.substr(dot));
 }
 
 TExtensionFormat FormatOfExtension(const std::u16string& fileName)

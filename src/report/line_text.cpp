@@ -1,5 +1,7 @@
 #include "report/line_text.h"
 
+#include "base/ascii.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -7,11 +9,9 @@ namespace tablinor {
 
 namespace {
 
-inline char16_t Lowered(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
-
-inline char16_t Raised(char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; }
-
-inline bool IsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+using varnex::AsciiLower;
+using varnex::AsciiUpper;
+using varnex::IsAsciiLetter;
 
 // The code of a text unit, a UTF-16 unit or a byte.
 inline char16_t Unit(QChar c) { return c.unicode(); }
@@ -73,8 +73,8 @@ template <typename View, typename Result>
 void AppendReplaced(View text, View lowerX, View y, Result& result)
 {
     qsizetype start = 0;
-    for (qsizetype at = IndexOfFolded<Lowered>(text, lowerX, 0); at >= 0;
-         at = IndexOfFolded<Lowered>(text, lowerX, start)) {
+    for (qsizetype at = IndexOfFolded<AsciiLower>(text, lowerX, 0); at >= 0;
+         at = IndexOfFolded<AsciiLower>(text, lowerX, start)) {
         result.append(text.sliced(start, at - start));
         result.append(y);
         start = at + lowerX.size();
@@ -86,10 +86,10 @@ void AppendReplaced(View text, View lowerX, View y, Result& result)
 
 qsizetype IndexOfLowered(QStringView line, QStringView needle, qsizetype from)
 {
-    return IndexOfFolded<Lowered>(line, needle, from);
+    return IndexOfFolded<AsciiLower>(line, needle, from);
 }
 
-bool ContainsRaised(QStringView line, QStringView needle) { return IndexOfFolded<Raised>(line, needle, 0) >= 0; }
+bool ContainsRaised(QStringView line, QStringView needle) { return IndexOfFolded<AsciiUpper>(line, needle, 0) >= 0; }
 
 QStringView RemoveThrough(QStringView text, QStringView x)
 {
@@ -101,9 +101,9 @@ QString ReplaceAllIgnoreCase(QStringView text, QStringView x, QStringView y)
 {
     QString loweredCopy;
     QStringView lowerX = x;
-    if (std::any_of(x.begin(), x.end(), [](QChar c) { return Lowered(c.unicode()) != c.unicode(); })) {
+    if (std::any_of(x.begin(), x.end(), [](QChar c) { return AsciiLower(c.unicode()) != c.unicode(); })) {
         loweredCopy = x.toString();
-        for (QChar& c : loweredCopy) c = QChar(Lowered(c.unicode()));
+        for (QChar& c : loweredCopy) c = QChar(AsciiLower(c.unicode()));
         lowerX = loweredCopy;
     }
     QString result;
@@ -116,10 +116,13 @@ QStringView TrimControl(QStringView text) { return TrimmedControl(text); }
 
 qsizetype IndexOfLowered(QByteArrayView line, QByteArrayView needle, qsizetype from)
 {
-    return IndexOfFolded<Lowered>(line, needle, from);
+    return IndexOfFolded<AsciiLower>(line, needle, from);
 }
 
-bool ContainsRaised(QByteArrayView line, QByteArrayView needle) { return IndexOfFolded<Raised>(line, needle, 0) >= 0; }
+bool ContainsRaised(QByteArrayView line, QByteArrayView needle)
+{
+    return IndexOfFolded<AsciiUpper>(line, needle, 0) >= 0;
+}
 
 QByteArrayView RemoveThrough(QByteArrayView text, char x)
 {

@@ -3,12 +3,12 @@
 #include "base/utf.h"
 #include "report/line_text.h"
 #include "report/report_errors.h"
+#include "xls/codepage/code_page.h"
 
 #include <QFile>
 #include <QStringDecoder>
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <tuple>
 
@@ -16,22 +16,13 @@ namespace tablinor {
 
 namespace {
 
-// Code points of bytes 0x80 to 0x9F in Windows-1252; the five unassigned bytes map to
-// the C1 control of the same value.
-constexpr std::array<char16_t, 32> kCp1252High{0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                               0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                               0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                               0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
 void AppendWindows1252(QByteArrayView bytes, QString& text)
 {
     const qsizetype old = text.size();
     text.resize(old + bytes.size());
-    QChar* out = text.data() + old;
-    for (const char byte : bytes) {
-        const auto b = static_cast<unsigned char>(byte);
-        *out++ = QChar(b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : char16_t(b));
-    }
+    varnex::DecodeWindows1252(
+        {reinterpret_cast<const std::uint8_t*>(bytes.data()), static_cast<std::size_t>(bytes.size())},
+        reinterpret_cast<char16_t*>(text.data() + old));
 }
 
 QString DecodeWindows1252(QByteArrayView bytes)

@@ -1,18 +1,12 @@
 #include "workbook/style_list.h"
 
+#include "base/ascii.h"
+
 namespace varnex {
 
 namespace {
 
-char16_t FoldAscii(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c; }
-
-bool SameName(const std::u16string& a, const std::u16string& b)
-{
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-    return true;
-}
+bool SameName(const std::u16string& a, const std::u16string& b) { return EqualsAsciiCaseless(a, b); }
 
 }  // namespace
 

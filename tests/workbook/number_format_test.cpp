@@ -65,6 +65,22 @@ TEST(NumberFormat, BuiltinIdsTakeTheShortDateFromTheLocale)
     EXPECT_EQ(FormatNumber(45000.5, LocaleBuiltinFormatCode(22, GermanLocale()), GermanLocale()), u"15.03.2023 12:00");
 }
 
+// Files written by id alone (as openpyxl and XlsxWriter write these codes) show negatives in parentheses,
+// without a minus sign of their own.
+TEST(NumberFormat, BuiltinAccountingIdsShowNegativesInParentheses)
+{
+    struct TRow {
+        int Id;
+        double Value;
+        std::u16string_view Expected;
+    } rows[] = {
+        {37, -1234, u"(1,234)"}, {37, 1234, u"1,234 "}, {38, -0.4, u"(0)"},
+        {39, -0.5, u"(0.50)"},   {39, 0.5, u"0.50 "},   {40, -1234.5, u"(1,234.50)"},
+    };
+    for (const TRow& r : rows)
+        EXPECT_EQ(FormatNumber(r.Value, LocaleBuiltinFormatCode(r.Id)), r.Expected) << r.Id << " " << r.Value;
+}
+
 TEST(NumberFormat, StringsUseOnlyATextSection)
 {
     struct TRow {

@@ -1,6 +1,7 @@
 // Reading BIFF8 workbook streams: framing, substreams, strings, formats, cells and the active sheet.
 #include "base/errors.h"
 #include "biff8_read_support.h"
+#include "support/engine_error.h"
 #include "xls/read/biff8_sheet_reader.h"
 
 #include <functional>
@@ -9,15 +10,7 @@
 namespace varnex::biff8test {
 namespace {
 
-int ErrorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const TAdapterError& e) {
-        return e.Number();
-    }
-    return -1;
-}
+using varnex::testing::EngineErrorOf;
 
 TBytes OneSheet(const std::function<void(TStreamBytes&)>& cells, const TBytes& globalsExtra = {})
 {
@@ -183,7 +176,7 @@ TEST(Biff8Read, FramingTable)
     };
     for (const TCase& c : cases) {
         const TBytes bytes = c.Make();
-        EXPECT_EQ(ErrorOf([&] { ReadStreamBytes(bytes); }), c.Error) << c.Name;
+        EXPECT_EQ(EngineErrorOf([&] { ReadStreamBytes(bytes); }), c.Error) << c.Name;
     }
 }
 

@@ -64,6 +64,19 @@ TEST(CodePage, UnknownValuesAndInvalidBytes)
     EXPECT_EQ(DecodeCodePage(Bytes(longText), 1252), std::u16string(5000, u'\u00e9'));
 }
 
+// The table agrees with the converter on every byte the code page assigns, and keeps the others.
+TEST(CodePage, Windows1252ByTable)
+{
+    std::string all;
+    for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+    std::u16string byTable(all.size(), u'\0');
+    EXPECT_EQ(DecodeWindows1252(Bytes(all), byTable.data()), byTable.data() + byTable.size());
+    const std::u16string byConverter = DecodeCodePage(Bytes(all), 1252);
+    ASSERT_EQ(byConverter.size(), byTable.size());
+    for (std::size_t b = 0; b < byTable.size(); ++b)
+        EXPECT_EQ(byTable[b], byConverter[b] == u'\ufffd' ? char16_t(b) : byConverter[b]) << b;
+}
+
 TEST(CodePage, EncodingNames)
 {
     const TCodePageDecoder koi8(std::string_view("KOI8-R"));

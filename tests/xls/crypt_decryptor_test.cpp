@@ -2,6 +2,7 @@
 // blocks, the records kept in clear, and the errors for wrong passwords and damaged FILEPASS data.
 // Files encrypted by real producers are checked by tools/crypt_sample_check.cpp.
 #include "base/errors.h"
+#include "support/engine_error.h"
 #include "xls/crypt/biff8_decryptor.h"
 #include "xls/crypt/rc4_keys.h"
 #include "xls/crypt/xor_obfuscation.h"
@@ -20,15 +21,7 @@ namespace {
 
 using TBytes = std::vector<std::uint8_t>;
 
-int AdapterErrorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const TAdapterError& e) {
-        return e.Number();
-    }
-    return -1;
-}
+using varnex::testing::EngineErrorOf;
 
 void PutU16(TBytes& b, std::uint16_t v)
 {
@@ -208,9 +201,12 @@ TEST(Biff8Decryptor, PasswordsAndSchemes)
     const TBytes salt = Pattern(16, 11);
     // The right password opens; a wrong one or none gives 52.
     EXPECT_NE(TBiff8Decryptor::Create(Rc4Md5FilePass(u"Secret", salt), u"Secret"), nullptr);
-    EXPECT_EQ(AdapterErrorOf([&] { TBiff8Decryptor::Create(Rc4Md5FilePass(u"Secret", salt), u"secret"); }), 52);
-    EXPECT_EQ(AdapterErrorOf([&] { TBiff8Decryptor::Create(Rc4Md5FilePass(u"Secret", salt), u""); }), 52);
-    EXPECT_EQ(AdapterErrorOf([&] { TBiff8Decryptor::Create(CryptoApiFilePass(u"a", salt, 128, 128), u"b"); }), 52);
+    EXPECT_EQ(EngineErrorOf([&] { TBiff8Decryptor::Create(Rc4Md5FilePass(u"Secret", salt), u"secret"); }),
+              adapter_error::InvalidPassword);
+    EXPECT_EQ(EngineErrorOf([&] { TBiff8Decryptor::Create(Rc4Md5FilePass(u"Secret", salt), u""); }),
+              adapter_error::InvalidPassword);
+    EXPECT_EQ(EngineErrorOf([&] { TBiff8Decryptor::Create(CryptoApiFilePass(u"a", salt, 128, 128), u"b"); }),
+              adapter_error::InvalidPassword);
     // No password: the format's default one.
     EXPECT_NE(TBiff8Decryptor::Create(Rc4Md5FilePass(kBiff8DefaultWriteProtectionPassword, salt), u""), nullptr);
     EXPECT_NE(TBiff8Decryptor::Create(CryptoApiFilePass(kBiff8DefaultWriteProtectionPassword, salt, 40, 0), u""),
@@ -223,15 +219,15 @@ TEST(Biff8Decryptor, PasswordsAndSchemes)
     PutU16(xorPass, XorObfuscationKey(xorPassword));
     PutU16(xorPass, XorPasswordVerifier(xorPassword));
     EXPECT_NE(TBiff8Decryptor::Create(xorPass, u"abc12"), nullptr);
-    EXPECT_EQ(AdapterErrorOf([&] { TBiff8Decryptor::Create(xorPass, u"abc13"); }), 52);
+    EXPECT_EQ(EngineErrorOf([&] { TBiff8Decryptor::Create(xorPass, u"abc13"); }), adapter_error::InvalidPassword);
 
     // A scheme that is not one of the three, or another cipher under CryptoAPI, cannot be decrypted.
     TBytes unknown{1, 0, 5, 0, 5, 0};
-    EXPECT_EQ(AdapterErrorOf([&] { TBiff8Decryptor::Create(unknown, u"x"); }), 52);
+    EXPECT_EQ(EngineErrorOf([&] { TBiff8Decryptor::Create(unknown, u"x"); }), adapter_error::InvalidPassword);
     TBytes aes = CryptoApiFilePass(u"a", salt, 128, 128);
     aes[14 + 8] = 0x0E;  // AlgID 0x660E
     aes[14 + 9] = 0x66;
-    EXPECT_EQ(AdapterErrorOf([&] { TBiff8Decryptor::Create(aes, u"a"); }), 52);
+    EXPECT_EQ(EngineErrorOf([&] { TBiff8Decryptor::Create(aes, u"a"); }), adapter_error::InvalidPassword);
 }
 
 TEST(Biff8Decryptor, DamagedFilePassData)
@@ -243,7 +239,7 @@ TEST(Biff8Decryptor, DamagedFilePassData)
         // Every truncation fails with a clear error, never a read past the data.
         for (std::size_t size = 0; size < filepass.size(); ++size) {
             const TBytes cut(filepass.begin(), filepass.begin() + size);
-            const int error = AdapterErrorOf([&] { TBiff8Decryptor::Create(cut, u"p"); });
+            const int error = EngineErrorOf([&] { TBiff8Decryptor::Create(cut, u"p"); });
             EXPECT_TRUE(error == 4 || error == 52) << size << " gave " << error;
         }
     }
@@ -251,7 +247,7 @@ TEST(Biff8Decryptor, DamagedFilePassData)
     TBytes huge = CryptoApiFilePass(u"p", salt, 128, 128);
     huge[10] = 0xFF;
     huge[13] = 0x7F;
-    EXPECT_EQ(AdapterErrorOf([&] { TBiff8Decryptor::Create(huge, u"p"); }), 4);
+    EXPECT_EQ(EngineErrorOf([&] { TBiff8Decryptor::Create(huge, u"p"); }), adapter_error::FileInvalid);
 }
 
 }  // namespace

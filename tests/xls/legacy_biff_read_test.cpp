@@ -4,6 +4,7 @@
 #include "base/errors.h"
 #include "base/utf.h"
 #include "facade/xls_file.h"
+#include "support/engine_error.h"
 #include "xls/crypt/xor_obfuscation.h"
 #include "xls/legacy/legacy_biff_reader.h"
 
@@ -98,15 +99,7 @@ std::unique_ptr<TXlsFile> ReadBiff5(const TBytes& book, const legacy::TLegacyRea
     return file;
 }
 
-int AdapterErrorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const TAdapterError& e) {
-        return e.Number();
-    }
-    return -1;
-}
+using varnex::testing::EngineErrorOf;
 
 TEST(LegacyBiff5, CellsTextsFormatsAndFormulaResults)
 {
@@ -141,7 +134,7 @@ TEST(LegacyBiff5, EncodingPassedToOpenWins)
     // The same bytes in KOI8-R.
     EXPECT_EQ(file->GetCellValue(1, 1).String.Text, u"\u043e\u041f\u0425\u0411\u0415\u0420");
     options.EncodingName = "NO-SUCH-ENCODING";
-    EXPECT_EQ(AdapterErrorOf([&] { ReadBiff5(Biff5Book(), options); }), 317);
+    EXPECT_EQ(EngineErrorOf([&] { ReadBiff5(Biff5Book(), options); }), adapter_error::UnsupportedEncoding);
 }
 
 TEST(LegacyBiff5, XorObfuscatedBook)
@@ -175,7 +168,7 @@ TEST(LegacyBiff5, XorObfuscatedBook)
     EXPECT_EQ(file->GetCellValue(1, 1).String.Text, u"\u041f\u0440\u0438\u0432\u0435\u0442");
     EXPECT_EQ(file->GetCellValue(2, 1).Number, 2.5);
     options.Password = u"wrong";
-    EXPECT_EQ(AdapterErrorOf([&] { ReadBiff5(book, options); }), 52);
+    EXPECT_EQ(EngineErrorOf([&] { ReadBiff5(book, options); }), adapter_error::InvalidPassword);
 }
 
 // A bare BIFF2 worksheet, opened from a file by content: its sheet takes the file's name.
@@ -235,6 +228,34 @@ TEST(LegacyBareBiff, EncodingGivenToOpen)
     file.Open(FromUtf8(path), TWorkbookFormat::Automatic, u'\t', 1, 1, {}, TTextEncoding::Latin1, false);
     EXPECT_EQ(file.GetCellValue(1, 1).String.Text, u"\u0080 5");
     std::remove(path.c_str());
+}
+
+// Gnumeric writes MERGEDCELLS into its BIFF7 files, in the BIFF8 layout.
+TEST(LegacyBiff5, MergedCellsKept)
+{
+    TBytes book = Biff5Book();
+    TRecords merged;
+    merged.Add(0x00E5, U16(1) + U16(3) + U16(3) + U16(0) + U16(1));  // A4:B4
+    book.insert(book.end() - 4, merged.Bytes.begin(), merged.Bytes.end());
+    auto file = ReadBiff5(book);
+    const auto& cells = file->Workbook().Sheet(0).MergedCells;
+    ASSERT_EQ(cells.size(), 1u);
+    EXPECT_EQ(cells[0].FirstRow, 3);
+    EXPECT_EQ(cells[0].LastRow, 3);
+    EXPECT_EQ(cells[0].FirstCol, 0);
+    EXPECT_EQ(cells[0].LastCol, 1);
+}
+
+// A record whose continued data passes what one BIFF8 record holds is refused, never cut or wrapped.
+TEST(LegacyBiff5, ContinuedDataBeyondTheRecordLimit)
+{
+    TBytes book = Biff5Book();
+    TRecords colInfo;
+    colInfo.Add(0x007D, TBytes(12, 0));
+    for (int i = 0; i < 8; ++i) colInfo.Add(0x003C, TBytes(8224, 0));
+    book.insert(book.end() - 4, colInfo.Bytes.begin(), colInfo.Bytes.end());
+    biff8::TMemoryBiffSource source(book);
+    EXPECT_EQ(EngineErrorOf([&] { legacy::TranslateBiff5Stream(source, {}); }), adapter_error::FileInvalid);
 }
 
 // BIFF4: two-byte XF numbers, FORMAT with its two leading bytes, FORMULA 0x0406, a cut-off stream.

@@ -75,7 +75,7 @@ TEST(Ole2Read, MissingStreamsAndReadsPastTheEnd)
     TMemoryStream input(sample.Builder.Build());
     TOle2File ole(input, false);
     EXPECT_FALSE(ole.SelectStream(u"Book", true));
-    EXPECT_EQ(AdapterErrorOf([&] { ole.SelectStream(u"Book", false); }), kNotXls);
+    EXPECT_EQ(EngineErrorOf([&] { ole.SelectStream(u"Book", false); }), kNotXls);
 
     ole.SelectStream(u"Small", false);
     ole.ReadBytes(nullptr, 290);
@@ -86,8 +86,8 @@ TEST(Ole2Read, MissingStreamsAndReadsPastTheEnd)
         EXPECT_EQ(e.Number(), adapter_error::EndOfStream);
         EXPECT_EQ(e.Args(), std::vector<std::u16string>{u"15"});
     }
-    EXPECT_EQ(AdapterErrorOf([&] { ole.SeekForward(10); }), kFileInvalid);
-    EXPECT_EQ(AdapterErrorOf([&] { ole.SeekForward(301); }), adapter_error::EndOfStream);
+    EXPECT_EQ(EngineErrorOf([&] { ole.SeekForward(10); }), kFileInvalid);
+    EXPECT_EQ(EngineErrorOf([&] { ole.SeekForward(301); }), adapter_error::EndOfStream);
 }
 
 TEST(Ole2Read, PlainFilesAreToldApartOnlyWhenAllowed)
@@ -99,7 +99,7 @@ TEST(Ole2Read, PlainFilesAreToldApartOnlyWhenAllowed)
         TOle2File plain(input, true);
         EXPECT_TRUE(plain.IsPlainFile());
         EXPECT_EQ(input.Position(), bytes.empty() ? 0 : 3);
-        EXPECT_EQ(AdapterErrorOf([&] { TOle2File strict(input, false); }), kNotXls);
+        EXPECT_EQ(EngineErrorOf([&] { TOle2File strict(input, false); }), kNotXls);
     }
 }
 
@@ -115,21 +115,20 @@ TEST(Ole2Read, ModeErrors)
         EXPECT_EQ(e.Number(), adapter_error::InvalidStreamOperation);
         EXPECT_EQ(e.Message(), u"Invalid OLE Stream operation on stream: \"Workbook\"");
     }
-    EXPECT_EQ(AdapterErrorOf([&] { ole.FinishWrite(); }), adapter_error::InvalidStreamOperation);
+    EXPECT_EQ(EngineErrorOf([&] { ole.FinishWrite(); }), adapter_error::InvalidStreamOperation);
     TMemoryStream output;
-    EXPECT_EQ(AdapterErrorOf([&] { ole.PrepareForWrite(output, u"Missing"); }), adapter_error::InvalidStreamOperation);
+    EXPECT_EQ(EngineErrorOf([&] { ole.PrepareForWrite(output, u"Missing"); }), adapter_error::InvalidStreamOperation);
     // A storage or an entry only reachable outside the root's tree is no target.
-    EXPECT_EQ(AdapterErrorOf([&] { ole.PrepareForWrite(output, u"Root Entry"); }),
+    EXPECT_EQ(EngineErrorOf([&] { ole.PrepareForWrite(output, u"Root Entry"); }),
               adapter_error::InvalidStreamOperation);
     TMemoryStream output2;
     ole.PrepareForWrite(output2, u"workbook");
-    EXPECT_EQ(AdapterErrorOf([&] { ole.SelectStream(u"Workbook", false); }), adapter_error::InvalidStreamOperation);
-    EXPECT_EQ(AdapterErrorOf([&] { ole.PrepareForWrite(output2, u"Workbook"); }),
-              adapter_error::InvalidStreamOperation);
-    EXPECT_EQ(AdapterErrorOf([&] { ole.ReadBytes(nullptr, 1); }), adapter_error::InvalidStreamOperation);
+    EXPECT_EQ(EngineErrorOf([&] { ole.SelectStream(u"Workbook", false); }), adapter_error::InvalidStreamOperation);
+    EXPECT_EQ(EngineErrorOf([&] { ole.PrepareForWrite(output2, u"Workbook"); }), adapter_error::InvalidStreamOperation);
+    EXPECT_EQ(EngineErrorOf([&] { ole.ReadBytes(nullptr, 1); }), adapter_error::InvalidStreamOperation);
     ole.FinishWrite();
-    EXPECT_EQ(AdapterErrorOf([&] { ole.FinishWrite(); }), adapter_error::InvalidStreamOperation);
-    EXPECT_EQ(AdapterErrorOf([&] { ole.WriteUInt32(1); }), adapter_error::InvalidStreamOperation);
+    EXPECT_EQ(EngineErrorOf([&] { ole.FinishWrite(); }), adapter_error::InvalidStreamOperation);
+    EXPECT_EQ(EngineErrorOf([&] { ole.WriteUInt32(1); }), adapter_error::InvalidStreamOperation);
 }
 
 TEST(Ole2Read, DestructorLeavesAnUnfinishedWriteAlone)
@@ -143,7 +142,7 @@ TEST(Ole2Read, DestructorLeavesAnUnfinishedWriteAlone)
     }
     // No header was written: what is there is not a compound file.
     TMemoryStream reread(output.Bytes());
-    EXPECT_EQ(AdapterErrorOf([&] { TOle2File back(reread, false); }), kNotXls);
+    EXPECT_EQ(EngineErrorOf([&] { TOle2File back(reread, false); }), kNotXls);
 }
 
 // Broken files: each must fail with "Error reading Excel records. File invalid" where it is read.
@@ -172,9 +171,9 @@ TEST_P(Ole2BrokenTest, FailsWithFileInvalid)
     };
     if (GetParam().FailsOnOpen) {
         TMemoryStream input(file);
-        EXPECT_EQ(AdapterErrorOf([&] { TOle2File ole(input, true); }), kFileInvalid);
+        EXPECT_EQ(EngineErrorOf([&] { TOle2File ole(input, true); }), kFileInvalid);
     } else {
-        EXPECT_EQ(AdapterErrorOf(readAll), kFileInvalid);
+        EXPECT_EQ(EngineErrorOf(readAll), kFileInvalid);
     }
 }
 
@@ -205,14 +204,14 @@ TEST(Ole2Read, TruncatedHeaderAndDifatErrors)
     TBytes file = TSample().Builder.Build();
     TBytes cut(file.begin(), file.begin() + 200);
     TMemoryStream short1(cut);
-    EXPECT_EQ(AdapterErrorOf([&] { TOle2File ole(short1, true); }), kFileInvalid);
+    EXPECT_EQ(EngineErrorOf([&] { TOle2File ole(short1, true); }), kFileInvalid);
 
     // A DIFAT sector is announced but the header names none.
     PutUInt32Le(&file[72], 1);
     PutUInt32Le(&file[68], kEndOfChain);
     for (std::size_t i = 1; i < 109; ++i) PutUInt32Le(&file[76 + i * 4], kFreeSect);
     TMemoryStream broken(file);
-    EXPECT_EQ(AdapterErrorOf([&] { TOle2File ole(broken, false); }), kFileInvalid);
+    EXPECT_EQ(EngineErrorOf([&] { TOle2File ole(broken, false); }), kFileInvalid);
 }
 
 TEST(Ole2Read, TreeCycleFailsPrepareForWrite)
@@ -223,7 +222,7 @@ TEST(Ole2Read, TreeCycleFailsPrepareForWrite)
     TMemoryStream input(sample.Builder.Build());
     TMemoryStream output;
     TOle2File ole(input, false);
-    EXPECT_EQ(AdapterErrorOf([&] { ole.PrepareForWrite(output, u"Zzzzzzzzzz"); }), kFileInvalid);
+    EXPECT_EQ(EngineErrorOf([&] { ole.PrepareForWrite(output, u"Zzzzzzzzzz"); }), kFileInvalid);
 }
 
 TEST(Ole2Read, OverwriteBytesChangesTheInputInPlace)

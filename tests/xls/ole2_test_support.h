@@ -11,6 +11,7 @@
 
 #include "base/errors.h"
 #include "io/stream.h"
+#include "support/engine_error.h"
 #include "xls/ole2/ole2_bytes.h"
 #include "xls/ole2/ole2_file.h"
 
@@ -30,16 +31,7 @@ inline TBytes Pattern(std::size_t size)
     return bytes;
 }
 
-// Adapter error number raised by action, or -1 when it raises nothing.
-inline int AdapterErrorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const TAdapterError& e) {
-        return e.Number();
-    }
-    return -1;
-}
+using varnex::testing::EngineErrorOf;
 
 // A compound file put together sector by sector; links can be changed to break it.
 class TCompoundBuilder {

@@ -241,7 +241,7 @@ TEST(Ole2Write, FullDiskRaisesTheSinkErrorWherever)
             for (std::size_t i = 0; i < data.size(); i += 100) ole.WriteBytes(data.data() + i, 100);
             ole.FinishWrite();
         };
-        EXPECT_EQ(AdapterErrorOf(save), adapter_error::FileWriteFailed) << limit;
+        EXPECT_EQ(EngineErrorOf(save), adapter_error::FileWriteFailed) << limit;
     }
 }
 

@@ -18,8 +18,10 @@ void Put32(TBytes& out, std::uint32_t v)
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
-// Document summary information with an empty first section and a user-defined second section.
-TBytes UserDefinedSet(std::uint16_t byteOrder = 0xFFFE)
+// Document summary information with an empty first section and a user-defined second section whose
+// property 2 holds text (at most 8 bytes) in codePage.
+TBytes UserDefinedSet(std::uint16_t byteOrder = 0xFFFE, std::uint32_t codePage = 1252,
+                      const TBytes& text = {0x80, ' ', '5', 0})
 {
     TBytes s = {static_cast<std::uint8_t>(byteOrder), static_cast<std::uint8_t>(byteOrder >> 8), 0, 0};
     Put32(s, 0x00020106);
@@ -53,10 +55,10 @@ TBytes UserDefinedSet(std::uint16_t byteOrder = 0xFFFE)
     s.push_back(0);
     s.resize(start + 64, 0);
     Put32(s, 2);
-    Put32(s, 1252);
+    Put32(s, codePage);
     Put32(s, 30);
-    Put32(s, 4);
-    s.insert(s.end(), {0x80, ' ', '5', 0});
+    Put32(s, static_cast<std::uint32_t>(text.size()));
+    s.insert(s.end(), text.begin(), text.end());
     s.resize(start + 88, 0);
     Put32(s, 5);
     const double value = 2.5;
@@ -83,11 +85,25 @@ TEST(Ole2Properties, UserDefinedSectionWithNamesAndCodePage)
     EXPECT_EQ(properties.Find(1)->Type, kVtUI2);
 }
 
+// Texts are decoded by the code page of their section.
+TEST(Ole2Properties, TextsInTheSectionsCodePage)
+{
+    const TBytes cyrillic = {0xCF, 0xF0, 0xE8, 0xE2, 0xE5, 0xF2, 0};
+    const TBytes file = WriteStream(FixedXlsContainer(), u"Workbook", UserDefinedSet(0xFFFE, 1251, cyrillic));
+    TMemoryStream input(file);
+    TOle2File ole(input, false);
+    ole.SelectStream(u"Workbook", false);
+    TOle2Properties properties;
+    properties.Read(ole, 1);
+    EXPECT_EQ(properties.CodePage(), 1251u);
+    EXPECT_EQ(properties.Find(2)->Text, u"\u041f\u0440\u0438\u0432\u0435\u0442");
+}
+
 TEST(Ole2Properties, CodePages)
 {
-    EXPECT_EQ(DecodeCodePage(std::string("a\x80\x9F\xE9\0zz", 7), 1252), u"a\u20AC\u0178\u00E9");
-    EXPECT_EQ(DecodeCodePage("caf\xC3\xA9", 65001), u"caf\u00E9");
-    EXPECT_EQ(DecodeCodePage(std::string("A\0\x01\x04\0\0", 6), 1200), u"A\u0401");
+    EXPECT_EQ(DecodePropertyText(std::string("a\x80\x9F\xE9\0zz", 7), 1252), u"a\u20AC\u0178\u00E9");
+    EXPECT_EQ(DecodePropertyText("caf\xC3\xA9", 65001), u"caf\u00E9");
+    EXPECT_EQ(DecodePropertyText(std::string("A\0\x01\x04\0\0", 6), 1200), u"A\u0401");
 }
 
 TEST(Ole2Properties, BadHeadersAndTruncatedSets)
@@ -108,7 +124,7 @@ TEST(Ole2Properties, BadHeadersAndTruncatedSets)
         TOle2File ole(input, false);
         ole.SelectStream(u"Workbook", false);
         TOle2Properties properties;
-        EXPECT_EQ(AdapterErrorOf([&] { properties.Read(ole, 1); }), c.Error);
+        EXPECT_EQ(EngineErrorOf([&] { properties.Read(ole, 1); }), c.Error);
     }
     // A stream shorter than the header.
     TMemoryStream input(FixedXlsContainer());
@@ -116,7 +132,7 @@ TEST(Ole2Properties, BadHeadersAndTruncatedSets)
     ole.SelectStream(u"\x0005SummaryInformation", false);
     ole.ReadBytes(nullptr, 190);
     TOle2Properties properties;
-    EXPECT_EQ(AdapterErrorOf([&] { properties.Read(ole, 0); }), adapter_error::CantReadProperties);
+    EXPECT_EQ(EngineErrorOf([&] { properties.Read(ole, 0); }), adapter_error::CantReadProperties);
 }
 
 }  // namespace

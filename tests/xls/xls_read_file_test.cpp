@@ -4,6 +4,8 @@
 #include "biff8_read_support.h"
 #include "facade/xls_file.h"
 #include "ole2_test_support.h"
+#include "support/engine_error.h"
+#include "support/temp_folder.h"
 #include "workbook/new_workbook.h"
 #include "xls/read/xls_workbook_reader.h"
 
@@ -17,18 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class XlsReadFile : public ::testing::Test {
+class XlsReadFile : public varnex::testing::TTempFolderTest {
 protected:
-    fs::path FDir;
-    void SetUp() override
-    {
-        FDir = fs::temp_directory_path() / ("xls_read_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(FDir);
-        fs::create_directories(FDir);
-    }
-    void TearDown() override { fs::remove_all(FDir); }
-    std::u16string Path(const std::string& name) const { return FromUtf8((FDir / name).string()); }
     void WriteFile(const std::string& name, const TBytes& bytes) const
     {
         std::ofstream out(FDir / name, std::ios::binary);
@@ -36,7 +28,7 @@ protected:
     }
 };
 
-int ErrorOf(const std::function<void()>& action) { return ole2test::AdapterErrorOf(action); }
+using varnex::testing::EngineErrorOf;
 
 // A compound file holding the given root-level streams, each padded to leave the mini stream alone.
 TBytes Compound(const std::vector<std::pair<std::u16string, TBytes>>& streams)
@@ -222,15 +214,15 @@ TEST_F(XlsReadFile, StreamChoice)
     // Neither stream: the explicit format fails with error 7; automatic detection goes on and finds nothing.
     WriteFile("none.xls", Compound({{u"Other", TBytes(16, 1)}}));
     TXlsFile none;
-    EXPECT_EQ(ErrorOf([&] {
+    EXPECT_EQ(EngineErrorOf([&] {
                   none.Open(Path("none.xls"), TWorkbookFormat::Xls, u'\t', 1, 1, {}, TTextEncoding::Default, false);
               }),
               7);
-    EXPECT_EQ(ErrorOf([&] { none.Open(Path("none.xls")); }), 65);
+    EXPECT_EQ(EngineErrorOf([&] { none.Open(Path("none.xls")); }), 65);
 
     // Explicit .xls on a file that is no compound file.
     WriteFile("plain.xls", TBytes(600, 'x'));
-    EXPECT_EQ(ErrorOf([&] {
+    EXPECT_EQ(EngineErrorOf([&] {
                   none.Open(Path("plain.xls"), TWorkbookFormat::Xls, u'\t', 1, 1, {}, TTextEncoding::Default, false);
               }),
               7);
@@ -245,7 +237,7 @@ TEST_F(XlsReadFile, FailedReadKeepsTheOpenWorkbook)
     WriteFile("bad.xls", Compound({{u"Workbook", bad.B}}));
     TXlsFile file(1, true);
     file.SetCellValue(1, 1, TCellValue::FromNumber(42));
-    EXPECT_EQ(ErrorOf([&] { file.Open(Path("bad.xls")); }), 4);
+    EXPECT_EQ(EngineErrorOf([&] { file.Open(Path("bad.xls")); }), 4);
     EXPECT_EQ(file.GetCellValue(1, 1), TCellValue::FromNumber(42));
 }
 

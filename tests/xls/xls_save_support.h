@@ -12,24 +12,12 @@
 #include <vector>
 
 #include "base/utf.h"
+#include "support/temp_folder.h"
 
 namespace varnex::xlstest {
 
-// One folder per test, so tests running at once never share files.
-class TSaveFolderTest : public ::testing::Test {
+class TSaveFolderTest : public testing::TTempFolderTest {
 protected:
-    std::filesystem::path FDir;
-    void SetUp() override
-    {
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        FDir = std::filesystem::temp_directory_path() /
-               ("xls_save_" + std::to_string(::getpid()) + "_" + test->test_suite_name() + "_" + test->name());
-        std::filesystem::remove_all(FDir);
-        std::filesystem::create_directories(FDir);
-    }
-    void TearDown() override { std::filesystem::remove_all(FDir); }
-    std::u16string Path(const std::string& name) const { return FromUtf8((FDir / name).string()); }
-    std::string Utf8(const std::string& name) const { return (FDir / name).string(); }
     // The names of the files in the folder, sorted.
     std::vector<std::string> Files() const
     {

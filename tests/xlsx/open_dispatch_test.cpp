@@ -6,6 +6,7 @@
 #include "base/errors.h"
 #include "facade/open_format_probe.h"
 #include "facade/xls_file.h"
+#include "support/temp_folder.h"
 #include "xlsx_loader_package.h"
 #include "xlsx_test_support.h"
 
@@ -14,23 +15,14 @@ using namespace varnex::testing;
 
 namespace {
 
-class OpenDispatch : public ::testing::Test {
+class OpenDispatch : public varnex::testing::TTempFolderTest {
 protected:
-    void SetUp() override
-    {
-        FDir = std::filesystem::temp_directory_path() / ("tablinor_open_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(FDir);
-    }
-    void TearDown() override { std::filesystem::remove_all(FDir); }
-
     std::u16string Write(const std::string& name, const std::string& bytes)
     {
         const std::filesystem::path path = FDir / name;
         std::ofstream(path, std::ios::binary) << bytes;
         return FromUtf8(path.string());
     }
-
-    std::filesystem::path FDir;
 };
 
 // A compound file whose directory holds one stream entry of that name.
@@ -142,7 +134,9 @@ TEST_F(OpenDispatch, ExplicitFormatsCheckWhatTheyGet)
         adapter_error::UnsupportedFormat);
     EXPECT_ENGINE_ERROR(file.Open(text, TWorkbookFormat::Xlsx, u'\t', 1, 1, {}, TTextEncoding::Default, false),
                         adapter_error::InvalidZipFile);
-    EXPECT_NE(ErrorNumberOf([&] { file.Open(FromUtf8((FDir / "missing.xlsx").string())); }), -1);
+    EXPECT_ENGINE_ERROR(file.Open(text, TWorkbookFormat::Pxl, u'\t', 1, 1, {}, TTextEncoding::Default, false),
+                        adapter_error::XlsReadNotSupported);
+    EXPECT_NE(EngineErrorOf([&] { file.Open(FromUtf8((FDir / "missing.xlsx").string())); }), -1);
 }
 
 TEST_F(OpenDispatch, ReadsDelimitedTextWhenAskedTo)

@@ -18,7 +18,7 @@ namespace {
 int ErrorOfBytes(const std::vector<std::uint8_t>& bytes)
 {
     TXlsFile file;
-    return ErrorNumberOf([&] {
+    return EngineErrorOf([&] {
         TMemoryStream stream(bytes);
         ReadPackage(file, stream, false, u"broken.xlsx");
     });

@@ -8,18 +8,6 @@
 
 namespace varnex::testing {
 
-int ErrorNumberOf(const std::function<void()>& fn)
-{
-    try {
-        fn();
-    } catch (const TEngineError& e) {
-        return e.Number();
-    } catch (const std::exception&) {
-        return -2;
-    }
-    return -1;
-}
-
 void TFailingStream::Write(const void* buffer, std::size_t count)
 {
     if (static_cast<std::size_t>(Position()) + count > FLimit)

@@ -1,18 +1,14 @@
 #pragma once
-// Helpers shared by the .xlsx writer tests: byte access, failing sinks, error numbers.
+// Helpers shared by the .xlsx writer tests: byte access and failing sinks.
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "io/stream.h"
+#include "support/engine_error.h"
 
 namespace varnex::testing {
-
-// Number of the engine error that fn raises, -1 when it raises none.
-int ErrorNumberOf(const std::function<void()>& fn);
-
-#define EXPECT_ENGINE_ERROR(statement, number) EXPECT_EQ(::varnex::testing::ErrorNumberOf([&] { statement; }), (number))
 
 inline std::uint16_t Le16(const std::vector<std::uint8_t>& b, std::size_t at)
 {

@@ -262,6 +262,6 @@ TEST(XmlReader, AFragmentCutByTheEndOfThePartFailsCleanly)
     TMemoryByteSource source("<mcquire><x:c r=\"A1\" s=' 1 '><v>1tp://schemas.o<mc:AlturnateCopehoice ");
     TXmlReader reader(source);
     ASSERT_TRUE(reader.Read());
-    EXPECT_EQ(varnex::testing::ErrorNumberOf([&] { reader.ReadOuterXml(); }), adapter_error::EndOfXml);
-    EXPECT_EQ(varnex::testing::ErrorNumberOf([&] { reader.Read(); }), adapter_error::EndOfXml);
+    EXPECT_EQ(varnex::testing::EngineErrorOf([&] { reader.ReadOuterXml(); }), adapter_error::EndOfXml);
+    EXPECT_EQ(varnex::testing::EngineErrorOf([&] { reader.Read(); }), adapter_error::EndOfXml);
 }

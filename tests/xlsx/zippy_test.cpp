@@ -363,11 +363,11 @@ TEST(ZippyReader, BrokenArchivesGiveTheirErrors)
     for (const auto& c : cases) {
         TMemoryStream in(c.bytes);
         TZippyReader zip;
-        int opened = testing::ErrorNumberOf([&] { zip.Open(&in, false); });
+        int opened = testing::EngineErrorOf([&] { zip.Open(&in, false); });
         EXPECT_EQ(opened, c.openError) << c.what;
         if (opened == -1) {
             const std::u16string name = zip.Entries()[0].FileName;
-            EXPECT_EQ(testing::ErrorNumberOf([&] { ReadAll(*zip.OpenEntry(name)); }), c.entryError) << c.what;
+            EXPECT_EQ(testing::EngineErrorOf([&] { ReadAll(*zip.OpenEntry(name)); }), c.entryError) << c.what;
         }
     }
 }
@@ -387,7 +387,7 @@ TEST(ZippyReader, MutatedArchivesFailWithEngineErrorsOnly)
         if (round % 5 == 0) bytes.resize(rng() % bytes.size());
         TMemoryStream in(bytes);
         TZippyReader zip;
-        int error = testing::ErrorNumberOf([&] {
+        int error = testing::EngineErrorOf([&] {
             zip.Open(&in, false);
             for (std::size_t i = 0; i < zip.Entries().Count(); ++i) ReadAll(*zip.OpenEntry(zip.Entries()[i].FileName));
         });

@@ -1,5 +1,7 @@
 #include "workbook/html/html_parser.h"
 
+#include "base/ascii.h"
+
 #include "base/utf.h"
 
 #include <algorithm>
@@ -17,7 +19,6 @@ bool IsAsciiLetterOrDigit(char16_t c)
 {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
 }
-char16_t UpperAscii(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c; }
 
 int HexValue(char16_t c)
 {
@@ -48,7 +49,7 @@ bool TagIs(std::u16string_view body, std::u16string_view name)
 {
     if (body.size() < name.size()) return false;
     for (size_t i = 0; i < name.size(); ++i)
-        if (UpperAscii(body[i]) != name[i]) return false;
+        if (AsciiUpper(body[i]) != name[i]) return false;
     return body.size() == name.size() || !IsAsciiLetterOrDigit(body[name.size()]);
 }
 
@@ -56,7 +57,7 @@ bool TagIs(std::u16string_view body, std::u16string_view name)
 bool IsHeadingTag(std::u16string_view body)
 {
     if (!body.empty() && body[0] == u'/') body.remove_prefix(1);
-    if (body.size() < 2 || UpperAscii(body[0]) != u'H' || body[1] < u'1' || body[1] > u'6') return false;
+    if (body.size() < 2 || AsciiUpper(body[0]) != u'H' || body[1] < u'1' || body[1] > u'6') return false;
     return body.size() == 2 || !IsAsciiLetterOrDigit(body[2]);
 }
 

@@ -1,5 +1,7 @@
 #include "workbook/html/html_rich_text.h"
 
+#include "base/ascii.h"
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -91,8 +93,6 @@ const std::unordered_map<std::u16string_view, uint32_t>& ColorNames()
 
 bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == 0x200B; }
 
-char16_t LowerAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
-
 int HexDigit(char16_t c)
 {
     if (c >= u'0' && c <= u'9') return c - u'0';
@@ -157,7 +157,7 @@ std::optional<uint32_t> ParseColor(std::u16string_view value, const TPaletteReco
         return rgb;
     }
     std::u16string lower;
-    for (char16_t c : value) lower += LowerAscii(c);
+    for (char16_t c : value) lower += AsciiLower(c);
     auto it = ColorNames().find(lower);
     if (it == ColorNames().end()) return std::nullopt;
     return it->second;
@@ -293,7 +293,7 @@ void TRunBuilder::ApplyFont(std::u16string_view attributes)
         large.resize(attributes.size());
         lower = large.data();
     }
-    for (size_t i = 0; i < attributes.size(); ++i) lower[i] = LowerAscii(attributes[i]);
+    for (size_t i = 0; i < attributes.size(); ++i) lower[i] = AsciiLower(attributes[i]);
     ApplyFontAttributes(std::u16string_view(lower, attributes.size()), FCurrent, FPalette);
 }
 
@@ -326,7 +326,7 @@ void TRunBuilder::Apply(std::u16string_view body)
     while (nameEnd < body.size() && !IsSpace(body[nameEnd])) ++nameEnd;
     char16_t name[8];
     if (nameEnd > std::size(name)) return;  // longer than every known tag
-    for (size_t i = 0; i < nameEnd; ++i) name[i] = LowerAscii(body[i]);
+    for (size_t i = 0; i < nameEnd; ++i) name[i] = AsciiLower(body[i]);
     const TTagInfo* tag = FindTag(std::u16string_view(name, nameEnd));
     if (!tag) return;
     using namespace TFlxFontStyles;

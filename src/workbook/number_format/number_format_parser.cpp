@@ -1,5 +1,7 @@
 #include "workbook/number_format/number_format_parser.h"
 
+#include "base/ascii.h"
+
 #include <cstdlib>
 
 namespace varnex {
@@ -8,13 +10,11 @@ namespace {
 
 constexpr size_t kMaxSections = 4;
 
-char16_t Lower(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
-
 bool StartsWithNoCase(std::u16string_view s, size_t i, std::u16string_view word)
 {
     if (s.size() - i < word.size()) return false;
     for (size_t k = 0; k < word.size(); ++k)
-        if (Lower(s[i + k]) != Lower(word[k])) return false;
+        if (AsciiLower(s[i + k]) != AsciiLower(word[k])) return false;
     return true;
 }
 
@@ -95,11 +95,17 @@ private:
     size_t RunLength(char16_t lower) const
     {
         size_t n = 0;
-        while (FPos + n < FText.size() && Lower(FText[FPos + n]) == lower) ++n;
+        while (FPos + n < FText.size() && AsciiLower(FText[FPos + n]) == lower) ++n;
         return n;
     }
 
     void Step();
+    void Single(TFormatTokenKind kind, char16_t c = 0);
+    void Escaped();
+    void Spacing();
+    void Fill();
+    bool Keyword();
+    void Letters();
     void Quoted();
     void Bracket();
     void Slash();
@@ -107,68 +113,81 @@ private:
 
 void TSectionTokenizer::Step()
 {
-    char16_t c = FText[FPos];
-    char16_t lower = Lower(c);
+    const char16_t c = FText[FPos];
     switch (c) {
     case u'"': Quoted(); return;
     case u'[': Bracket(); return;
     case u'/': Slash(); return;
-    case u'\\':
-        if (FPos + 1 < FText.size()) AddLiteral(FText.substr(FPos + 1, 1));
-        FPos += 2;
-        return;
-    case u'_':
-        if (FPos + 1 < FText.size()) AddLiteral(u" ");
-        FPos += 2;
-        return;
-    case u'*':
-        if (FPos + 1 < FText.size()) Add(TFormatTokenKind::Fill, FText[FPos + 1]);
-        FPos += 2;
-        return;
+    case u'\\': Escaped(); return;
+    case u'_': Spacing(); return;
+    case u'*': Fill(); return;
     case u'0':
     case u'#':
-    case u'?':
-        Add(TFormatTokenKind::Digit, c);
-        ++FPos;
+    case u'?': Single(TFormatTokenKind::Digit, c); return;
+    case u'.': Single(TFormatTokenKind::DecimalPoint); return;
+    case u',': Single(TFormatTokenKind::Comma); return;
+    case u'%': Single(TFormatTokenKind::Percent); return;
+    case u'@': Single(TFormatTokenKind::TextValue); return;
+    default:
+        if (!Keyword()) Letters();
         return;
-    case u'.':
-        Add(TFormatTokenKind::DecimalPoint);
-        ++FPos;
-        return;
-    case u',':
-        Add(TFormatTokenKind::Comma);
-        ++FPos;
-        return;
-    case u'%':
-        Add(TFormatTokenKind::Percent);
-        ++FPos;
-        return;
-    case u'@':
-        Add(TFormatTokenKind::TextValue);
-        ++FPos;
-        return;
-    default: break;
     }
-    if (lower == u'e' && FPos + 1 < FText.size() && (FText[FPos + 1] == u'+' || FText[FPos + 1] == u'-')) {
+}
+
+void TSectionTokenizer::Single(TFormatTokenKind kind, char16_t c)
+{
+    Add(kind, c);
+    ++FPos;
+}
+
+// \x: the next character as it is.
+void TSectionTokenizer::Escaped()
+{
+    if (FPos + 1 < FText.size()) AddLiteral(FText.substr(FPos + 1, 1));
+    FPos += 2;
+}
+
+// _x: a blank as wide as x, one blank in plain text.
+void TSectionTokenizer::Spacing()
+{
+    if (FPos + 1 < FText.size()) AddLiteral(u" ");
+    FPos += 2;
+}
+
+// *x: x repeated to fill the cell.
+void TSectionTokenizer::Fill()
+{
+    if (FPos + 1 < FText.size()) Add(TFormatTokenKind::Fill, FText[FPos + 1]);
+    FPos += 2;
+}
+
+// E+ or E-, General, AM/PM and A/P; false when none starts here.
+bool TSectionTokenizer::Keyword()
+{
+    const char16_t c = FText[FPos];
+    if (AsciiLower(c) == u'e' && FPos + 1 < FText.size() && (FText[FPos + 1] == u'+' || FText[FPos + 1] == u'-')) {
         Add(TFormatTokenKind::Exponent, c, FText[FPos + 1] == u'+' ? 1 : 0);
         FPos += 2;
-        return;
+        return true;
     }
     if (StartsWithNoCase(FText, FPos, u"general")) {
         Add(TFormatTokenKind::General);
         FPos += 7;
-        return;
+        return true;
     }
-    if (StartsWithNoCase(FText, FPos, u"am/pm")) {
-        AddText(TFormatTokenKind::AmPm, FText.substr(FPos, 5));
-        FPos += 5;
-        return;
+    for (const std::u16string_view marker : {std::u16string_view(u"am/pm"), std::u16string_view(u"a/p")}) {
+        if (!StartsWithNoCase(FText, FPos, marker)) continue;
+        AddText(TFormatTokenKind::AmPm, FText.substr(FPos, marker.size()));
+        FPos += marker.size();
+        return true;
     }
-    if (StartsWithNoCase(FText, FPos, u"a/p")) {
-        AddText(TFormatTokenKind::AmPm, FText.substr(FPos, 3));
-        FPos += 3;
-        return;
-    }
+    return false;
+}
+
+// A run of one date or time letter, or one character of literal text.
+void TSectionTokenizer::Letters()
+{
+    const char16_t lower = AsciiLower(FText[FPos]);
     TFormatTokenKind kind;
     switch (lower) {
     case u'y': kind = TFormatTokenKind::Year; break;
@@ -223,7 +242,7 @@ TConditionOp ParseConditionOp(std::u16string_view s, size_t& len)
 bool AllOf(std::u16string_view s, char16_t lower)
 {
     for (char16_t c : s)
-        if (Lower(c) != lower) return false;
+        if (AsciiLower(c) != lower) return false;
     return !s.empty();
 }
 
@@ -242,7 +261,7 @@ void TSectionTokenizer::Bracket()
         size_t dash = inner.find(u'-');
         AddLiteral(inner.substr(1, dash == std::u16string_view::npos ? std::u16string_view::npos : dash - 1));
     } else if (AllOf(inner, u'h') || AllOf(inner, u'm') || AllOf(inner, u's')) {
-        const char16_t unit = Lower(inner[0]);
+        const char16_t unit = AsciiLower(inner[0]);
         AddText(unit == u'h'   ? TFormatTokenKind::ElapsedHours
                 : unit == u'm' ? TFormatTokenKind::ElapsedMinutes
                                : TFormatTokenKind::ElapsedSeconds,

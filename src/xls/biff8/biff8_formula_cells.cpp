@@ -1,5 +1,7 @@
 #include "xls/biff8/biff8_formula_cells.h"
 
+#include "base/ascii.h"
+
 #include <algorithm>
 
 #include "xls/biff8/biff8_names.h"
@@ -8,12 +10,7 @@ namespace varnex::biff8 {
 
 namespace {
 
-bool SameName(std::u16string_view a, std::u16string_view b)
-{
-    auto upper = [](char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char16_t x, char16_t y) { return upper(x) == upper(y); });
-}
+bool SameName(std::u16string_view a, std::u16string_view b) { return EqualsAsciiCaseless(a, b); }
 
 class TWorkbookView : public TBiff8FormulaBook {
 public:

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/errors.h"
+#include "xls/codepage/code_page.h"
 #include "xls/ole2/ole2_bytes.h"
 #include "xls/ole2/ole2_file.h"
 
@@ -11,14 +12,8 @@ namespace varnex {
 
 namespace {
 
-constexpr std::uint32_t kDefaultCodePage = 1252;
+constexpr std::uint32_t kUtf16CodePage = 1200;
 constexpr int kMaxVariantDepth = 4;
-
-// Characters 0x80-0x9F of code page 1252; the others map to themselves.
-constexpr char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 std::uint32_t ReadUInt32(TOle2File& file)
 {
@@ -50,39 +45,18 @@ void SkipPadding(TOle2File& file, std::uint64_t count)
     file.ReadBytes(nullptr, static_cast<std::size_t>(std::min(padding, left)));
 }
 
-std::string CutAtZero(std::string text)
-{
-    const auto zero = text.find('\0');
-    if (zero != std::string::npos) text.resize(zero);
-    return text;
-}
-
-std::u16string Utf16Le(const std::string& bytes)
-{
-    std::u16string text;
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        const auto unit =
-            static_cast<char16_t>(static_cast<std::uint8_t>(bytes[i]) | (static_cast<std::uint8_t>(bytes[i + 1]) << 8));
-        if (unit == 0) break;
-        text += unit;
-    }
-    return text;
-}
-
 }  // namespace
 
-std::u16string DecodeCodePage(const std::string& bytes, std::uint32_t codePage)
+std::u16string DecodePropertyText(const std::string& bytes, std::uint32_t codePage)
 {
-    if (codePage == 1200) return Utf16Le(bytes);
-    const std::string text = CutAtZero(bytes);
-    if (codePage == 65001) return FromUtf8(text);
-    std::u16string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        const auto b = static_cast<std::uint8_t>(c);
-        out += (b >= 0x80 && b < 0xA0) ? kCp1252High[b - 0x80] : static_cast<char16_t>(b);
+    std::size_t end = 0;
+    if (codePage == kUtf16CodePage) {
+        while (end + 1 < bytes.size() && (bytes[end] != 0 || bytes[end + 1] != 0)) end += 2;
+    } else {
+        end = std::min(bytes.find('\0'), bytes.size());
     }
-    return out;
+    const std::uint16_t known = codePage > 0xFFFF ? kDefaultCodePage : static_cast<std::uint16_t>(codePage);
+    return DecodeCodePage({reinterpret_cast<const std::uint8_t*>(bytes.data()), end}, known);
 }
 
 std::uint32_t ReadPropertySetHeader(TOle2File& file)
@@ -145,7 +119,7 @@ void TOle2Properties::Read(TOle2File& file, std::uint32_t section)
     }
     const std::uint32_t codePage = CodePage();
     for (auto& [id, value] : FProperties) DecodeTexts(value, codePage);
-    for (const auto& [id, raw] : FRawNames) FNames[id] = DecodeCodePage(raw, codePage);
+    for (const auto& [id, raw] : FRawNames) FNames[id] = DecodePropertyText(raw, codePage);
 }
 
 TOle2PropertyValue TOle2Properties::ReadValue(TOle2File& file, std::uint32_t type, int depth)
@@ -205,7 +179,7 @@ TOle2PropertyValue TOle2Properties::ReadValue(TOle2File& file, std::uint32_t typ
     }
     case kVtLpWStr: {
         const std::uint64_t length = static_cast<std::uint64_t>(ReadUInt32(file)) * 2;
-        value.Text = Utf16Le(ReadBlob(file, length));
+        value.Text = DecodePropertyText(ReadBlob(file, length), kUtf16CodePage);
         SkipPadding(file, length);
         break;
     }
@@ -224,7 +198,7 @@ void TOle2Properties::ReadDictionary(TOle2File& file)
         const std::uint32_t id = ReadUInt32(file);
         const std::uint32_t length = ReadUInt32(file);
         // Unicode names count characters and are padded to four bytes.
-        if (CodePage() == 1200) {
+        if (CodePage() == kUtf16CodePage) {
             const std::uint64_t bytes = static_cast<std::uint64_t>(length) * 2;
             FRawNames.emplace_back(id, ReadBlob(file, bytes));
             SkipPadding(file, bytes);
@@ -236,7 +210,7 @@ void TOle2Properties::ReadDictionary(TOle2File& file)
 
 void TOle2Properties::DecodeTexts(TOle2PropertyValue& value, std::uint32_t codePage)
 {
-    if ((value.Type & 0xFFFF) == kVtLpStr) value.Text = DecodeCodePage(value.Ansi, codePage);
+    if ((value.Type & 0xFFFF) == kVtLpStr) value.Text = DecodePropertyText(value.Ansi, codePage);
     for (auto& item : value.Items) DecodeTexts(item, codePage);
 }
 

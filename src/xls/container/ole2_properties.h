@@ -72,7 +72,7 @@ private:
     std::vector<std::pair<std::uint32_t, std::string>> FRawNames;
 };
 
-// Text of code page bytes: 1252 (the default), 65001, 1200; other code pages read as 1252.
-std::u16string DecodeCodePage(const std::string& bytes, std::uint32_t codePage);
+// Text of a property's bytes in codePage, up to its first zero character.
+std::u16string DecodePropertyText(const std::string& bytes, std::uint32_t codePage);
 
 }  // namespace varnex

@@ -1,6 +1,7 @@
 #include "xls/crypt/biff8_decryptor.h"
 
 #include "base/errors.h"
+#include "xls/biff8/biff8_record_ids.h"
 #include "xls/crypt/rc4_keys.h"
 #include "xls/crypt/xor_obfuscation.h"
 
@@ -17,14 +18,7 @@ namespace varnex {
 
 namespace {
 
-constexpr std::uint16_t kBof = 0x0809;
-constexpr std::uint16_t kFilePass = 0x002F;
-constexpr std::uint16_t kUsrExcl = 0x0194;
-constexpr std::uint16_t kFileLock = 0x0195;
-constexpr std::uint16_t kInterfaceHdr = 0x00E1;
-constexpr std::uint16_t kRrdInfo = 0x0196;
-constexpr std::uint16_t kRrdHead = 0x0138;
-constexpr std::uint16_t kBoundSheet = 0x0085;
+namespace rid = biff8::rid;
 
 constexpr std::size_t kRc4BlockSize = 1024;
 constexpr std::uint32_t kAlgRc4 = 0x6801;
@@ -256,13 +250,13 @@ std::unique_ptr<TBiff8Decryptor> TBiff8Decryptor::Create(std::span<const std::ui
 bool TBiff8Decryptor::IsRecordInClear(std::uint16_t recordId)
 {
     switch (recordId) {
-    case kBof:
-    case kFilePass:
-    case kUsrExcl:
-    case kFileLock:
-    case kInterfaceHdr:
-    case kRrdInfo:
-    case kRrdHead: return true;
+    case rid::BOF:
+    case rid::FILEPASS:
+    case rid::USREXCL:
+    case rid::FILELOCK:
+    case rid::INTERFACEHDR:
+    case rid::RRDINFO:
+    case rid::RRDHEAD: return true;
     default: return false;
     }
 }
@@ -271,7 +265,7 @@ void TBiff8Decryptor::DecryptRecord(std::uint16_t recordId, std::uint64_t dataOf
 {
     if (IsRecordInClear(recordId)) return;
     std::size_t clearBytes = 0;
-    if (recordId == kBoundSheet) clearBytes = std::min<std::size_t>(4, data.size());
+    if (recordId == rid::BOUNDSHEET) clearBytes = std::min<std::size_t>(4, data.size());
     DecryptBytes(dataOffset, data.size(), dataOffset + clearBytes, data.subspan(clearBytes));
 }
 

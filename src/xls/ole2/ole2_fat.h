@@ -23,7 +23,6 @@ class TOle2FAT {
 public:
     void Append(std::uint32_t link) { FLinks.push_back(link); }
     std::size_t Count() const { return FLinks.size(); }
-    std::uint32_t Link(std::uint32_t position) const { return FLinks[position]; }
     // Runs the cycle check over all links; premarked are the sectors that start chains of the header.
     void CheckCycles(const std::vector<std::uint32_t>& premarked);
     bool IsBad(std::uint32_t position) const;

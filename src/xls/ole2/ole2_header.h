@@ -16,11 +16,8 @@ public:
     bool HasSignature() const;
     std::uint32_t SectorShift() const { return GetUInt16Le(&Bytes[30]); }
     std::uint32_t MiniSectorShift() const { return GetUInt16Le(&Bytes[32]); }
-    std::uint32_t SectorSize() const { return 1u << (SectorShift() & 31); }
-    std::uint32_t MiniSectorSize() const { return 1u << (MiniSectorShift() & 31); }
     std::uint32_t MiniStreamCutoff() const { return GetUInt32Le(&Bytes[56]); }
 
-    std::uint32_t FatSectorCount() const { return GetUInt32Le(&Bytes[44]); }
     std::uint32_t FirstDirectorySector() const { return GetUInt32Le(&Bytes[48]); }
     std::uint32_t FirstMiniFatSector() const { return GetUInt32Le(&Bytes[60]); }
     std::uint32_t MiniFatSectorCount() const { return GetUInt32Le(&Bytes[64]); }

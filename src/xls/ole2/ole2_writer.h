@@ -39,7 +39,6 @@ public:
     void Write(const std::uint8_t* data, std::size_t count);
     std::uint64_t Size() const { return FSize; }
     const std::u16string& StreamName() const { return FStreamName; }
-    bool Finished() const { return FFinished; }
     void Finish();
 
 private:

@@ -1,7 +1,9 @@
 #include "xls/read/biff8_globals_reader.h"
 
 #include "base/errors.h"
+#include "base/little_endian.h"
 #include "workbook/style_list.h"
+#include "xls/biff8/biff8_record_ids.h"
 #include "xls/read/biff8_kept_records.h"
 #include "xls/read/biff8_sst_reader.h"
 
@@ -14,15 +16,6 @@
 namespace varnex::biff8 {
 
 namespace {
-
-namespace id {
-constexpr std::uint16_t FONT = 0x0031, FORMAT = 0x041E, XF = 0x00E0, STYLE = 0x0293, PALETTE = 0x0092,
-                        BOUNDSHEET = 0x0085, SST = 0x00FC, XFCRC = 0x087C, XFEXT = 0x087D, WINDOW1 = 0x003D,
-                        INTERFACEHDR = 0x00E1, INTERFACEEND = 0x00E2, DATEMODE = 0x0022, COUNTRY = 0x008C,
-                        FILEPASS = 0x002F, CALCMODE = 0x000D, CALCCOUNT = 0x000C, REFMODE = 0x000F, ITERATION = 0x0011,
-                        DELTA = 0x0010, SAVERECALC = 0x005F, SUPBOOK = 0x01AE, EXTERNNAME = 0x0023,
-                        EXTERNSHEET = 0x0017, NAME = 0x0018;
-}
 
 constexpr int kLevelStyles = 14;
 
@@ -76,9 +69,9 @@ TReadXF DecodeXF(std::span<const std::uint8_t> data)
     std::copy_n(data.begin(), std::min<std::size_t>(data.size(), b.size()), b.begin());
     TReadXF x;
     TXFRecord& r = x.Record;
-    x.FontNumber = Get16(&b[0]);
-    r.FormatId = Get16(&b[2]);
-    const std::uint16_t prot = Get16(&b[4]);
+    x.FontNumber = GetUInt16Le(&b[0]);
+    r.FormatId = GetUInt16Le(&b[2]);
+    const std::uint16_t prot = GetUInt16Le(&b[4]);
     r.Locked = (prot & 0x0001) != 0;
     r.Hidden = (prot & 0x0002) != 0;
     r.IsStyle = (prot & 0x0004) != 0;
@@ -89,7 +82,7 @@ TReadXF DecodeXF(std::span<const std::uint8_t> data)
     const int v = (b[6] >> 4) & 0x07;
     r.VAlignment = v <= 4 ? static_cast<TVFlxAlignment>(v) : TVFlxAlignment::Bottom;
     r.Rotation = (b[7] <= 180 || b[7] == 255) ? b[7] : 0;
-    const std::uint16_t w8 = Get16(&b[8]);
+    const std::uint16_t w8 = GetUInt16Le(&b[8]);
     r.Indent = static_cast<std::uint8_t>(w8 & 0x0F);
     r.ShrinkToFit = (w8 & 0x10) != 0;
     const int order = (w8 >> 6) & 3;
@@ -101,8 +94,8 @@ TReadXF DecodeXF(std::span<const std::uint8_t> data)
     r.LinkedStyle.LinkedFill = !(w8 & 0x4000);
     r.LinkedStyle.LinkedProtection = !(w8 & 0x8000);
 
-    const std::uint32_t lines = Get32(&b[10]);
-    const std::uint32_t more = Get32(&b[14]);
+    const std::uint32_t lines = GetUInt32Le(&b[10]);
+    const std::uint32_t more = GetUInt32Le(&b[14]);
     TFlxBorders& br = x.Borders;
     br.Left = Border(lines & 0xF, (lines >> 16) & 0x7F);
     br.Right = Border((lines >> 4) & 0xF, (lines >> 23) & 0x7F);
@@ -113,7 +106,7 @@ TReadXF DecodeXF(std::span<const std::uint8_t> data)
 
     const int pattern = static_cast<int>((more >> 26) & 0x3F) + 1;
     x.Fill.Pattern = pattern <= 19 ? static_cast<TFlxPatternStyle>(pattern) : TFlxPatternStyle::None;
-    const std::uint16_t colors = Get16(&b[18]);
+    const std::uint16_t colors = GetUInt16Le(&b[18]);
     x.Fill.FgColor = IndexedColor(colors & 0x7F, x.Fill.FgColor);
     x.Fill.BgColor = IndexedColor((colors >> 7) & 0x7F, x.Fill.BgColor);
     return x;
@@ -187,32 +180,32 @@ public:
     {
         for (;;) {
             C.Next();
-            const std::uint16_t rid = C.Id();
-            if (rid == recid::EOF_) break;
-            if (rid == recid::CONTINUE) throw TAdapterError(adapter_error::FileInvalid);
+            const std::uint16_t recordId = C.Id();
+            if (recordId == rid::EOF_) break;
+            if (recordId == rid::CONTINUE) throw TAdapterError(adapter_error::FileInvalid);
             if (ReadCalcRecord(C, G.CalcOptions)) continue;
-            switch (rid) {
-            case id::XF: ReadXF(); break;
-            case id::FONT: G.Fonts.Append(DecodeFont(C)); break;
-            case id::FORMAT: ReadFormat(); break;
-            case id::STYLE: ReadStyle(); break;
-            case id::PALETTE: ReadPalette(); break;
-            case id::BOUNDSHEET: ReadBoundSheet(); break;
-            case id::SST: ReadSstRecord(C, Ctx); break;
-            case id::XFCRC: ReadXFCrc(); break;
-            case id::XFEXT: FXFExt.emplace_back(C.Data().begin(), C.Data().end()); break;
-            case id::WINDOW1: ReadWindow1(); break;
-            case id::DATEMODE: G.Dates1904 = C.Data().size() >= 2 && Get16(C.Data().data()) != 0; break;
-            case id::COUNTRY: ReadCountry(); break;
-            case id::FILEPASS: filePass(C); break;
-            case id::SUPBOOK: Ctx.Names.ReadSupBook(C); break;
-            case id::EXTERNNAME: Ctx.Names.ReadExternName(C); break;
-            case id::EXTERNSHEET: Ctx.Names.ReadExternSheet(C); break;
-            case id::NAME: Ctx.Names.ReadName(C); break;
-            case id::INTERFACEHDR: FInInterface = true; break;
-            case id::INTERFACEEND: FInInterface = false; break;
+            switch (recordId) {
+            case rid::XF: ReadXF(); break;
+            case rid::FONT: G.Fonts.Append(DecodeFont(C)); break;
+            case rid::FORMAT: ReadFormat(); break;
+            case rid::STYLE: ReadStyle(); break;
+            case rid::PALETTE: ReadPalette(); break;
+            case rid::BOUNDSHEET: ReadBoundSheet(); break;
+            case rid::SST: ReadSstRecord(C, Ctx); break;
+            case rid::XFCRC: ReadXFCrc(); break;
+            case rid::XFEXT: FXFExt.emplace_back(C.Data().begin(), C.Data().end()); break;
+            case rid::WINDOW1: ReadWindow1(); break;
+            case rid::DATEMODE: G.Dates1904 = C.Data().size() >= 2 && GetUInt16Le(C.Data().data()) != 0; break;
+            case rid::COUNTRY: ReadCountry(); break;
+            case rid::FILEPASS: filePass(C); break;
+            case rid::SUPBOOK: Ctx.Names.ReadSupBook(C); break;
+            case rid::EXTERNNAME: Ctx.Names.ReadExternName(C); break;
+            case rid::EXTERNSHEET: Ctx.Names.ReadExternSheet(C); break;
+            case rid::NAME: Ctx.Names.ReadName(C); break;
+            case rid::INTERFACEHDR: FInInterface = true; break;
+            case rid::INTERFACEEND: FInInterface = false; break;
             default:
-                if (!FInInterface && KeepGlobalsRecord(rid)) C.AppendFramed(G.KeptRecords);
+                if (!FInInterface && KeepGlobalsRecord(recordId)) C.AppendFramed(G.KeptRecords);
                 break;
             }
         }
@@ -304,15 +297,15 @@ private:
     {
         if (FWindow1 || C.Data().size() < 14) return;
         FWindow1 = true;
-        G.ActiveTab = Get16(C.Data().data() + 10);
-        G.FirstVisibleTab = Get16(C.Data().data() + 12);
+        G.ActiveTab = GetUInt16Le(C.Data().data() + 10);
+        G.FirstVisibleTab = GetUInt16Le(C.Data().data() + 12);
     }
 
     void ReadCountry()
     {
         if (C.Data().size() < 4) return;
-        G.Country = Get16(C.Data().data());
-        G.WindowsCountry = Get16(C.Data().data() + 2);
+        G.Country = GetUInt16Le(C.Data().data());
+        G.WindowsCountry = GetUInt16Le(C.Data().data() + 2);
     }
 
     void ApplyXFExt(std::span<const std::uint8_t> data)
@@ -416,8 +409,8 @@ private:
 bool ReadCalcRecord(const TBiff8RecordCursor& cursor, TCalcOptions& calc)
 {
     const auto d = cursor.Data();
-    const std::uint16_t rid = cursor.Id();
-    if (rid == id::DELTA) {
+    const std::uint16_t recordId = cursor.Id();
+    if (recordId == rid::DELTA) {
         if (d.size() >= 8) {
             double v;
             std::memcpy(&v, d.data(), 8);
@@ -425,16 +418,16 @@ bool ReadCalcRecord(const TBiff8RecordCursor& cursor, TCalcOptions& calc)
         }
         return true;
     }
-    if (rid != id::CALCMODE && rid != id::CALCCOUNT && rid != id::REFMODE && rid != id::ITERATION &&
-        rid != id::SAVERECALC)
+    if (recordId != rid::CALCMODE && recordId != rid::CALCCOUNT && recordId != rid::REFMODE &&
+        recordId != rid::ITERATION && recordId != rid::SAVERECALC)
         return false;
     if (d.size() < 2) return true;
-    const std::uint16_t v = Get16(d.data());
-    switch (rid) {
-    case id::CALCMODE: calc.Mode = v == 0xFFFF ? 2 : (v == 0 ? 0 : 1); break;
-    case id::CALCCOUNT: calc.Count = v; break;
-    case id::REFMODE: calc.A1References = v != 0; break;
-    case id::ITERATION: calc.Iteration = v != 0; break;
+    const std::uint16_t v = GetUInt16Le(d.data());
+    switch (recordId) {
+    case rid::CALCMODE: calc.Mode = v == 0xFFFF ? 2 : (v == 0 ? 0 : 1); break;
+    case rid::CALCCOUNT: calc.Count = v; break;
+    case rid::REFMODE: calc.A1References = v != 0; break;
+    case rid::ITERATION: calc.Iteration = v != 0; break;
     default: calc.SaveRecalc = v != 0; break;
     }
     return true;

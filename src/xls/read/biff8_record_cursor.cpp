@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "base/little_endian.h"
+#include "xls/biff8/biff8_record_ids.h"
 #include "xls/ole2/ole2_file.h"
 
 #include <algorithm>
@@ -11,7 +12,6 @@ namespace varnex::biff8 {
 
 namespace {
 
-constexpr std::uint16_t kInterfaceHdr = 0x00E1;
 constexpr std::size_t kBlockSize = 64 * 1024;
 
 }  // namespace
@@ -59,7 +59,8 @@ TBiff8RecordCursor::TBiff8RecordCursor(IBiffByteSource& source) : FSource(source
 
 bool TBiff8RecordCursor::IsContinuation(std::uint16_t id)
 {
-    return id == recid::CONTINUE || id == 0x043C || id == 0x0812 || id == 0x0875 || id == 0x087F || id == 0x089F;
+    return id == rid::CONTINUE || id == rid::CONTINUEBIGNAME || id == rid::CONTINUEFRT || id == rid::CONTINUEFRT11 ||
+           id == rid::CONTINUEFRT12 || id == rid::CRTMLFRTCONTINUE;
 }
 
 bool TBiff8RecordCursor::ReadHeader(std::uint16_t& id, std::uint16_t& length)
@@ -67,8 +68,8 @@ bool TBiff8RecordCursor::ReadHeader(std::uint16_t& id, std::uint16_t& length)
     if (FSource.Size() - FSource.Position() < 4) return false;
     std::uint8_t h[4];
     FSource.Read(h, 4);
-    id = Get16(h);
-    length = Get16(h + 2);
+    id = GetUInt16Le(h);
+    length = GetUInt16Le(h + 2);
     if (length > kMaxReadRecordData) throw TAdapterError(adapter_error::FileInvalid);
     return true;
 }
@@ -82,7 +83,7 @@ void TBiff8RecordCursor::ReadPiece(std::uint16_t id, std::uint16_t length)
     const std::size_t at = FData.size();
     FData.resize(at + length);
     FSource.Read(FData.data() + at, length);
-    if (FDecrypt && id != recid::BOF && id != kInterfaceHdr)
+    if (FDecrypt && id != rid::BOF && id != rid::INTERFACEHDR)
         FDecrypt(id, offset, std::span<std::uint8_t>(FData.data() + at, length));
 }
 
@@ -92,7 +93,7 @@ void TBiff8RecordCursor::Next()
     FBoundaries.clear();
     FContinuationIds.clear();
     if (!FHasNext) {
-        FId = recid::EOF_;
+        FId = rid::EOF_;
         FAtEnd = true;
         FRecordPosition = FSource.Position();
         return;
@@ -144,14 +145,14 @@ std::uint16_t TBiffRecordReader::U16()
 {
     Need(2);
     FPos += 2;
-    return Get16(FData.data() + FPos - 2);
+    return GetUInt16Le(FData.data() + FPos - 2);
 }
 
 std::uint32_t TBiffRecordReader::U32()
 {
     Need(4);
     FPos += 4;
-    return Get32(FData.data() + FPos - 4);
+    return GetUInt32Le(FData.data() + FPos - 4);
 }
 
 double TBiffRecordReader::F64()

@@ -73,10 +73,6 @@ private:
     std::size_t FBlockAt = 0, FBlockEnd = 0;
 };
 
-namespace recid {
-inline constexpr std::uint16_t EOF_ = 0x000A, CONTINUE = 0x003C, BOF = 0x0809;
-}
-
 // Largest data length of one record as a file may hold it.
 inline constexpr std::size_t kMaxReadRecordData = 8233;
 
@@ -168,12 +164,5 @@ private:
     const std::vector<std::uint32_t>* FBoundaries;
     std::size_t FPos = 0;
 };
-
-inline std::uint16_t Get16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-inline std::uint32_t Get32(const std::uint8_t* p)
-{
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
 
 }  // namespace varnex::biff8

@@ -1,6 +1,8 @@
 #include "xls/read/biff8_sheet_reader.h"
 
 #include "base/errors.h"
+#include "base/little_endian.h"
+#include "xls/biff8/biff8_record_ids.h"
 #include "xls/formula/biff8_formula_reader.h"
 #include "xls/read/biff8_globals_reader.h"
 #include "xls/read/biff8_kept_records.h"
@@ -13,18 +15,6 @@
 namespace varnex::biff8 {
 
 namespace {
-
-namespace id {
-constexpr std::uint16_t LABELSST = 0x00FD, LABEL = 0x0204, RSTRING = 0x00D6, NUMBER = 0x0203, RK = 0x027E,
-                        MULRK = 0x00BD, MULBLANK = 0x00BE, BLANK = 0x0201, BOOLERR = 0x0205, FORMULA = 0x0006,
-                        STRING = 0x0207, ARRAY = 0x0221, TABLE = 0x0236, SHRFMLA = 0x04BC, ROW = 0x0208,
-                        COLINFO = 0x007D, WINDOW2 = 0x023E, PANE = 0x0041, MERGEDCELLS = 0x00E5,
-                        DEFAULTROWHEIGHT = 0x0225, DEFCOLWIDTH = 0x0055, STANDARDWIDTH = 0x0099, WSBOOL = 0x0081,
-                        HEADER = 0x0014, FOOTER = 0x0015, HCENTER = 0x0083, VCENTER = 0x0084, LEFTMARGIN = 0x0026,
-                        RIGHTMARGIN = 0x0027, TOPMARGIN = 0x0028, BOTTOMMARGIN = 0x0029, SETUP = 0x00A1,
-                        PRINTHEADERS = 0x002A, PRINTGRIDLINES = 0x002B, MSODRAWING = 0x00EC, OBJ = 0x005D, TXO = 0x01B6,
-                        HLINK = 0x01B8, SCREENTIP = 0x0800;
-}
 
 constexpr std::uint16_t kDefaultWindowOptions = 0x00B6;
 constexpr std::size_t kRowSpanReserveCap = 16;
@@ -65,85 +55,105 @@ public:
     {
         for (;;) {
             C.Next();
-            const std::uint16_t rid = C.Id();
-            if (rid == recid::EOF_) break;
-            if (rid == recid::CONTINUE) throw TAdapterError(adapter_error::FileInvalid);
+            const std::uint16_t recordId = C.Id();
+            if (recordId == rid::EOF_) break;
+            if (recordId == rid::CONTINUE) throw TAdapterError(adapter_error::FileInvalid);
             const std::uint16_t previous = FPrevious;
-            FPrevious = rid;
-            if (rid != id::STRING && rid != id::ARRAY && rid != id::TABLE && rid != id::SHRFMLA) FFormulas.Flush();
-            const auto d = C.Data();
-            switch (rid) {
-            case id::LABELSST: LabelSst(); break;
-            case id::NUMBER: Number(); break;
-            case id::RK: Rk(); break;
-            case id::MULRK: MulRk(); break;
-            case id::MULBLANK: MulBlank(); break;
-            case id::BLANK: Blank(); break;
-            case id::BOOLERR: BoolErr(); break;
-            case id::LABEL: Label(false); break;
-            case id::RSTRING: Label(true); break;
-            case id::FORMULA: FFormulas.Formula(d); break;
-            case id::STRING:
-            case id::ARRAY:
-            case id::TABLE:
-            case id::SHRFMLA: FormulaPart(rid); break;
-            case id::ROW: Row(); break;
-            case id::COLINFO: ColInfo(); break;
-            case id::WINDOW2: Window2(); break;
-            case id::PANE: Pane(); break;
-            case id::MERGEDCELLS: Merged(); break;
-            case id::DEFAULTROWHEIGHT:
-                if (d.size() >= 4) FSheet->DefaultRowHeight = Get16(d.data() + 2);
-                break;
-            case id::DEFCOLWIDTH:
-                if (d.size() >= 2) FSheet->DefaultColWidth = Get16(d.data());
-                break;
-            case id::STANDARDWIDTH:
-                if (d.size() >= 2) FSheet->StandardWidth = Get16(d.data());
-                break;
-            case id::WSBOOL:
-                if (d.size() >= 2) {
-                    const std::uint16_t v = Get16(d.data());
-                    FSheet->Options.WsBool = v;
-                    FSheet->Options.OutlineSummaryRowsBelow = (v & 0x0040) != 0;
-                    FSheet->Options.OutlineSummaryColsRight = (v & 0x0080) != 0;
-                }
-                break;
-            case id::HEADER:
-                FSheet->PageSetup.Header = d.empty() ? std::u16string() : TBiffRecordReader(C).String16();
-                break;
-            case id::FOOTER:
-                FSheet->PageSetup.Footer = d.empty() ? std::u16string() : TBiffRecordReader(C).String16();
-                break;
-            case id::HCENTER: FSheet->PageSetup.HCentered = Flag(); break;
-            case id::VCENTER: FSheet->PageSetup.VCentered = Flag(); break;
-            case id::PRINTHEADERS: FSheet->PageSetup.PrintHeaders = Flag(); break;
-            case id::PRINTGRIDLINES: FSheet->PageSetup.PrintGridLines = Flag(); break;
-            case id::LEFTMARGIN: Margin(FSheet->PageSetup.LeftMargin); break;
-            case id::RIGHTMARGIN: Margin(FSheet->PageSetup.RightMargin); break;
-            case id::TOPMARGIN: Margin(FSheet->PageSetup.TopMargin); break;
-            case id::BOTTOMMARGIN: Margin(FSheet->PageSetup.BottomMargin); break;
-            case id::SETUP: Setup(); break;
-            case id::MSODRAWING: FInDrawing = true; break;
-            case id::OBJ:
-            case id::TXO:
-                if (!FInDrawing) throw TAdapterError(adapter_error::FileInvalid);
-                break;
-            case id::SCREENTIP:
-                if (previous != id::HLINK) throw TAdapterError(adapter_error::FileInvalid);
-                Keep();
-                break;
-            case recid::BOF: SkipSubstream(C); break;  // an embedded chart, part of a drawing
-            default:
-                if (!ReadCalcRecord(C, G.CalcOptions)) Keep();
-                break;
-            }
+            FPrevious = recordId;
+            if (recordId != rid::STRING && recordId != rid::ARRAY && recordId != rid::TABLE && recordId != rid::SHRFMLA)
+                FFormulas.Flush();
+            Record(recordId, previous);
         }
         FFormulas.Flush();
         return std::move(FSheet);
     }
 
 private:
+    // One record of the substream, by its id.
+    void Record(std::uint16_t recordId, std::uint16_t previous)
+    {
+        switch (recordId) {
+        case rid::LABELSST: LabelSst(); break;
+        case rid::NUMBER: Number(); break;
+        case rid::RK: Rk(); break;
+        case rid::MULRK: MulRk(); break;
+        case rid::MULBLANK: MulBlank(); break;
+        case rid::BLANK: Blank(); break;
+        case rid::BOOLERR: BoolErr(); break;
+        case rid::LABEL: Label(false); break;
+        case rid::RSTRING: Label(true); break;
+        case rid::FORMULA: FFormulas.Formula(C.Data()); break;
+        case rid::STRING:
+        case rid::ARRAY:
+        case rid::TABLE:
+        case rid::SHRFMLA: FormulaPart(recordId); break;
+        case rid::ROW: Row(); break;
+        case rid::COLINFO: ColInfo(); break;
+        case rid::WINDOW2: Window2(); break;
+        case rid::PANE: Pane(); break;
+        case rid::MERGEDCELLS: Merged(); break;
+        case rid::DEFAULTROWHEIGHT: DefaultRowHeight(); break;
+        case rid::DEFCOLWIDTH: Width16(FSheet->DefaultColWidth); break;
+        case rid::STANDARDWIDTH: Width16(FSheet->StandardWidth); break;
+        case rid::WSBOOL: WsBool(); break;
+        case rid::HEADER: FSheet->PageSetup.Header = HeaderFooterText(); break;
+        case rid::FOOTER: FSheet->PageSetup.Footer = HeaderFooterText(); break;
+        case rid::HCENTER: FSheet->PageSetup.HCentered = Flag(); break;
+        case rid::VCENTER: FSheet->PageSetup.VCentered = Flag(); break;
+        case rid::PRINTHEADERS: FSheet->PageSetup.PrintHeaders = Flag(); break;
+        case rid::PRINTGRIDLINES: FSheet->PageSetup.PrintGridLines = Flag(); break;
+        case rid::LEFTMARGIN: Margin(FSheet->PageSetup.LeftMargin); break;
+        case rid::RIGHTMARGIN: Margin(FSheet->PageSetup.RightMargin); break;
+        case rid::TOPMARGIN: Margin(FSheet->PageSetup.TopMargin); break;
+        case rid::BOTTOMMARGIN: Margin(FSheet->PageSetup.BottomMargin); break;
+        case rid::SETUP: Setup(); break;
+        case rid::MSODRAWING: FInDrawing = true; break;
+        case rid::OBJ:
+        case rid::TXO: DrawingPart(); break;
+        case rid::SCREENTIP: ScreenTip(previous); break;
+        case rid::BOF: SkipSubstream(C); break;  // an embedded chart, part of a drawing
+        default:
+            if (!ReadCalcRecord(C, G.CalcOptions)) Keep();
+            break;
+        }
+    }
+
+    void DefaultRowHeight()
+    {
+        if (C.Data().size() >= 4) FSheet->DefaultRowHeight = GetUInt16Le(C.Data().data() + 2);
+    }
+
+    // DEFCOLWIDTH and STANDARDWIDTH: one 16-bit width.
+    template <typename TWidth>
+    void Width16(TWidth& width)
+    {
+        if (C.Data().size() >= 2) width = GetUInt16Le(C.Data().data());
+    }
+
+    void WsBool()
+    {
+        if (C.Data().size() < 2) return;
+        const std::uint16_t v = GetUInt16Le(C.Data().data());
+        FSheet->Options.WsBool = v;
+        FSheet->Options.OutlineSummaryRowsBelow = (v & 0x0040) != 0;
+        FSheet->Options.OutlineSummaryColsRight = (v & 0x0080) != 0;
+    }
+
+    std::u16string HeaderFooterText() { return C.Data().empty() ? std::u16string() : TBiffRecordReader(C).String16(); }
+
+    // OBJ and TXO belong inside a drawing.
+    void DrawingPart() const
+    {
+        if (!FInDrawing) throw TAdapterError(adapter_error::FileInvalid);
+    }
+
+    // A SCREENTIP belongs to the HLINK before it.
+    void ScreenTip(std::uint16_t previous)
+    {
+        if (previous != rid::HLINK) throw TAdapterError(adapter_error::FileInvalid);
+        Keep();
+    }
+
     TBiff8RecordCursor& C;
     TBiff8ReadContext& Ctx;
     TWorkbookGlobals& G;
@@ -154,7 +164,7 @@ private:
     TBiff8FormulaReader FFormulas;
     std::vector<bool> FRowsSeen = std::vector<bool>(0x10000);  // a ROW record's row is 16-bit
 
-    bool Flag() const { return C.Data().size() >= 2 && Get16(C.Data().data()) != 0; }
+    bool Flag() const { return C.Data().size() >= 2 && GetUInt16Le(C.Data().data()) != 0; }
 
     void Keep()
     {
@@ -171,9 +181,9 @@ private:
     {
         const auto d = C.Data();
         if (d.size() < need) throw TAdapterError(adapter_error::RecordReadError);
-        row = Get16(d.data());
-        col = Get16(d.data() + 2);
-        format = static_cast<std::uint32_t>(Ctx.XFMap.CellFormat(Get16(d.data() + 4)));
+        row = GetUInt16Le(d.data());
+        col = GetUInt16Le(d.data() + 2);
+        format = static_cast<std::uint32_t>(Ctx.XFMap.CellFormat(GetUInt16Le(d.data() + 4)));
         return Ctx.RowLimit < 0 || row < static_cast<std::uint32_t>(Ctx.RowLimit);
     }
 
@@ -187,7 +197,7 @@ private:
         std::uint32_t row, format;
         std::uint16_t col;
         const bool keep = CellHeader(row, col, format, 10);
-        const std::uint32_t index = Get32(C.Data().data() + 6);
+        const std::uint32_t index = GetUInt32Le(C.Data().data() + 6);
         if (index >= Ctx.SstIndex.size()) throw TAdapterError(adapter_error::FileInvalid);
         if (!keep) return;
         const std::uint32_t slot = Ctx.SstIndex[index];
@@ -207,22 +217,23 @@ private:
         std::uint32_t row, format;
         std::uint16_t col;
         if (CellHeader(row, col, format, 10))
-            Store(row, TCell::MakeNumber(col, format, DecodeRK(Get32(C.Data().data() + 6))));
+            Store(row, TCell::MakeNumber(col, format, DecodeRK(GetUInt32Le(C.Data().data() + 6))));
     }
 
     void MulRk()
     {
         const auto d = C.Data();
         if (d.size() < 6) throw TAdapterError(adapter_error::RecordReadError);
-        const std::uint32_t row = Get16(d.data());
-        const std::uint16_t first = Get16(d.data() + 2);
+        const std::uint32_t row = GetUInt16Le(d.data());
+        const std::uint16_t first = GetUInt16Le(d.data() + 2);
         if (Ctx.RowLimit >= 0 && row >= static_cast<std::uint32_t>(Ctx.RowLimit)) return;
         // The span follows the cells the record really holds, not its last-column field.
         const std::size_t count = (d.size() - 6) / 6;
         for (std::size_t i = 0; i < count; ++i) {
             const std::uint8_t* p = d.data() + 4 + 6 * i;
-            Store(row, TCell::MakeNumber(ColumnAt(first, i), static_cast<std::uint32_t>(Ctx.XFMap.CellFormat(Get16(p))),
-                                         DecodeRK(Get32(p + 2))));
+            Store(row, TCell::MakeNumber(ColumnAt(first, i),
+                                         static_cast<std::uint32_t>(Ctx.XFMap.CellFormat(GetUInt16Le(p))),
+                                         DecodeRK(GetUInt32Le(p + 2))));
         }
     }
 
@@ -230,13 +241,13 @@ private:
     {
         const auto d = C.Data();
         if (d.size() < 6) throw TAdapterError(adapter_error::RecordReadError);
-        const std::uint32_t row = Get16(d.data());
-        const std::uint16_t first = Get16(d.data() + 2);
+        const std::uint32_t row = GetUInt16Le(d.data());
+        const std::uint16_t first = GetUInt16Le(d.data() + 2);
         if (Ctx.RowLimit >= 0 && row >= static_cast<std::uint32_t>(Ctx.RowLimit)) return;
         const std::size_t count = (d.size() - 6) / 2;
         for (std::size_t i = 0; i < count; ++i)
-            Store(row, TCell::MakeBlank(ColumnAt(first, i),
-                                        static_cast<std::uint32_t>(Ctx.XFMap.CellFormat(Get16(d.data() + 4 + 2 * i)))));
+            Store(row, TCell::MakeBlank(ColumnAt(first, i), static_cast<std::uint32_t>(Ctx.XFMap.CellFormat(
+                                                                GetUInt16Le(d.data() + 4 + 2 * i)))));
     }
 
     static std::uint16_t ColumnAt(std::uint16_t first, std::size_t i)
@@ -293,17 +304,17 @@ private:
     }
 
     // STRING, ARRAY, TABLE and SHRFMLA belong to the FORMULA before them.
-    void FormulaPart(std::uint16_t rid)
+    void FormulaPart(std::uint16_t recordId)
     {
         if (!FFormulas.HasPending()) throw TAdapterError(adapter_error::FileInvalid);
-        switch (rid) {
-        case id::STRING: {
+        switch (recordId) {
+        case rid::STRING: {
             TBiffRecordReader r(C);
             FFormulas.StringText(r.String16());
             break;
         }
-        case id::ARRAY: FFormulas.Array(C.Data()); break;
-        case id::TABLE: FFormulas.Table(C.Data()); break;
+        case rid::ARRAY: FFormulas.Array(C.Data()); break;
+        case rid::TABLE: FFormulas.Table(C.Data()); break;
         default: FFormulas.SharedFormula(C.Data()); break;
         }
     }
@@ -312,23 +323,23 @@ private:
     {
         const auto d = C.Data();
         if (d.size() < 16) throw TAdapterError(adapter_error::RecordReadError);
-        const std::uint32_t row = Get16(d.data());
+        const std::uint32_t row = GetUInt16Le(d.data());
         if (Ctx.RowLimit >= 0 && row >= static_cast<std::uint32_t>(Ctx.RowLimit)) return;
         if (FRowsSeen[row]) return;
         FRowsSeen[row] = true;
-        const std::uint16_t flags = Get16(d.data() + 12);
+        const std::uint16_t flags = GetUInt16Le(d.data() + 12);
         TRow& entry = FSheet->Cells.EnsureRow(row, FSheet->DefaultRowHeight);
         // The row's column span sizes its cell list once instead of cell by cell; capped so that a
         // hostile span allocates little.
-        const std::uint16_t firstCol = Get16(d.data() + 2), endCol = Get16(d.data() + 4);
+        const std::uint16_t firstCol = GetUInt16Le(d.data() + 2), endCol = GetUInt16Le(d.data() + 4);
         if (entry.Cells.empty() && endCol > firstCol)
             entry.Cells.reserve(std::min<std::size_t>(endCol - firstCol, kRowSpanReserveCap));
         TRowRecord& rec = entry.Record;
-        rec.Height = Get16(d.data() + 6) & 0x3FFF;
+        rec.Height = GetUInt16Le(d.data() + 6) & 0x3FFF;
         rec.OutlineLevel = static_cast<std::uint8_t>(flags & 0x07);
         rec.Hidden = (flags & 0x20) != 0;
         rec.CustomHeight = (flags & 0x40) != 0;
-        rec.FormatIndex = (flags & 0x80) ? Ctx.XFMap.CellFormat(Get16(d.data() + 14) & 0x0FFF) : kNoFormat;
+        rec.FormatIndex = (flags & 0x80) ? Ctx.XFMap.CellFormat(GetUInt16Le(d.data() + 14) & 0x0FFF) : kNoFormat;
     }
 
     void ColInfo()
@@ -336,14 +347,14 @@ private:
         const auto d = C.Data();
         if (d.size() < 10) throw TAdapterError(adapter_error::RecordReadError);
         TColInfo info;
-        info.FirstColumn = Get16(d.data());
-        info.LastColumn = std::min<int>(Get16(d.data() + 2), static_cast<int>(MaxColIndex()));
+        info.FirstColumn = GetUInt16Le(d.data());
+        info.LastColumn = std::min<int>(GetUInt16Le(d.data() + 2), static_cast<int>(MaxColIndex()));
         if (info.FirstColumn > info.LastColumn) return;
-        info.Width = Get16(d.data() + 4);
-        const int xf = Get16(d.data() + 6);
+        info.Width = GetUInt16Le(d.data() + 4);
+        const int xf = GetUInt16Le(d.data() + 6);
         info.FormatIndex = Ctx.XFMap.CellFormat(xf);
         if (info.FormatIndex == 0) info.FormatIndex = -1;
-        info.Options = Get16(d.data() + 8) & 0x1701;
+        info.Options = GetUInt16Le(d.data() + 8) & 0x1701;
         FSheet->Columns.SetRange(info);
     }
 
@@ -353,7 +364,7 @@ private:
         if (d.size() != 10 && d.size() != 18) throw TAdapterError(adapter_error::FileInvalid);
         FWindowRead = true;
         TWindowOptions& w = FSheet->Window;
-        const std::uint16_t o = Get16(d.data());
+        const std::uint16_t o = GetUInt16Le(d.data());
         w.Options = o;
         w.ShowGridLines = (o & 0x0002) != 0;
         w.ShowHeaders = (o & 0x0004) != 0;
@@ -361,7 +372,7 @@ private:
         w.ShowZeros = (o & 0x0010) != 0;
         w.TabSelected = (o & 0x0200) != 0;
         if (d.size() == 18) {
-            const std::uint16_t zoom = Get16(d.data() + 12);
+            const std::uint16_t zoom = GetUInt16Le(d.data() + 12);
             w.Zoom = zoom == 0 ? 100 : zoom;
         }
     }
@@ -370,8 +381,8 @@ private:
     {
         const auto d = C.Data();
         if (d.size() < 4 || !FSheet->Window.FrozenPanes) return;
-        FSheet->Window.FrozenCols = Get16(d.data());
-        FSheet->Window.FrozenRows = Get16(d.data() + 2);
+        FSheet->Window.FrozenCols = GetUInt16Le(d.data());
+        FSheet->Window.FrozenRows = GetUInt16Le(d.data() + 2);
     }
 
     void Merged()
@@ -431,8 +442,8 @@ void SkipSubstream(TBiff8RecordCursor& cursor)
     std::size_t depth = 1;
     while (depth > 0) {
         cursor.Next();
-        if (cursor.Id() == recid::BOF) ++depth;
-        else if (cursor.Id() == recid::EOF_) --depth;
+        if (cursor.Id() == rid::BOF) ++depth;
+        else if (cursor.Id() == rid::EOF_) --depth;
         if (cursor.AtEnd()) return;
     }
 }

@@ -1,5 +1,7 @@
 #include "xls/read/biff8_sst_reader.h"
 
+#include "base/little_endian.h"
+
 #include <algorithm>
 
 namespace varnex::biff8 {
@@ -10,8 +12,8 @@ std::vector<TSSTRun> MakeSstRuns(std::span<const std::uint8_t> runBytes, std::si
     std::vector<TSSTRun> runs;
     runs.reserve(runBytes.size() / 4);
     for (std::size_t i = 0; i + 4 <= runBytes.size(); i += 4) {
-        const std::uint32_t first = Get16(runBytes.data() + i);
-        const std::uint32_t font = static_cast<std::uint32_t>(ctx.FontIndex(Get16(runBytes.data() + i + 2)));
+        const std::uint32_t first = GetUInt16Le(runBytes.data() + i);
+        const std::uint32_t font = static_cast<std::uint32_t>(ctx.FontIndex(GetUInt16Le(runBytes.data() + i + 2)));
         // The table needs ascending, distinct starts inside the text.
         if (first >= textLength || (!runs.empty() && first <= runs.back().FirstChar)) continue;
         runs.push_back({first, font});

@@ -1,7 +1,9 @@
 #include "xls/read/xls_workbook_reader.h"
 
 #include "base/errors.h"
+#include "base/little_endian.h"
 #include "base/sheet_limits.h"
+#include "xls/biff8/biff8_record_ids.h"
 #include "xls/container/ole2_properties.h"
 #include "xls/crypt/biff8_decryptor.h"
 #include "xls/legacy/legacy_biff_reader.h"
@@ -63,14 +65,14 @@ std::unique_ptr<TWorkbook> ReadWorkbookStream(IBiffByteSource& source, int rowLi
     };
     while (!cursor.AtEnd()) {
         cursor.Next();
-        const std::uint16_t rid = cursor.Id();
-        if (rid == 0) break;
-        if (rid == recid::EOF_) continue;
-        if (rid != recid::BOF) throw TAdapterError(adapter_error::FileInvalid);
+        const std::uint16_t recordId = cursor.Id();
+        if (recordId == 0) break;
+        if (recordId == rid::EOF_) continue;
+        if (recordId != rid::BOF) throw TAdapterError(adapter_error::FileInvalid);
         const auto d = cursor.Data();
         if (d.size() < 4) throw TAdapterError(adapter_error::FileInvalid);
-        if (Get16(d.data()) != kBiff8Version) throw TAdapterError(adapter_error::OldExcelVersion);
-        const std::uint16_t type = Get16(d.data() + 2);
+        if (GetUInt16Le(d.data()) != kBiff8Version) throw TAdapterError(adapter_error::OldExcelVersion);
+        const std::uint16_t type = GetUInt16Le(d.data() + 2);
         if (type == kGlobalsType) {
             if (globalsRead) throw TAdapterError(adapter_error::FileInvalid);
             ReadGlobals(cursor, ctx, filePass);
@@ -160,8 +162,8 @@ std::unique_ptr<TWorkbook> ReadXlsWorkbook(TStream& stream, bool automatic, cons
                 ole.ReadBytes(head, 8);
                 ole.Seek(0);
             }
-            const bool biff8 = biff8::Get16(head) == biff8::recid::BOF && biff8::Get16(head + 4) == 0x0600 &&
-                               biff8::Get16(head + 6) == 0x0005;
+            const bool biff8 = GetUInt16Le(head) == biff8::rid::BOF && GetUInt16Le(head + 4) == 0x0600 &&
+                               GetUInt16Le(head + 6) == 0x0005;
             if (!biff8) {
                 // Older books: the BIFF5/BIFF7 loader.
                 biff8::TOle2BiffSource source(ole);

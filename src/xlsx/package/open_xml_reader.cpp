@@ -95,29 +95,6 @@ bool TOpenXmlReader::OpenRelatedPart(const std::u16string& source, std::u16strin
     return false;
 }
 
-void TOpenXmlReader::Suspend()
-{
-    FSuspended.push_back({std::move(FPart), std::move(FXml), FPartName, FMainNamespace, FFrames, FLevel});
-    ClosePart();
-}
-
-void TOpenXmlReader::Resume()
-{
-    TXlState& state = FSuspended.back();
-    FPart = std::move(state.Part);
-    FXml = std::move(state.Xml);
-    FPartName = state.PartName;
-    FMainNamespace = state.MainNamespace;
-    FFrames = state.Frames;
-    FLevel = state.Level;
-    FSuspended.pop_back();
-}
-
-bool TOpenXmlReader::Is(std::u16string_view uri, std::u16string_view localName) const
-{
-    return FXml->LocalName() == localName && FXml->NamespaceUri() == uri;
-}
-
 bool TOpenXmlReader::IsAlternateContent() const
 {
     return FXml->LocalName() == u"AlternateContent" && !FXml->Prefix().empty() &&

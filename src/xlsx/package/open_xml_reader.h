@@ -41,12 +41,7 @@ public:
     // Opens the first part that `source` reaches with a relationship of `type`; false when there is none.
     bool OpenRelatedPart(const std::u16string& source, std::u16string_view type, std::u16string_view mainNamespace);
     void ClosePart();
-    bool HasPart() const { return FXml != nullptr; }
     const std::u16string& CurrentPart() const { return FPartName; }
-
-    // Reads another part in the middle of this one.
-    void Suspend();
-    void Resume();
 
     // 1 everywhere but in worksheets, which read at 3.
     void SetCompatibilityLevel(int level) { FLevel = level; }
@@ -58,7 +53,6 @@ public:
     const std::u16string& LocalName() const { return FXml->LocalName(); }
     // Whether the current element is in the part's main namespace.
     bool IsMain() const { return FXml->NamespaceUri() == FMainNamespace; }
-    bool Is(std::u16string_view uri, std::u16string_view localName) const;
     bool IsEmptyElement() const { return FXml->IsEmptyElement(); }
     TXmlReader& Xml() { return *FXml; }
 
@@ -87,14 +81,6 @@ private:
         int Container;  // depth of the mc:AlternateContent element
         int Branch;     // depth of the taken mc:Choice or mc:Fallback
     };
-    struct TXlState {
-        std::unique_ptr<TPackagePartReader> Part;
-        std::unique_ptr<TXmlReader> Xml;
-        std::u16string PartName;
-        std::u16string MainNamespace;
-        std::vector<TAlternateFrame> Frames;
-        int Level;
-    };
 
     bool IsAlternateContent() const;
     bool TakeBranch(int parentDepth);
@@ -111,7 +97,6 @@ private:
     std::u16string FMainNamespace;
     std::vector<TAlternateFrame> FFrames;
     int FLevel = 1;
-    std::vector<TXlState> FSuspended;
 };
 
 }  // namespace varnex

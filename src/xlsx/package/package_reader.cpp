@@ -1,5 +1,7 @@
 #include "xlsx/package/package_reader.h"
 
+#include "base/ascii.h"
+
 #include "xlsx/package/part_names.h"
 
 #include <algorithm>
@@ -15,14 +17,6 @@
 namespace varnex {
 
 namespace {
-
-std::u16string Lower(std::u16string_view text)
-{
-    std::u16string out(text);
-    for (char16_t& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char16_t>(c + 32);
-    return out;
-}
 
 std::u16string WithSlash(std::u16string_view name)
 {
@@ -63,7 +57,7 @@ std::u16string TPackageReader::EntryName(std::u16string_view partName)
 
 bool TPackageReader::PartExists(const std::u16string& partName) const
 {
-    return FZip.Contains(Lower(EntryName(partName)));
+    return FZip.Contains(AsciiLowered(EntryName(partName)));
 }
 
 std::unique_ptr<TPackagePartReader> TPackageReader::OpenPart(const std::u16string& partName)
@@ -97,9 +91,9 @@ void TPackageReader::LoadContentTypes()
     if (!xml.NextChild(0) || xml.LocalName() != u"Types") InvalidFile();
     while (xml.NextChild(1)) {
         if (xml.LocalName() == u"Default")
-            FDefaults[Lower(Attribute(xml, u"Extension"))] = Attribute(xml, u"ContentType");
+            FDefaults[AsciiLowered(Attribute(xml, u"Extension"))] = Attribute(xml, u"ContentType");
         else if (xml.LocalName() == u"Override")
-            FOverrides[Lower(WithSlash(Attribute(xml, u"PartName")))] = Attribute(xml, u"ContentType");
+            FOverrides[AsciiLowered(WithSlash(Attribute(xml, u"PartName")))] = Attribute(xml, u"ContentType");
         else InvalidFile();
     }
     FContentTypesLoaded = true;
@@ -108,7 +102,7 @@ void TPackageReader::LoadContentTypes()
 std::u16string TPackageReader::ContentTypeOf(const std::u16string& partName)
 {
     LoadContentTypes();
-    const std::u16string key = Lower(WithSlash(partName));
+    const std::u16string key = AsciiLowered(WithSlash(partName));
     if (auto it = FOverrides.find(key); it != FOverrides.end()) return it->second;
     const std::size_t dot = key.rfind(u'.');
     const std::size_t slash = key.rfind(u'/');
@@ -119,7 +113,7 @@ std::u16string TPackageReader::ContentTypeOf(const std::u16string& partName)
 
 const std::vector<TRelationship>& TPackageReader::RelationshipsOf(const std::u16string& sourcePart)
 {
-    const std::u16string key = Lower(sourcePart);
+    const std::u16string key = AsciiLowered(sourcePart);
     if (auto it = FRelationships.find(key); it != FRelationships.end()) return it->second;
     std::vector<TRelationship>& list = FRelationships[key];
     const std::u16string relsName = RelationshipPartName(sourcePart);
@@ -138,15 +132,6 @@ const std::vector<TRelationship>& TPackageReader::RelationshipsOf(const std::u16
         list.push_back(std::move(rel));
     }
     return list;
-}
-
-std::vector<TRelationship> TPackageReader::RelationshipsOfType(const std::u16string& sourcePart,
-                                                               std::u16string_view type)
-{
-    std::vector<TRelationship> found;
-    for (const TRelationship& rel : RelationshipsOf(sourcePart))
-        if (rel.Type == type) found.push_back(rel);
-    return found;
 }
 
 const TRelationship& TPackageReader::RelationshipById(const std::u16string& sourcePart, const std::u16string& id)

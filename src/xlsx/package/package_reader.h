@@ -44,7 +44,6 @@ public:
     std::u16string ContentTypeOf(const std::u16string& partName);
     // Relationships of a part in file order; the package itself is the empty name.
     const std::vector<TRelationship>& RelationshipsOf(const std::u16string& sourcePart);
-    std::vector<TRelationship> RelationshipsOfType(const std::u16string& sourcePart, std::u16string_view type);
     const TRelationship& RelationshipById(const std::u16string& sourcePart, const std::u16string& id);
     // Absolute name of the first package relationship of that type's target, or empty.
     std::u16string TargetOfType(std::u16string_view type);

@@ -1,5 +1,7 @@
 #include "xlsx/write/workbook_part.h"
 
+#include "base/ascii.h"
+
 #include <algorithm>
 #include <iterator>
 #include <string_view>
@@ -112,8 +114,6 @@ const char16_t* const kBuiltinNames[] = {u"_xlnm.Consolidate_Area", u"_xlnm.Auto
                                          u"_xlnm.Data_Form",        u"_xlnm.Auto_Activate",  u"_xlnm.Auto_Deactivate",
                                          u"_xlnm.Sheet_Title",      u"_xlnm._FilterDatabase"};
 
-char16_t FoldCase(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
-
 }  // namespace
 
 std::u16string DefinedNameText(const std::u16string& name)
@@ -128,7 +128,7 @@ std::u16string DefinedNameFromText(const std::u16string& text)
         const std::u16string_view builtin = kBuiltinNames[code];
         if (builtin.size() == text.size() &&
             std::equal(text.begin(), text.end(), builtin.begin(),
-                       [](char16_t a, char16_t b) { return FoldCase(a) == FoldCase(b); }))
+                       [](char16_t a, char16_t b) { return AsciiLower(a) == AsciiLower(b); }))
             return std::u16string(1, code);
     }
     return text;

@@ -21,7 +21,6 @@ public:
 
     std::uint32_t Crc() const { return FCrc; }
     std::int64_t BytesWritten() const { return FSize; }
-    bool Writing() const { return FMode == TMode::Write; }
 
 private:
     TStream& FArchive;

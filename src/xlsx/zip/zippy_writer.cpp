@@ -1,5 +1,7 @@
 #include "xlsx/zip/zippy_writer.h"
 
+#include "base/ascii.h"
+
 #include <algorithm>
 
 #include "base/errors.h"
@@ -51,9 +53,7 @@ bool EndsWithNoCase(const std::u16string& name, std::u16string_view suffix)
 {
     if (name.size() < suffix.size()) return false;
     for (std::size_t i = 0; i < suffix.size(); ++i) {
-        char16_t c = name[name.size() - suffix.size() + i];
-        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-        if (c != suffix[i]) return false;
+        if (AsciiLower(name[name.size() - suffix.size() + i]) != suffix[i]) return false;
     }
     return true;
 }

@@ -6,6 +6,7 @@
 #include "base/utf.h"
 #include "facade/xls_file.h"
 #include "io/file_stream.h"
+#include "support/engine_error.h"
 #include "xls/crypt/biff8_decryptor.h"
 #include "xls/ole2/ole2_file.h"
 
@@ -245,15 +246,7 @@ void CheckXorPrefix(const TWalk& encrypted, const TWalk& plain, const std::strin
     if (compared < 15) Fail(name + ": only " + std::to_string(compared) + " records compared");
 }
 
-int AdapterErrorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const TAdapterError& e) {
-        return e.Number();
-    }
-    return -1;
-}
+using varnex::testing::EngineErrorOf;
 
 std::string Scheme(const std::vector<std::uint8_t>& filepass)
 {
@@ -304,11 +297,13 @@ int main(int argc, char** argv)
             if (scheme == "XOR obfuscation") CheckXorPrefix(walk, Walk(dir + "/poi_plain.xls", u""), s.File);
             else CheckContent(Interpret(walk, s.File), s.File);
             if (!walk.FilePass.empty()) {
-                const int wrong = AdapterErrorOf([&] { Walk(path, u"wrong password"); });
-                if (wrong != 52) Fail(std::string(s.File) + ": a wrong password gave " + std::to_string(wrong));
+                const int wrong = EngineErrorOf([&] { Walk(path, u"wrong password"); });
+                if (wrong != adapter_error::InvalidPassword)
+                    Fail(std::string(s.File) + ": a wrong password gave " + std::to_string(wrong));
                 if (*s.Password != 0) {
-                    const int none = AdapterErrorOf([&] { Walk(path, u""); });
-                    if (none != 52) Fail(std::string(s.File) + ": no password gave " + std::to_string(none));
+                    const int none = EngineErrorOf([&] { Walk(path, u""); });
+                    if (none != adapter_error::InvalidPassword)
+                        Fail(std::string(s.File) + ": no password gave " + std::to_string(none));
                 }
             }
         } catch (const std::exception& e) {
@@ -347,8 +342,8 @@ int main(int argc, char** argv)
         for (const char16_t* password : {u"", u"wrong password"}) {
             TXlsFile file;
             file.SetOpenPassword(password);
-            const int error = AdapterErrorOf([&] { file.Open(FromUtf8(dir + "/" + name)); });
-            if (error != 52)
+            const int error = EngineErrorOf([&] { file.Open(FromUtf8(dir + "/" + name)); });
+            if (error != adapter_error::InvalidPassword)
                 Fail(std::string(name) + ": Open with a missing or wrong password gave " + std::to_string(error));
         }
     }

@@ -1,4 +1,4 @@
-#include "base/huge_pages.h"
+#include "program/huge_pages.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -7,7 +7,7 @@
 #include <string>
 #include <unistd.h>
 
-namespace varnex {
+namespace tablinor {
 
 namespace {
 
@@ -50,4 +50,4 @@ void RestartWithHugePages(char** argv)
     ForgetRestart();  // the program goes on as it is
 }
 
-}  // namespace varnex
+}  // namespace tablinor

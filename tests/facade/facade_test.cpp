@@ -4,24 +4,14 @@
 
 #include "base/errors.h"
 #include "facade/xls_file.h"
+#include "support/engine_error.h"
 
 using namespace varnex;
 
 namespace {
 
-template <typename E>
-int ErrorNumber(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const E& e) {
-        return e.Number();
-    }
-    return -1;
-}
-
-int CoreError(const std::function<void()>& call) { return ErrorNumber<TCoreError>(call); }
-int AdapterError(const std::function<void()>& call) { return ErrorNumber<TAdapterError>(call); }
+int CoreError(const std::function<void()>& call) { return varnex::testing::EngineErrorOf<TCoreError>(call); }
+int AdapterError(const std::function<void()>& call) { return varnex::testing::EngineErrorOf<TAdapterError>(call); }
 
 TFlxFormat BoldFormat(TXlsFile& xls)
 {

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace varnex {
+namespace tablinor {
 
 // A large conversion touches a hundred megabytes of fresh memory, and on many machines the page
 // faults cost more than the work done in that memory. The C library puts its heap in transparent huge
@@ -18,4 +18,4 @@ bool WantsHugePageRestart(const char* tunables, std::string_view enabledSetting)
 // so that the programs it starts in turn do not inherit it.
 void RestartWithHugePages(char** argv);
 
-}  // namespace varnex
+}  // namespace tablinor

@@ -1,10 +1,10 @@
-#include "base/huge_pages.h"
+#include "program/huge_pages.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-using namespace varnex;
+using namespace tablinor;
 
 TEST(HugePages, RestartsOnlyWhenTheSystemGivesThemOnRequestAndNoTunablesAreSet)
 {

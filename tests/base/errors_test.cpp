@@ -36,6 +36,11 @@ TEST(EngineErrors, MessagesAreBuiltFromTheTableWithArguments)
          1,
          {u"57", u"56"},
          "Too many entries for this kind of record (57 out of a maximum of 56)"},
+        // The error of the one format without a reader names that format alone.
+        {TErrorFamily::Adapter,
+         adapter_error::XlsReadNotSupported,
+         {},
+         "Reading Pocket Excel workbooks (.pxl) is not supported."},
         // A missing argument leaves its placeholder.
         {TErrorFamily::Adapter, 37, {}, "Invalid Row ({0})"},
     };
