@@ -18,6 +18,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -78,8 +79,14 @@ void TfrmMain::BuildForm()
     QFrame* Panel2 = MakePanel(this, "Panel2");
     FGridView = new TComparisonGridView(AdvStringGrid, Panel2);
     FGridView->setObjectName(QStringLiteral("AdvStringGrid"));
+    lblStart = new QLabel(QStringLiteral("To begin, click Open and choose a comparison report, or drop a report here."),
+                          Panel2);
+    lblStart->setObjectName(QStringLiteral("lblStart"));
+    lblStart->setAlignment(Qt::AlignCenter);
+    lblStart->setWordWrap(true);
     auto* gridLayout = new QVBoxLayout(Panel2);
     gridLayout->setContentsMargins(4, 4, 4, 4);
+    gridLayout->addWidget(lblStart);
     gridLayout->addWidget(FGridView);
 
     QFrame* Panel1 = MakePanel(this, "Panel1");
@@ -216,6 +223,7 @@ void TfrmMain::FormDragDrop()
 
 void TfrmMain::ShowReportCaption()
 {
+    lblStart->setVisible(FHtmlFile.isEmpty());
     setWindowTitle(ApplicationTitle() + QStringLiteral(" - ") + QFileInfo(FHtmlFile).fileName());
 }
 
@@ -279,9 +287,9 @@ void TfrmMain::WriteWorkbook()
 {
     TWorkbookReplacement replacement(FXlsFile);
     if (FHooks.writeWorkbook) {
-        FHooks.writeWorkbook(AdvStringGrid, replacement.Path(), FHeader);
+        FHooks.writeWorkbook(AdvStringGrid, replacement.Path(), FHeader, FConfig);
     } else {
-        FHooks.exportGrid(AdvStringGrid, replacement.Path());
+        FHooks.exportGrid(AdvStringGrid, replacement.Path(), FConfig);
         SetDocumentProperties(replacement.Path());
     }
     replacement.Commit();

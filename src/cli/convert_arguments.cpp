@@ -24,6 +24,9 @@ bool ReadOption(const QStringList& args, qsizetype& i, TConvertArguments& parsed
     else if (arg == QLatin1String("-V") || arg == QLatin1String("--version")) parsed.Version = true;
     else if (arg == QLatin1String("-q") || arg == QLatin1String("--quiet")) parsed.Quiet = true;
     else if (arg == QLatin1String("--timings")) parsed.Timings = true;
+    else if (arg == QLatin1String("--freeze-titles")) parsed.FreezeTitles = true;
+    else if (arg == QLatin1String("--filter")) parsed.Filter = true;
+    else if (arg == QLatin1String("--numbers")) parsed.Numbers = true;
     else if (arg == QLatin1String("-o") || arg == QLatin1String("--output")) {
         if (i + 1 >= args.size()) {
             error = QStringLiteral("option %1 needs a file name").arg(arg);
@@ -91,35 +94,40 @@ TParseResult ParseConvertArguments(const QStringList& args)
 
 QString UsageText()
 {
-    return QStringLiteral(
-        "Usage: tablinor-convert [options] INPUT...\n"
-        "Converts comparison reports (HTML) into workbooks, using the settings of the desktop\n"
-        "program, and converts workbooks from one format to another. An input is told by its\n"
-        "content, not its name: a report, or a workbook (.xlsx, .xlsm, .xltx, .xls, .xlt, or\n"
-        "delimited text). Each output goes beside its input with the extension .xlsx unless\n"
-        "-o or --to says otherwise; an existing output is replaced.\n"
-        "\n"
-        "Options:\n"
-        "  -o, --output FILE  write the output of a single input to FILE; its extension picks the\n"
-        "                     format: .xlsx, .xls, or .csv/.txt (the displayed values of the active\n"
-        "                     sheet, separated by tabs)\n"
-        "      --to FORMAT    convert every input to FORMAT (xlsx, xls or csv), each beside itself\n"
-        "  -q, --quiet        print no progress and no summary\n"
-        "      --timings      print the time of each step (parse, export, save, properties)\n"
-        "  -j, --jobs N       convert up to N reports at once (default: one per processor);\n"
-        "                     results are printed in the order of the reports\n"
-        "  -h, --help         show this help and exit\n"
-        "  -V, --version      show the version and exit\n"
-        "\n"
-        "An .xls holds at most 65,536 rows and 256 columns: a larger workbook fails and writes nothing.\n"
-        "\n"
-        "Examples:\n"
-        "  tablinor-convert report.html             writes report.xlsx\n"
-        "  tablinor-convert book.xls -o book.xlsx   converts a workbook\n"
-        "  tablinor-convert --to xls a.xlsx b.csv   writes a.xls and b.xls\n"
-        "\n"
-        "Exit status: 0 when every input was converted, 1 when an input failed (an input that is\n"
-        "neither a report nor a workbook fails too), 2 on a usage error.\n");
+    return QStringLiteral("Usage: tablinor-convert [options] INPUT...\n"
+                          "Converts comparison reports (HTML) into workbooks, using the settings of the desktop\n"
+                          "program, and converts workbooks from one format to another. An input is told by its\n"
+                          "content, not its name: a report, or a workbook (.xlsx, .xlsm, .xltx, .xls, .xlt, or\n"
+                          "delimited text). Each output goes beside its input with the extension .xlsx unless\n"
+                          "-o or --to says otherwise; an existing output is replaced.\n"
+                          "\n"
+                          "Options:\n"
+                          "  -o, --output FILE  write the output of a single input to FILE; its extension picks the\n"
+                          "                     format: .xlsx, .xls, or .csv/.txt (the displayed values of the active\n"
+                          "                     sheet, separated by tabs)\n"
+                          "      --to FORMAT    convert every input to FORMAT (xlsx, xls or csv), each beside itself\n"
+                          "  -q, --quiet        print no progress and no summary\n"
+                          "      --timings      print the time of each step (parse, export, save, properties)\n"
+                          "  -j, --jobs N       convert up to N reports at once (default: one per processor);\n"
+                          "                     results are printed in the order of the reports\n"
+                          "      --freeze-titles  keep a report's title row in view (a frozen pane below it)\n"
+                          "      --filter       put filter buttons on a report's title row\n"
+                          "      --numbers      write a report's cells that are whole numbers as numbers, shown\n"
+                          "                     as the report shows them (dates and other texts stay text)\n"
+                          "  -h, --help         show this help and exit\n"
+                          "  -V, --version      show the version and exit\n"
+                          "\n"
+                          "A report with more rows than a sheet holds (65,536 in .xls, 1,048,576 in .xlsx) continues\n"
+                          "on further sheets, each under the title row again. An .xls holds at most 256 columns.\n"
+                          "A workbook larger than an .xls sheet fails and writes nothing.\n"
+                          "\n"
+                          "Examples:\n"
+                          "  tablinor-convert report.html             writes report.xlsx\n"
+                          "  tablinor-convert book.xls -o book.xlsx   converts a workbook\n"
+                          "  tablinor-convert --to xls a.xlsx b.csv   writes a.xls and b.xls\n"
+                          "\n"
+                          "Exit status: 0 when every input was converted, 1 when an input failed (an input that is\n"
+                          "neither a report nor a workbook fails too), 2 on a usage error.\n");
 }
 
 }  // namespace tablinor::cli

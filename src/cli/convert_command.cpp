@@ -40,6 +40,14 @@ tyConfig ReadSettings(const QString& keyPath, QTextStream& err)
     return config;
 }
 
+tyConfig WithChoices(tyConfig config, const TConvertArguments& arguments)
+{
+    config.FreezeTitles = config.FreezeTitles || arguments.FreezeTitles;
+    config.FilterTitles = config.FilterTitles || arguments.Filter;
+    config.NumbersAsNumbers = config.NumbersAsNumbers || arguments.Numbers;
+    return config;
+}
+
 void PrintTimings(QTextStream& err, const QString& report, const TConvertTimings& t)
 {
     err << report << ": parse " << t.ParseMs << " ms, export " << t.ExportMs << " ms, save " << t.SaveMs
@@ -57,9 +65,11 @@ bool ConvertOne(const QString& report, const TConvertArguments& arguments, const
     TConvertTimings timings;
     progress.Begin(QFileInfo(report).fileName());
     std::uint64_t formulasAsValues = 0;
+    int sheets = 1;
     try {
         if (InputKindOf(report) == TInputKind::Report)
-            ConvertReport(report, workbook, config, progress, timings, last && context.EndsAfterRun);
+            sheets = ConvertReport(report, workbook, WithChoices(config, arguments), progress, timings,
+                                   last && context.EndsAfterRun);
         else formulasAsValues = ConvertWorkbook(report, workbook);
     } catch (const std::exception& e) {
         progress.End();
@@ -74,7 +84,9 @@ bool ConvertOne(const QString& report, const TConvertArguments& arguments, const
                        .arg(formulasAsValues));
     if (arguments.Timings) PrintTimings(err, report, timings);
     if (!arguments.Quiet) {
-        out << "Wrote " << QDir::toNativeSeparators(QFileInfo(workbook).absoluteFilePath()) << '\n';
+        out << "Wrote " << QDir::toNativeSeparators(QFileInfo(workbook).absoluteFilePath());
+        if (sheets > 1) out << " (" << sheets << " sheets)";
+        out << '\n';
         out.flush();
     }
     return true;

@@ -14,6 +14,10 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <memory>
 #include <stdexcept>
 
@@ -25,6 +29,17 @@ TReportProgress LoadProgress(TProgressReporter& progress)
     TReportProgress result;
     result.RowRead = [&progress](int row) { progress.RowsRead(row); };
     return result;
+}
+
+constexpr int kRowsPerTrim = 65536;
+
+// Freed blocks stay with the allocator, which serves them to the workbook only when they fit; the
+// pages of rows let go are given back to the system instead.
+void ReturnFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 void CheckPaths(const QString& reportPath, const QFileInfo& target)
@@ -48,8 +63,8 @@ QString DefaultWorkbookPath(const QString& reportPath)
     return folder + base + QLatin1String(".xlsx");
 }
 
-void ConvertReport(const QString& reportPath, const QString& workbookPath, const tyConfig& config,
-                   TProgressReporter& progress, TConvertTimings& timings, bool endsProcess)
+int ConvertReport(const QString& reportPath, const QString& workbookPath, const tyConfig& config,
+                  TProgressReporter& progress, TConvertTimings& timings, bool endsProcess)
 {
     const QFileInfo target(workbookPath);
     CheckPaths(reportPath, target);
@@ -69,10 +84,17 @@ void ConvertReport(const QString& reportPath, const QString& workbookPath, const
     TAdvGridExcelExport exporter;
     exporter.SetAdvStringGrid(&grid);
     ApplyMainWindowExportSettings(exporter);
+    ApplyWorkbookChoices(exporter, config, workbookPath);
     exporter.OnProgress = [&progress](const TExportProgress& p) { progress.RowsExported(p.RowOffset, p.RowCount); };
+    // Nothing reads a row again once it is written: its texts go as the workbook's grow, so the
+    // report is not held twice.
+    exporter.OnRowExported = [&grid](int row) {
+        grid.ReleaseRow(row);
+        if (row % kRowsPerTrim == 0) ReturnFreedMemory();
+    };
     auto workbookMemory = std::make_unique<varnex::TXlsFile>(1, true);
     varnex::TXlsFile& workbook = *workbookMemory;
-    exporter.ExportSheet(workbook);
+    const int sheets = exporter.ExportSheet(workbook);
     timings.ExportMs = clock.restart();
 
     // The properties go into the exported workbook before its one save: re-reading the saved file
@@ -94,6 +116,7 @@ void ConvertReport(const QString& reportPath, const QString& workbookPath, const
         (void)gridMemory.release();
         (void)workbookMemory.release();
     }
+    return sheets;
 }
 
 }  // namespace tablinor::cli

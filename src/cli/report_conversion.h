@@ -21,8 +21,8 @@ QString DefaultWorkbookPath(const QString& reportPath);
 // temporary name beside the target and renamed over it only when every step succeeded, so a failure
 // leaves no partial file and keeps an earlier workbook of that name. Throws on failure. With
 // `endsProcess`, the grid and workbook of a conversion that succeeded are left for the system to take
-// back when the process ends right after.
-void ConvertReport(const QString& reportPath, const QString& workbookPath, const tyConfig& config,
-                   TProgressReporter& progress, TConvertTimings& timings, bool endsProcess = false);
+// back when the process ends right after. Returns the number of sheets written.
+int ConvertReport(const QString& reportPath, const QString& workbookPath, const tyConfig& config,
+                  TProgressReporter& progress, TConvertTimings& timings, bool endsProcess = false);
 
 }  // namespace tablinor::cli
