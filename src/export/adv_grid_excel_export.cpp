@@ -120,10 +120,11 @@ private:
     {
         const int firstSheetRow = FLocation.XlsStartRow;
         if (FOptions.FreezeTitleRows && titleRows > 0) FWorkbook.FreezePanes(firstSheetRow - 1 + titleRows, 0);
+        const int filterRow = firstSheetRow + std::max(titleRows - 1, 0);
         const int firstCol = FLocation.XlsStartCol;
         const int lastCol = FLocation.SheetCol(FColCount - 1);
-        if (FOptions.AutoFilter && lastCol >= firstCol)
-            FWorkbook.SetAutoFilter(firstSheetRow + std::max(titleRows - 1, 0), firstCol, lastSheetRow, lastCol);
+        if (FOptions.AutoFilter && lastCol >= firstCol && lastSheetRow >= filterRow)
+            FWorkbook.SetAutoFilter(filterRow, firstCol, lastSheetRow, lastCol);
     }
 
     void ApplyPrintOptions()

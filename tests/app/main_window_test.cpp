@@ -7,6 +7,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFrame>
+#include <QLabel>
 #include <QMimeData>
 #include <QTimer>
 #include <QUrl>
@@ -122,6 +123,19 @@ TEST_F(MainWindow, OpenLoadsTheReportAndCaptionsItWithTwoSpacesBeforeTheDash)
     Click(window, "bbtHeader");
     ASSERT_EQ(desktop.shownHeaders.size(), 1);
     EXPECT_EQ(desktop.shownHeaders[0].LeftFile, QStringLiteral("/nowhere/a.csv"));
+}
+
+TEST_F(MainWindow, TheEmptyWindowSaysHowToBeginUntilAReportIsLoaded)
+{
+    desktop.openAnswers = {Report("report.html")};
+    TfrmMain window(desktop.Hooks());
+    const auto* hint = window.findChild<QLabel*>(QStringLiteral("lblStart"));
+    ASSERT_NE(hint, nullptr);
+    EXPECT_FALSE(hint->isHidden());
+    EXPECT_TRUE(hint->text().contains(QStringLiteral("Open")));
+    EXPECT_TRUE(hint->text().contains(QStringLiteral("drop a report here")));
+    Click(window, "bbtOpen");
+    EXPECT_TRUE(hint->isHidden());
 }
 
 TEST_F(MainWindow, CancellingOpenRestoresTheCaptionOfTheLoadedReportOrTheBareTitle)
