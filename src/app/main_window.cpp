@@ -79,15 +79,18 @@ void TfrmMain::BuildForm()
     QFrame* Panel2 = MakePanel(this, "Panel2");
     FGridView = new TComparisonGridView(AdvStringGrid, Panel2);
     FGridView->setObjectName(QStringLiteral("AdvStringGrid"));
+    auto* gridLayout = new QVBoxLayout(Panel2);
+    gridLayout->setContentsMargins(4, 4, 4, 4);
+    gridLayout->addWidget(FGridView);
+    // Over the empty grid, so the grid keeps its place in the form.
     lblStart = new QLabel(QStringLiteral("To begin, click Open and choose a comparison report, or drop a report here."),
-                          Panel2);
+                          FGridView->viewport());
     lblStart->setObjectName(QStringLiteral("lblStart"));
     lblStart->setAlignment(Qt::AlignCenter);
     lblStart->setWordWrap(true);
-    auto* gridLayout = new QVBoxLayout(Panel2);
-    gridLayout->setContentsMargins(4, 4, 4, 4);
-    gridLayout->addWidget(lblStart);
-    gridLayout->addWidget(FGridView);
+    lblStart->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* hintLayout = new QVBoxLayout(FGridView->viewport());
+    hintLayout->addWidget(lblStart);
 
     QFrame* Panel1 = MakePanel(this, "Panel1");
     Panel1->setFixedHeight(33);

@@ -75,7 +75,7 @@ TEST_F(MainWindow, LayoutMatchesTheFormWithCaptionsSizesAndGaps)
     EXPECT_EQ(desktop.pings, 1);
 }
 
-TEST_F(MainWindow, StartUpArmsTheBatchTimerOnlyForAnExistingHtmlFile)
+TEST_F(MainWindow, StartUpArmsTheBatchTimerOnlyForAnExistingHtmlOrHtmFile)
 {
     struct TCase {
         QString argument;
@@ -84,7 +84,8 @@ TEST_F(MainWindow, StartUpArmsTheBatchTimerOnlyForAnExistingHtmlFile)
     };
     const TCase cases[] = {
         {Report("REPORT.HTML"), false, true},
-        {Report("report.htm"), false, false},
+        {Report("report.htm"), false, true},
+        {Report("report.txt"), false, false},
         {Path("missing.html"), false, false},
         // A settings error is shown and skips the rest of the start-up, the batch test included.
         {Report("diff.html"), true, false},
