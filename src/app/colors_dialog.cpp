@@ -4,6 +4,7 @@
 #include "app/dialog_pictures.h"
 #include "app/up_down_control.h"
 
+#include <QCheckBox>
 #include <QColorDialog>
 #include <QFontComboBox>
 #include <QGroupBox>
@@ -107,6 +108,7 @@ TfrmColor::TfrmColor(const tyConfig& Config, TColorChooser Chooser, QWidget* Par
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     PageControl1->addTab(CreateGridTextsPage(), QStringLiteral("Grid texts"));
     PageControl1->addTab(CreateFileIdentificationsPage(), QStringLiteral("File identifications"));
+    PageControl1->addTab(CreateWorkbookPage(), QStringLiteral("Workbook"));
     auto* Layout = new QVBoxLayout(this);
     Layout->setContentsMargins(4, 4, 4, 0);
     Layout->setSpacing(0);
@@ -266,6 +268,38 @@ QWidget* TfrmColor::CreateFileIdentificationsPage()
     return Page;
 }
 
+QCheckBox* TfrmColor::AddChoice(QWidget* Parent, const char* Name, const QString& Caption, bool tyConfig::*Field)
+{
+    auto* Box = new QCheckBox(Caption, Parent);
+    Box->setObjectName(QString::fromLatin1(Name));
+    connect(Box, &QCheckBox::toggled, this, [this, Field](bool On) { FLocalConfig.*Field = On; });
+    return Box;
+}
+
+// The choices every saved workbook is written with.
+QWidget* TfrmColor::CreateWorkbookPage()
+{
+    auto* Page = new QWidget;
+    Page->setObjectName(QStringLiteral("TabSheet3"));
+    auto* Box = new QGroupBox(QStringLiteral("Workbook"), Page);
+    Box->setObjectName(QStringLiteral("GroupBox3"));
+    cbxFreezeTitles = AddChoice(Box, "cbxFreezeTitles", QStringLiteral("Keep the title row in view (freeze it)"),
+                                &tyConfig::FreezeTitles);
+    cbxFilterTitles =
+        AddChoice(Box, "cbxFilterTitles", QStringLiteral("Filter buttons on the title row"), &tyConfig::FilterTitles);
+    cbxNumbersAsNumbers =
+        AddChoice(Box, "cbxNumbersAsNumbers", QStringLiteral("Numbers as numbers (cells holding only a number)"),
+                  &tyConfig::NumbersAsNumbers);
+    auto* BoxLayout = new QVBoxLayout(Box);
+    BoxLayout->addWidget(cbxFreezeTitles);
+    BoxLayout->addWidget(cbxFilterTitles);
+    BoxLayout->addWidget(cbxNumbersAsNumbers);
+    auto* Layout = new QVBoxLayout(Page);
+    Layout->addWidget(Box);
+    Layout->addStretch();
+    return Page;
+}
+
 QWidget* TfrmColor::CreateBottomBar()
 {
     auto* Bar = new QWidget(this);
@@ -301,6 +335,9 @@ void TfrmColor::PutConfigIntoControls()
     ledtTitleA->setText(FLocalConfig.TitleA);
     ledtTitleB->setText(FLocalConfig.TitleB);
     if (FLocalConfig.HighlightBold) sbtBold->setChecked(true);
+    cbxFreezeTitles->setChecked(FLocalConfig.FreezeTitles);
+    cbxFilterTitles->setChecked(FLocalConfig.FilterTitles);
+    cbxNumbersAsNumbers->setChecked(FLocalConfig.NumbersAsNumbers);
 }
 
 // An installed font is selected; any other name is shown as it is and kept.
@@ -393,6 +430,9 @@ void TfrmColor::BitBtn3Click()
     ledtTitleA->setText(FLocalConfig.TitleA);
     ledtTitleB->setText(FLocalConfig.TitleB);
     sbtBold->setChecked(true);
+    cbxFreezeTitles->setChecked(false);
+    cbxFilterTitles->setChecked(false);
+    cbxNumbersAsNumbers->setChecked(false);
     RefreshSamplePanels();
     RefreshSampleGrid();
 }

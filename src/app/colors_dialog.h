@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class QCheckBox;
 class QFontComboBox;
 class QLabel;
 class QLineEdit;
@@ -61,6 +62,8 @@ public:
 private:
     QWidget* CreateGridTextsPage();
     QWidget* CreateFileIdentificationsPage();
+    QWidget* CreateWorkbookPage();
+    QCheckBox* AddChoice(QWidget* Parent, const char* Name, const QString& Caption, bool tyConfig::*Field);
     QWidget* CreateSideGroup(const char* Group, const QString& Title, const char* Side);
     QWidget* CreateBottomBar();
     QPushButton* AddButton(QWidget* Parent, const char* Name, const QString& Caption, const QString& Icon);
@@ -99,6 +102,9 @@ private:
     QLineEdit* ledtTitleB = nullptr;
     QLabel* pnlA = nullptr;
     QLabel* pnlB = nullptr;
+    QCheckBox* cbxFreezeTitles = nullptr;
+    QCheckBox* cbxFilterTitles = nullptr;
+    QCheckBox* cbxNumbersAsNumbers = nullptr;
 };
 
 // Runs the colours dialog on Config; on OK the edited record is copied back and the result is

@@ -18,6 +18,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -81,6 +82,15 @@ void TfrmMain::BuildForm()
     auto* gridLayout = new QVBoxLayout(Panel2);
     gridLayout->setContentsMargins(4, 4, 4, 4);
     gridLayout->addWidget(FGridView);
+    // Over the empty grid, so the grid keeps its place in the form.
+    lblStart = new QLabel(QStringLiteral("To begin, click Open and choose a comparison report, or drop a report here."),
+                          FGridView->viewport());
+    lblStart->setObjectName(QStringLiteral("lblStart"));
+    lblStart->setAlignment(Qt::AlignCenter);
+    lblStart->setWordWrap(true);
+    lblStart->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* hintLayout = new QVBoxLayout(FGridView->viewport());
+    hintLayout->addWidget(lblStart);
 
     QFrame* Panel1 = MakePanel(this, "Panel1");
     Panel1->setFixedHeight(33);
@@ -216,6 +226,7 @@ void TfrmMain::FormDragDrop()
 
 void TfrmMain::ShowReportCaption()
 {
+    lblStart->setVisible(FHtmlFile.isEmpty());
     setWindowTitle(ApplicationTitle() + QStringLiteral(" - ") + QFileInfo(FHtmlFile).fileName());
 }
 
@@ -279,9 +290,9 @@ void TfrmMain::WriteWorkbook()
 {
     TWorkbookReplacement replacement(FXlsFile);
     if (FHooks.writeWorkbook) {
-        FHooks.writeWorkbook(AdvStringGrid, replacement.Path(), FHeader);
+        FHooks.writeWorkbook(AdvStringGrid, replacement.Path(), FHeader, FConfig);
     } else {
-        FHooks.exportGrid(AdvStringGrid, replacement.Path());
+        FHooks.exportGrid(AdvStringGrid, replacement.Path(), FConfig);
         SetDocumentProperties(replacement.Path());
     }
     replacement.Commit();

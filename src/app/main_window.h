@@ -7,6 +7,7 @@
 
 #include <QWidget>
 
+class QLabel;
 class QMimeData;
 class QPushButton;
 class QTimer;
@@ -85,6 +86,7 @@ private:
     TComparisonGrid asgTitles;
 
     TComparisonGridView* FGridView = nullptr;
+    QLabel* lblStart = nullptr;  // how to begin, until a report is loaded
     QPushButton* bbtAbout = nullptr;
     QPushButton* bbtColors = nullptr;
     QPushButton* bbtOpen = nullptr;

@@ -8,21 +8,24 @@
 
 namespace tablinor {
 
-void ExportComparisonGrid(const TComparisonGrid& grid, const QString& fileName)
+void ExportComparisonGrid(const TComparisonGrid& grid, const QString& fileName, const tyConfig& config)
 {
     TAdvGridExcelExport exporter;
     exporter.SetAdvStringGrid(&grid);
     ApplyMainWindowExportSettings(exporter);
+    ApplyWorkbookChoices(exporter, config, fileName);
     exporter.Export(fileName);
 }
 
 void SetWorkbookProperties(const QString& fileName, const tyHeader& header) { SetDocumentProperties(fileName, header); }
 
-void WriteComparisonWorkbook(const TComparisonGrid& grid, const QString& fileName, const tyHeader& header)
+void WriteComparisonWorkbook(const TComparisonGrid& grid, const QString& fileName, const tyHeader& header,
+                             const tyConfig& config)
 {
     TAdvGridExcelExport exporter;
     exporter.SetAdvStringGrid(&grid);
     ApplyMainWindowExportSettings(exporter);
+    ApplyWorkbookChoices(exporter, config, fileName);
     varnex::TXlsFile workbook(1, true);
     exporter.ExportSheet(workbook);
     if (TakesDocumentProperties(fileName)) SetDocumentProperties(workbook, header);

@@ -37,10 +37,13 @@ struct TMainWindowHooks {
     std::function<void(QWidget* parent)> showAbout;
     std::function<void()> sendUsagePing;
 
-    std::function<void(const TComparisonGrid& grid, const QString& fileName)> exportGrid;
+    // The export with the workbook choices of `config`.
+    std::function<void(const TComparisonGrid& grid, const QString& fileName, const tyConfig& config)> exportGrid;
     std::function<void(const QString& fileName, const tyHeader& header)> setDocumentProperties;
     // Both steps above in one save; when empty, exportGrid and setDocumentProperties run in turn.
-    std::function<void(const TComparisonGrid& grid, const QString& fileName, const tyHeader& header)> writeWorkbook;
+    std::function<void(const TComparisonGrid& grid, const QString& fileName, const tyHeader& header,
+                       const tyConfig& config)>
+        writeWorkbook;
     TTitleRule titleRule;
     // How long after the window is made the batch conversion starts: the second lets the window
     // appear first, which only matters when there is a screen to see it on.

@@ -40,7 +40,8 @@ bool ShouldStartBatch(const QStringList& argumentsAfterProgram)
 {
     if (argumentsAfterProgram.isEmpty()) return false;
     const QString& path = argumentsAfterProgram.first();
-    return QFileInfo(path).isFile() && LowerAsciiLetters(ExtractFileExt(path)) == u".html";
+    const QString extension = LowerAsciiLetters(ExtractFileExt(path));
+    return QFileInfo(path).isFile() && (extension == u".html" || extension == u".htm");
 }
 
 QString ToQtFileFilter(const QString& pairedFilter)

@@ -14,7 +14,7 @@ QString ChangeFileExt(const QString& path, const QString& ext);
 // Lowers the letters A to Z only, leaving every other character as it is.
 QString LowerAsciiLetters(const QString& text);
 
-// True when the first argument names an existing file whose extension, lowered, is exactly ".html".
+// True when the first argument names an existing file whose extension, lowered, is ".html" or ".htm".
 bool ShouldStartBatch(const QStringList& argumentsAfterProgram);
 
 // Turns a "description|pattern|description|pattern" filter into Qt's "description (pattern);;..." form.

@@ -19,7 +19,7 @@ QString UsageText()
     return QStringLiteral(
         "Usage: tablinor [REPORT]\n"
         "Shows a comparison report (HTML) as a grid and saves it as a workbook.\n"
-        "Given the path of an existing REPORT ending in .html, converts it into a workbook beside it\n"
+        "Given the path of an existing REPORT ending in .html or .htm, converts it into a workbook beside it\n"
         "with the extension .xlsx, opens the workbook and ends; without a display it prints the\n"
         "workbook's path instead.\n"
         "\n"
@@ -73,7 +73,7 @@ int NothingToConvert(const QStringList& argumentsAfterProgram, QTextStream& err)
     if (argumentsAfterProgram.isEmpty()) err << kProgram << ": no display and no report to convert\n";
     else
         err << kProgram << ": " << argumentsAfterProgram.first()
-            << ": not an existing .html report, and without a display there is no window to open it in\n";
+            << ": not an existing .html or .htm report, and without a display there is no window to open it in\n";
     err << "Try '" << kProgram << " --help' for more information.\n";
     err.flush();
     return 2;

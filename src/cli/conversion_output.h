@@ -31,6 +31,7 @@ struct TConversionOutput {
 struct TOutputWritten {
     std::uint64_t FormulasSavedAsValues = 0;  // formulas the format could not hold, saved as their last results
     QStringList Files;                        // the files written; none for standard output
+    int Sheets = 1;                           // sheets a report's rows took
 };
 
 // The format of a file name by its extension, lower case with its dot; .xlsx for a name without one

@@ -57,6 +57,9 @@ bool ReadOption(const QStringList& args, qsizetype& i, TConvertArguments& parsed
     else if (arg == QLatin1String("-V") || arg == QLatin1String("--version")) parsed.Version = true;
     else if (arg == QLatin1String("-q") || arg == QLatin1String("--quiet")) parsed.Quiet = true;
     else if (arg == QLatin1String("--timings")) parsed.Timings = true;
+    else if (arg == QLatin1String("--freeze-titles")) parsed.FreezeTitles = true;
+    else if (arg == QLatin1String("--filter")) parsed.Filter = true;
+    else if (arg == QLatin1String("--numbers")) parsed.Numbers = true;
     else if (arg == QLatin1String("-o") || arg == QLatin1String("--output")) {
         if (i + 1 >= args.size()) {
             error = QStringLiteral("option %1 needs a file name").arg(arg);
@@ -184,14 +187,20 @@ QString UsageText()
                           "      --timings      print the time of each step (parse, export, save, properties)\n"
                           "  -j, --jobs N       convert up to N reports at once (default: one per processor);\n"
                           "                     results are printed in the order of the reports\n"
+                          "      --freeze-titles  keep a report's title row in view (a frozen pane below it)\n"
+                          "      --filter       put filter buttons on a report's title row\n"
+                          "      --numbers      write a report's cells that are whole numbers as numbers, shown\n"
+                          "                     as the report shows them (dates and other texts stay text)\n"
                           "  -h, --help         show this help and exit\n"
                           "  -V, --version      show the version and exit\n"
                           "\n"
                           "Text output holds the values of a sheet as a spreadsheet shows them, in UTF-8, one line\n"
                           "per row ended by CR LF, every row with as many fields; a field holding the separator,\n"
                           "a quote or a line break is quoted, its quotes doubled (RFC 4180).\n"
-                          "An .xls sheet holds at most 65,536 rows and 256 columns: a larger workbook fails, names\n"
-                          "the sheet, and writes nothing.\n"
+                          "A report with more rows than a sheet holds (65,536 in .xls, 1,048,576 in .xlsx) continues\n"
+                          "on further sheets, each under the title row again. An .xls holds at most 256 columns.\n"
+                          "A workbook larger than an .xls sheet (65,536 rows, 256 columns) fails, names the sheet,\n"
+                          "and writes nothing.\n"
                           "On a terminal, standard error shows the step, its share and the time left.\n"
                           "\n"
                           "Examples:\n"

@@ -15,7 +15,11 @@ struct TConvertArguments {
     bool Version = false;
     bool Quiet = false;
     bool Timings = false;
-    int Jobs = 0;  // -j N: reports converted at once; 0: one per processor this process may use
+    int Jobs = 0;
+    // Workbook choices turned on for this run, beside those of the settings.
+    bool FreezeTitles = false;
+    bool Filter = false;
+    bool Numbers = false;  // -j N: reports converted at once; 0: one per processor this process may use
 };
 
 struct TParseResult {

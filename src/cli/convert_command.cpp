@@ -44,6 +44,14 @@ tyConfig ReadSettings(const QString& keyPath, QTextStream& err)
     return config;
 }
 
+tyConfig WithChoices(tyConfig config, const TConvertArguments& arguments)
+{
+    config.FreezeTitles = config.FreezeTitles || arguments.FreezeTitles;
+    config.FilterTitles = config.FilterTitles || arguments.Filter;
+    config.NumbersAsNumbers = config.NumbersAsNumbers || arguments.Numbers;
+    return config;
+}
+
 void PrintTimings(QTextStream& err, const QString& report, const TConvertTimings& t)
 {
     err << report << ": parse " << t.ParseMs << " ms, export " << t.ExportMs << " ms, save " << t.SaveMs
@@ -93,7 +101,8 @@ bool ConvertOne(const QString& argument, const TConvertArguments& arguments, con
         const varnex::TInputProbe probe = input.Probe();
         CheckOutputIsNotTheInput(input, output);
         if (probe.Kind == varnex::TInputKind::Html)
-            written = ConvertReport(input.Path(), output, config, progress, timings, last && context.EndsAfterRun);
+            written = ConvertReport(input.Path(), output, WithChoices(config, arguments), progress, timings,
+                                    last && context.EndsAfterRun);
         else written = ConvertWorkbook(input.Path(), probe, output, progress);
     } catch (const std::exception& e) {
         progress.End();
@@ -108,8 +117,11 @@ bool ConvertOne(const QString& argument, const TConvertArguments& arguments, con
                        .arg(written.FormulasSavedAsValues));
     if (arguments.Timings) PrintTimings(err, name, timings);
     if (!arguments.Quiet) {
-        for (const QString& file : written.Files)
-            out << "Wrote " << QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()) << '\n';
+        for (const QString& file : written.Files) {
+            out << "Wrote " << QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath());
+            if (written.Sheets > 1) out << " (" << written.Sheets << " sheets)";
+            out << '\n';
+        }
         out.flush();
     }
     return true;

@@ -13,6 +13,10 @@
 #include <QFileInfo>
 
 #include <algorithm>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <memory>
 
 namespace tablinor::cli {
@@ -29,6 +33,17 @@ TReportProgress LoadProgress(TProgressReporter& progress)
     };
     result.RowRead = [](int) {};
     return result;
+}
+
+constexpr int kRowsPerTrim = 65536;
+
+// Freed blocks stay with the allocator, which serves them to the workbook only when they fit; the
+// pages of rows let go are given back to the system instead.
+void ReturnFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 }  // namespace
@@ -62,12 +77,20 @@ TOutputWritten ConvertReport(const QString& reportPath, const TConversionOutput&
     TAdvGridExcelExport exporter;
     exporter.SetAdvStringGrid(&grid);
     ApplyMainWindowExportSettings(exporter);
+    // The extension alone decides the sheet limits, also for standard output.
+    ApplyWorkbookChoices(exporter, config, QStringLiteral("output") + output.Extension);
     exporter.OnProgress = [&progress](const TExportProgress& p) {
         progress.Share(QStringLiteral("exporting"), p.RowOffset, p.RowCount);
     };
+    // Nothing reads a row again once it is written: its texts go as the workbook's grow, so the
+    // report is not held twice.
+    exporter.OnRowExported = [&grid](int row) {
+        grid.ReleaseRow(row);
+        if (row % kRowsPerTrim == 0) ReturnFreedMemory();
+    };
     auto workbookMemory = std::make_unique<varnex::TXlsFile>(1, true);
     varnex::TXlsFile& workbook = *workbookMemory;
-    exporter.ExportSheet(workbook);
+    const int sheets = exporter.ExportSheet(workbook);
     timings.ExportMs = clock.restart();
 
     // The properties go into the exported workbook before its one save: re-reading the saved file
@@ -78,7 +101,8 @@ TOutputWritten ConvertReport(const QString& reportPath, const TConversionOutput&
     timings.PropertiesMs = clock.restart();
 
     progress.Step(QStringLiteral("saving"));
-    const TOutputWritten written = WriteConversionOutput(workbook, output);
+    TOutputWritten written = WriteConversionOutput(workbook, output);
+    written.Sheets = sheets;
     timings.SaveMs = clock.restart();
     if (endsProcess) {
         // Freeing a large grid and workbook block by block takes a twentieth of the whole conversion;

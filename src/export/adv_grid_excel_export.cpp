@@ -7,6 +7,12 @@
 #include "export/header_footer_builder.h"
 #include "export/row_border_array.h"
 
+#include "base/sheet_limits.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <map>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -17,7 +23,7 @@ class TAdvGridExcelExport::TSheetExport {
 public:
     TSheetExport(TAdvGridExcelExport& exporter, varnex::TXlsFile& workbook)
         : FExporter(exporter), FGrid(*exporter.FGrid), FOptions(exporter.FExportOptions),
-          FLocation(exporter.FLocationOptions), FWorkbook(workbook),
+          FLocation(exporter.FLocationOptions), FWorkbook(workbook), FLimits(exporter.FSheetLimits),
           FRowCount(FGrid.RowCount() + (FOptions.HiddenRows ? FGrid.HiddenRowCount() : 0)),
           FColCount(FGrid.ColCount() + (FOptions.HiddenColumns ? FGrid.HiddenColCount() : 0)), FBorderMemory(FColCount),
           FWriteContext{FGrid, FOptions, exporter.DateFormat, exporter.TimeFormat, exporter.OnExportCell, FScratch},
@@ -27,18 +33,33 @@ public:
         if (!FOptions.UseExcelStandardColorPalette) FFitColor = [this](std::uint32_t rgb) { FitColor(rgb); };
     }
 
-    void Run()
+    int Run()
     {
-        if (FOptions.PrintOptions) ApplyPrintOptions();
-        FWorkbook.SetOutlineSummaryRowsBelow(FOptions.SummaryRowsBelowDetail);
-        FWorkbook.SetOutlineSummaryColsRight(FOptions.SummaryRowsBelowDetail);
-        FWorkbook.SetShowGridLines(FOptions.ShowGridLines);
+        CheckColumnLimit();
         FUsed = FWorkbook.GetUsedPaletteColors();
-
         FGrid.ExportStarted();
         TEndNotice endNotice{FGrid};
-        if (FOptions.CellSizes) SetCellSizes(FGrid, FOptions, FLocation, FRowCount, FColCount, FWorkbook);
-        for (int r = FLocation.GridStartRow; r < FRowCount; ++r) ExportRow(r);
+        const int firstSheet = FWorkbook.ActiveSheet();
+        const std::u16string firstName = FWorkbook.SheetName();
+        const TGridRowRange titles{FLocation.GridStartRow, std::clamp(FGrid.FixedRows(), FLocation.GridStartRow,
+                                                                      std::max(FRowCount, FLocation.GridStartRow))};
+        const int sheetRows = FLimits.Rows - FLocation.XlsStartRow + 1;
+        const int continued = sheetRows - (titles.End - titles.First);
+        const int rest = FRowCount - FLocation.GridStartRow - sheetRows;
+        if (rest > 0 && continued <= 0)
+            throw TExportError("The title rows fill a whole sheet, so the rows below them cannot continue on another");
+        FSheetCount = 1 + (rest > 0 ? (rest + continued - 1) / continued : 0);
+
+        int first = FLocation.GridStartRow;
+        for (FSheetNumber = 1; FSheetNumber <= FSheetCount; ++FSheetNumber) {
+            if (FSheetNumber > 1) StartSheet(NumberedSheetName(firstName, FSheetNumber));
+            const TGridRowRange repeated = FSheetNumber > 1 ? titles : TGridRowRange{first, first};
+            const int end = std::min(FRowCount, first + (FSheetNumber > 1 ? continued : sheetRows));
+            ExportPart(repeated, {first, end}, titles.End - titles.First);
+            first = end;
+        }
+        if (FSheetCount > 1) FWorkbook.SetActiveSheet(firstSheet);
+        return FSheetCount;
     }
 
 private:
@@ -46,6 +67,65 @@ private:
         TExportableGrid& Grid;
         ~TEndNotice() { Grid.ExportEnded(); }
     };
+
+    // Columns cannot be split over sheets in any way a reader could follow, so too many is an error.
+    void CheckColumnLimit() const
+    {
+        const int columns = FColCount - FLocation.GridStartCol;
+        if (columns + FLocation.XlsStartCol - 1 <= FLimits.Cols) return;
+        QString message = QStringLiteral("The report has %1 columns, but a sheet of this format holds at most %2")
+                              .arg(columns)
+                              .arg(FLimits.Cols);
+        if (FLimits.Cols < varnex::kXlsxMaxColumns)
+            message += QStringLiteral("; save it as .xlsx, whose sheets hold %1").arg(varnex::kXlsxMaxColumns);
+        throw TExportError(message.toStdString());
+    }
+
+    // "Sheet1 (2)": the name of the first sheet, shortened so that the number fits a sheet name.
+    static std::u16string NumberedSheetName(const std::u16string& first, int number)
+    {
+        constexpr std::size_t kMaxSheetName = 31;
+        const QString suffix = QStringLiteral(" (%1)").arg(number);
+        const std::size_t room = kMaxSheetName - static_cast<std::size_t>(suffix.size());
+        return first.substr(0, room) + suffix.toStdU16String();
+    }
+
+    void StartSheet(const std::u16string& name)
+    {
+        FWorkbook.SetActiveSheet(FWorkbook.AddSheet(name));
+        FBorderMemory = TRowBorderArray(FColCount);
+        std::fill(FMappedAbove.begin(), FMappedAbove.end(), nullptr);
+    }
+
+    // One sheet: the repeated title rows, then the rows of `rows`, each under the one before.
+    void ExportPart(const TGridRowRange& repeated, const TGridRowRange& rows, int titleRows)
+    {
+        if (FOptions.PrintOptions) ApplyPrintOptions();
+        FWorkbook.SetOutlineSummaryRowsBelow(FOptions.SummaryRowsBelowDetail);
+        FWorkbook.SetOutlineSummaryColsRight(FOptions.SummaryRowsBelowDetail);
+        FWorkbook.SetShowGridLines(FOptions.ShowGridLines);
+        const TGridRowRange ranges[] = {repeated, rows};
+        if (FOptions.CellSizes) SetCellSizes(FGrid, FOptions, FLocation, ranges, FColCount, FWorkbook);
+        int sheetRow = FLocation.XlsStartRow;
+        for (int r = repeated.First; r < repeated.End; ++r) ExportRow(r, sheetRow++);
+        for (int r = rows.First; r < rows.End; ++r) {
+            ExportRow(r, sheetRow++);
+            // A row's look depends on the row above it (the border rule), and title rows repeat.
+            if (FExporter.OnRowExported && r - 1 >= FGrid.FixedRows()) FExporter.OnRowExported(r - 1);
+        }
+        ApplyWorkingAids(titleRows, sheetRow - 1);
+    }
+
+    void ApplyWorkingAids(int titleRows, int lastSheetRow)
+    {
+        const int firstSheetRow = FLocation.XlsStartRow;
+        if (FOptions.FreezeTitleRows && titleRows > 0) FWorkbook.FreezePanes(firstSheetRow - 1 + titleRows, 0);
+        const int filterRow = firstSheetRow + std::max(titleRows - 1, 0);
+        const int firstCol = FLocation.XlsStartCol;
+        const int lastCol = FLocation.SheetCol(FColCount - 1);
+        if (FOptions.AutoFilter && lastCol >= firstCol && lastSheetRow >= filterRow)
+            FWorkbook.SetAutoFilter(filterRow, firstCol, lastSheetRow, lastCol);
+    }
 
     void ApplyPrintOptions()
     {
@@ -64,10 +144,9 @@ private:
                 {std::u16string(1, u'\x07'), FWorkbook.ActiveSheet(), titles.toStdU16String(), false});
     }
 
-    void ExportRow(int r)
+    void ExportRow(int r, int sheetRow)
     {
         FGrid.ExportRow(r);
-        const int sheetRow = FLocation.SheetRow(r);
         const int displayRow = FOptions.HiddenRows ? FGrid.DisplayRowIndex(r) : r;
         for (int c = FLocation.GridStartCol; c < FColCount; ++c) ExportCell(displayRow, c, sheetRow, r);
         if (FOptions.Outlines) {
@@ -92,7 +171,13 @@ private:
         QString owned;  // a handler could change the grid under the view
         if (!FWritesAsMapped) text = owned = text.toString();
         const TCellFormatInput input{FGrid, FOptions, text, col, row, span.ColSpan};
-        if (FWritesAsMapped) {
+        const std::optional<TNumberText> number = plain && FOptions.NumbersAsNumbers && row >= FGrid.FixedRows()
+                                                      ? ReadNumberText(text, FExporter.NumberNotation)
+                                                      : std::nullopt;
+        if (number && FWritesAsMapped) {
+            const int xf = NumberFormat(MappedFormat(input, c, sheetRow, sheetCol), number->FormatCode);
+            FWorkbook.SetCellValue(sheetRow, sheetCol, varnex::TCellValue::FromNumber(number->Value), xf);
+        } else if (FWritesAsMapped) {
             WriteCellText(FWriteContext, text, plain, MappedFormat(input, c, sheetRow, sheetCol), sheetRow, sheetCol,
                           FWorkbook);
         } else {
@@ -135,7 +220,20 @@ private:
             FExporter.OnExportComment(FGrid, comment);
         }
         if (FExporter.OnProgress)
-            FExporter.OnProgress({1, 1, FRowCount - FLocation.GridStartRow - 1, r - FLocation.GridStartRow});
+            FExporter.OnProgress(
+                {FSheetNumber, FSheetCount, FRowCount - FLocation.GridStartRow - 1, r - FLocation.GridStartRow});
+    }
+
+    // The format `xf` showing numbers with `code`; each pair is added once.
+    int NumberFormat(int xf, const std::u16string& code)
+    {
+        auto [it, added] = FNumberFormats.try_emplace({xf, code}, 0);
+        if (added) {
+            varnex::TFlxFormat format = CurrentFormat(xf);
+            format.Format = code;
+            it->second = FWorkbook.AddFormat(format);
+        }
+        return it->second;
     }
 
     // Formats never change once added, so each visible format is expanded once per sheet.
@@ -159,8 +257,12 @@ private:
     const TExportOptions& FOptions;
     const TLocationOptions& FLocation;
     varnex::TXlsFile& FWorkbook;
+    const TSheetLimits FLimits;
     const int FRowCount;
     const int FColCount;
+    int FSheetNumber = 1;
+    int FSheetCount = 1;
+    std::map<std::pair<int, std::u16string>, int> FNumberFormats;
     TRowBorderArray FBorderMemory;
     std::vector<bool> FUsed;
     std::unordered_set<std::uint32_t> FFitted;
@@ -201,19 +303,37 @@ void TAdvGridExcelExport::SetGrid(TExportableGrid* grid)
     FGrid = grid;
 }
 
+TSheetLimits SheetLimitsOf(const QString& fileName)
+{
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    // Text files hold any number of rows, but only of one sheet: they are not split.
+    static const QLatin1String kPackages[] = {QLatin1String("xlsx"), QLatin1String("xlsm"), QLatin1String("xltx"),
+                                              QLatin1String("xltm"), QLatin1String("csv"),  QLatin1String("txt")};
+    if (std::find(std::begin(kPackages), std::end(kPackages), suffix) != std::end(kPackages)) return {};
+    return {varnex::kXlsMaxRows, varnex::kXlsMaxColumns};
+}
+
 void TAdvGridExcelExport::Export(const QString& fileName, const std::optional<QString>& sheetName)
 {
     varnex::TXlsFile workbook(1, true);
     if (sheetName) workbook.SetSheetName(sheetName->toStdU16String());
+    const TSheetLimits chosen = FSheetLimits;
+    const TSheetLimits format = SheetLimitsOf(fileName);
+    FSheetLimits = {std::min(chosen.Rows, format.Rows), std::min(chosen.Cols, format.Cols)};
+    struct TRestore {
+        TSheetLimits& Limits;
+        TSheetLimits Kept;
+        ~TRestore() { Limits = Kept; }
+    } restore{FSheetLimits, chosen};
     ExportSheet(workbook);
     workbook.Save(fileName.toStdU16String());
 }
 
-void TAdvGridExcelExport::ExportSheet(varnex::TXlsFile& workbook)
+int TAdvGridExcelExport::ExportSheet(varnex::TXlsFile& workbook)
 {
     if (!FGrid) throw TExportError("There is no AdvStringGrid attached.");
     FHyperlinks.clear();
-    TSheetExport(*this, workbook).Run();
+    return TSheetExport(*this, workbook).Run();
 }
 
 void ApplyMainWindowExportSettings(TAdvGridExcelExport& exporter)
@@ -226,6 +346,15 @@ void ApplyMainWindowExportSettings(TAdvGridExcelExport& exporter)
     options.UseExcelStandardColorPalette = false;
     exporter.LocationOptions().GridStartRow = 0;
     exporter.LocationOptions().GridStartCol = 0;
+}
+
+void ApplyWorkbookChoices(TAdvGridExcelExport& exporter, const tyConfig& config, const QString& fileName)
+{
+    TExportOptions& options = exporter.ExportOptions();
+    options.FreezeTitleRows = config.FreezeTitles;
+    options.AutoFilter = config.FilterTitles;
+    options.NumbersAsNumbers = config.NumbersAsNumbers;
+    exporter.SetSheetLimits(SheetLimitsOf(fileName));
 }
 
 }  // namespace tablinor

@@ -20,19 +20,21 @@ int DefaultDigitWidth(const varnex::TXlsFile& workbook)
 }
 
 void SetRowHeights(const TExportableGrid& grid, const TExportOptions& options, const TLocationOptions& location,
-                   int rowCount, varnex::TXlsFile& workbook)
+                   std::span<const TGridRowRange> rows, varnex::TXlsFile& workbook)
 {
     const int dy = options.CellMargins ? 0 : grid.CellMarginY();
     int sheetRow = location.XlsStartRow;
-    for (int r = location.GridStartRow; r < rowCount; ++r) {
-        if (grid.IsHiddenRow(r)) {
-            if (!options.HiddenRows) continue;
-            workbook.SetRowHidden(sheetRow, true);
-        } else {
-            workbook.SetRowHeight(sheetRow,
-                                  RowHeightTwips(grid.RowHeight(r), dy, workbook.HeightCorrection(), grid.DpiScale()));
+    for (const TGridRowRange& range : rows) {
+        for (int r = range.First; r < range.End; ++r) {
+            if (grid.IsHiddenRow(r)) {
+                if (!options.HiddenRows) continue;
+                workbook.SetRowHidden(sheetRow, true);
+            } else {
+                workbook.SetRowHeight(
+                    sheetRow, RowHeightTwips(grid.RowHeight(r), dy, workbook.HeightCorrection(), grid.DpiScale()));
+            }
+            ++sheetRow;
         }
-        ++sheetRow;
     }
 }
 
@@ -56,9 +58,9 @@ void SetColWidths(const TExportableGrid& grid, const TExportOptions& options, co
 }  // namespace
 
 void SetCellSizes(const TExportableGrid& grid, const TExportOptions& options, const TLocationOptions& location,
-                  int rowCount, int colCount, varnex::TXlsFile& workbook)
+                  std::span<const TGridRowRange> rows, int colCount, varnex::TXlsFile& workbook)
 {
-    SetRowHeights(grid, options, location, rowCount, workbook);
+    SetRowHeights(grid, options, location, rows, workbook);
     SetColWidths(grid, options, location, colCount, workbook);
 }
 

@@ -27,6 +27,10 @@ struct TExportOptions {
     bool SummaryRowsBelowDetail = false;
     bool UseExcelStandardColorPalette = true;
     THyperlinkExportMode Hyperlinks = THyperlinkExportMode::FirstLink;
+    // Choices for a workbook a person works in; off, the workbook is the grid's copy and nothing more.
+    bool FreezeTitleRows = false;   // a frozen pane below the title rows
+    bool AutoFilter = false;        // filter buttons on the last title row over the exported range
+    bool NumbersAsNumbers = false;  // a plain text that is a whole number becomes a number shown alike
 };
 
 }  // namespace tablinor

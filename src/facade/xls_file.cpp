@@ -110,6 +110,21 @@ std::u16string TXlsFile::CleanSheetName(std::u16string_view name)
     return clean;
 }
 
+int TXlsFile::AddSheet(const std::u16string& name)
+{
+    CheckOpen();
+    if (SheetCount() >= kMaxSheetCount)
+        throw TCoreError(core_error::ValueOutOfRange,
+                         {u"SheetCount", ToU16(SheetCount() + 1), u"1", ToU16(kMaxSheetCount)});
+    std::u16string clean = CleanSheetName(name);
+    if (FWorkbook->Globals.FindSheet(clean) >= 0) throw TAdapterError(adapter_error::SheetNameExists, {clean});
+    auto sheet = MakeTemplateSheet();
+    sheet->Window.TabSelected = false;
+    sheet->Window.Options &= ~0x0600;  // only the first sheet is selected
+    FWorkbook->InsertSheet(SheetCount(), std::move(sheet), clean);
+    return SheetCount();
+}
+
 void TXlsFile::SetSheetName(const std::u16string& name)
 {
     CheckOpen();

@@ -70,6 +70,8 @@ public:
     int SheetCount() const override;
     std::u16string SheetName() const override;
     void SetSheetName(const std::u16string& name) override;
+    // Appends an empty, unselected sheet named `name` (cleaned as sheet names are); returns its number.
+    int AddSheet(const std::u16string& name);
 
     void SetCellValue(int row, int col, const TCellValue& value, int formatIndex = -1) override;
     void SetCellValue(int row, int col, const TRichString& value, int formatIndex = -1) override;
@@ -103,6 +105,11 @@ public:
     void MergeCells(int firstRow, int firstCol, int lastRow, int lastCol) override;
     void SetRowOutlineLevel(int firstRow, int lastRow, int level) override;
     int GetRowOutlineLevel(int row) const;
+    // Freezes the rows above `rows` + 1 and the columns left of `cols` + 1; 0 and 0 unfreeze.
+    void FreezePanes(int rows, int cols);
+    // Filter buttons over the first row of the range (1-based, inclusive), with the sheet's hidden
+    // filter-range name; the built-in name code 13 is that name.
+    void SetAutoFilter(int firstRow, int firstCol, int lastRow, int lastCol);
 
     bool ShowGridLines() const override;
     void SetShowGridLines(bool value) override;

@@ -22,7 +22,47 @@ void EnsurePrinterSettings(TPrinterSetup& setup)
     setup.Options &= ~TPrinterSetup::kNoPrinterSettings;
 }
 
+// "AB" for the 0-based column 27.
+std::u16string ColumnLetters(int col)
+{
+    std::u16string letters;
+    for (int c = col + 1; c > 0; c = (c - 1) / 26) letters.insert(letters.begin(), char16_t(u'A' + (c - 1) % 26));
+    return letters;
+}
+
+std::u16string QuotedSheetName(const std::u16string& name)
+{
+    std::u16string quoted = u"'";
+    for (char16_t c : name) quoted += c == u'\'' ? u"''" : std::u16string(1, c);
+    return quoted + u"'";
+}
+
 }  // namespace
+
+void TXlsFile::FreezePanes(int rows, int cols)
+{
+    CheckOpen();
+    if (rows < 0 || rows >= MaxRow()) throw TCoreError(core_error::InvalidRowIndex, {ToU16(rows + 1)});
+    if (cols < 0 || cols >= MaxCol()) throw TCoreError(core_error::InvalidColumnIndex, {ToU16(cols + 1)});
+    TWindowOptions& w = Active().Window;
+    w.FrozenPanes = rows > 0 || cols > 0;
+    w.FrozenRows = rows;
+    w.FrozenCols = cols;
+}
+
+void TXlsFile::SetAutoFilter(int firstRow, int firstCol, int lastRow, int lastCol)
+{
+    CheckRow(firstRow);
+    CheckRow(lastRow);
+    CheckCol(firstCol);
+    CheckCol(lastCol);
+    if (lastRow < firstRow) std::swap(firstRow, lastRow);
+    if (lastCol < firstCol) std::swap(firstCol, lastCol);
+    Active().AutoFilter = TCellRange{firstRow - 1, firstCol - 1, lastRow - 1, lastCol - 1};
+    const std::u16string formula = u"=" + QuotedSheetName(SheetName()) + u"!$" + ColumnLetters(firstCol - 1) + u"$" +
+                                   ToU16(firstRow) + u":$" + ColumnLetters(lastCol - 1) + u"$" + ToU16(lastRow);
+    SetNamedRange({std::u16string(1, u'\x0D'), FActiveSheet, formula, true});
+}
 
 void TXlsFile::SetRowHeight(int row, int twips)
 {

@@ -227,6 +227,12 @@ void TComparisonGrid::EndUpdate()
     }
 }
 
+void TComparisonGrid::ReleaseRow(int row)
+{
+    if (row < 0 || row >= RowCount()) return;
+    FRows[static_cast<std::size_t>(row)] = TRow();
+}
+
 void TComparisonGrid::ClearAll()
 {
     for (TRow& row : FRows) {

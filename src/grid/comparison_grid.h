@@ -117,6 +117,10 @@ public:
     TCellLook EffectiveLook(int col, int row) const;
     bool IsFixedCell(int col, int row) const { return row < FFixedRows || col < FFixedCols; }
 
+    // Frees the texts and colours of a row, leaving it blank: for a grid whose rows are read once, in
+    // order, and not needed again (the converter's, once each row is exported).
+    void ReleaseRow(int row);
+
     // Heap bytes held for cells (texts, offsets, colours), for the memory benchmark.
     std::size_t MemoryUsage() const;
 

@@ -6,7 +6,14 @@
 #include "xls/codepage/code_page.h"
 
 #include <QFile>
+
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 #include <QStringDecoder>
+#include <cstdint>
 
 #include <algorithm>
 #include <cstring>
@@ -15,6 +22,10 @@
 namespace tablinor {
 
 namespace {
+
+// Consumed bytes are given back in steps of this size, all but a margin behind the first line.
+constexpr qsizetype kReleaseStep = qsizetype(16) << 20;
+constexpr qsizetype kReleaseMargin = qsizetype(1) << 20;
 
 void AppendWindows1252(QByteArrayView bytes, QString& text)
 {
@@ -196,6 +207,23 @@ void TReportLines::DeleteFirst()
     FStart = FNext;
     FEnd = -1;
     FFirstDecoded = false;
+    if (FStart - FReleased >= kReleaseStep) ReleaseConsumed();
+}
+
+void TReportLines::ReleaseConsumed()
+{
+#ifdef Q_OS_LINUX
+    // Lines are only ever read forward, and the parser keeps no view of a line once it asked for the
+    // next one; a margin of lines behind the first one stays anyway. Only pages wholly inside the
+    // block, which this object alone owns, are given back.
+    if (!FBytes.isDetached()) return;
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto data = reinterpret_cast<std::uintptr_t>(FBytes.constData());
+    const std::uintptr_t from = (data + static_cast<std::uintptr_t>(FReleased) + page - 1) / page * page;
+    const std::uintptr_t to = (data + static_cast<std::uintptr_t>(FStart - kReleaseMargin)) / page * page;
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+    FReleased = FStart - kReleaseMargin;
+#endif
 }
 
 bool TReportLines::AnyContainsRaised(QLatin1StringView needle) const
@@ -209,6 +237,7 @@ void TReportLines::Clear()
 {
     FBytes.clear();
     FStart = 0;
+    FReleased = 0;
     FEnd = -1;
     FNextLf = -1;
     FFirst.clear();

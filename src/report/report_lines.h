@@ -54,10 +54,14 @@ private:
     void FindFirstEnd() const;
     QString Decoded(QByteArrayView bytes) const;
     void ThrowIfEmpty() const;
+    // Gives the pages of lines long consumed back to the system, so a large report does not stay
+    // whole in memory while its grid grows.
+    void ReleaseConsumed();
 
     QByteArray FBytes;
     TEncoding FEncoding = TEncoding::Utf8;
     qsizetype FStart = 0;         // of the first line
+    qsizetype FReleased = 0;      // bytes before this were given back and read as zeros
     mutable qsizetype FEnd = -1;  // of the first line, once looked for
     mutable qsizetype FNext = 0;  // start of the line after it
     mutable qsizetype FNextLf = -1;

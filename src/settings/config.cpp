@@ -46,6 +46,11 @@ void ReadText(const TUserRegistry& reg, const QString& name, QString& field, con
     field = reg.ValueExists(name) ? reg.ReadString(name) : fallback;
 }
 
+void ReadFlag(const TUserRegistry& reg, const QString& name, bool& field, bool fallback)
+{
+    field = reg.ValueExists(name) ? reg.ReadBool(name) : fallback;
+}
+
 void WriteColor(TUserRegistry& reg, const QString& name, std::uint32_t value)
 {
     reg.WriteInteger(name, static_cast<std::int32_t>(value));
@@ -72,6 +77,9 @@ void LoadConfig(tyConfig& config, const QString& keyPath)
     config.FontSize = reg.ValueExists(fontSize) ? reg.ReadInteger(fontSize) : d.FontSize;
     const QString bold = QStringLiteral("HighlightBold");
     config.HighlightBold = reg.ValueExists(bold) ? reg.ReadBool(bold) : d.HighlightBold;
+    ReadFlag(reg, QStringLiteral("FreezeTitles"), config.FreezeTitles, d.FreezeTitles);
+    ReadFlag(reg, QStringLiteral("FilterTitles"), config.FilterTitles, d.FilterTitles);
+    ReadFlag(reg, QStringLiteral("NumbersAsNumbers"), config.NumbersAsNumbers, d.NumbersAsNumbers);
 }
 
 bool SaveConfig(const tyConfig& config, const QString& keyPath)
@@ -90,6 +98,9 @@ bool SaveConfig(const tyConfig& config, const QString& keyPath)
     reg.WriteString(QStringLiteral("FontName"), config.FontName);
     reg.WriteInteger(QStringLiteral("FontSize"), config.FontSize);
     reg.WriteBool(QStringLiteral("HighlightBold"), config.HighlightBold);
+    reg.WriteBool(QStringLiteral("FreezeTitles"), config.FreezeTitles);
+    reg.WriteBool(QStringLiteral("FilterTitles"), config.FilterTitles);
+    reg.WriteBool(QStringLiteral("NumbersAsNumbers"), config.NumbersAsNumbers);
     return reg.CloseKey();
 }
 

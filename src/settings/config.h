@@ -21,6 +21,10 @@ struct tyConfig {
     std::uint32_t FontColorB = 0;
     std::uint32_t BackgroundColorA = 0;
     std::uint32_t BackgroundColorB = 0;
+    // Workbook choices of the export: freeze the title row, filter buttons on it, numbers as numbers.
+    bool FreezeTitles = false;
+    bool FilterTitles = false;
+    bool NumbersAsNumbers = false;
 
     bool operator==(const tyConfig&) const = default;
 };
@@ -33,7 +37,7 @@ QString ConfigKeyPath(const QString& programFileName = QString());
 // Fills `config` from the store; a value of the wrong type throws TRegistryError
 // "Invalid data type for '<name>'", leaving the later fields as they were.
 void LoadConfig(tyConfig& config, const QString& keyPath = ConfigKeyPath());
-// Writes all twelve values; returns false (and reports nothing else) when the store
+// Writes all fifteen values; returns false (and reports nothing else) when the store
 // could not be written.
 bool SaveConfig(const tyConfig& config, const QString& keyPath = ConfigKeyPath());
 

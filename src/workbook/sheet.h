@@ -78,10 +78,11 @@ public:
     TSheetOptions Options;
     TPageSetup PageSetup;
     std::vector<TCellRange> MergedCells;
-    uint16_t DefaultRowHeight = 255;   // twips
-    int DefaultColWidth = 10;          // characters
-    std::optional<int> StandardWidth;  // 1/256 character, when a file sets one
-    TSheetFragments Fragments;         // what a loaded .xlsx sheet carried that the model does not interpret
+    std::optional<TCellRange> AutoFilter;  // the range with filter buttons in its first row
+    uint16_t DefaultRowHeight = 255;       // twips
+    int DefaultColWidth = 10;              // characters
+    std::optional<int> StandardWidth;      // 1/256 character, when a file sets one
+    TSheetFragments Fragments;             // what a loaded .xlsx sheet carried that the model does not interpret
     // What a loaded .xls sheet carried that the model does not interpret: records met before its window
     // settings are written before the cells, the others before the sheet's EOF.
     TKeptBiffRecords KeptRecordsBeforeCells;

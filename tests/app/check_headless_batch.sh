@@ -40,7 +40,7 @@ run "$work/undated.html"
 run
 [[ $status == 2 && -z $out && $err == *"no report to convert"* ]] || fail "no report: status $status, '$err'"
 run "$work/missing.html"
-[[ $status == 2 && $err == *"missing.html: not an existing .html report"* ]] ||
+[[ $status == 2 && $err == *"missing.html: not an existing .html or .htm report"* ]] ||
   fail "missing report: status $status, '$err'"
 
 ((failures == 0)) && echo "the batch road reports on the standard streams"

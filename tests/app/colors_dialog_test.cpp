@@ -2,6 +2,7 @@
 
 #include "app/up_down_control.h"
 
+#include <QCheckBox>
 #include <QColorDialog>
 #include <QFontComboBox>
 #include <QLabel>
@@ -148,6 +149,43 @@ TEST(ColorsDialog, EditConfigReturnsTheCopyOnlyOnOk)
         } else {
             EXPECT_FALSE(Ok) << Closer;
             EXPECT_EQ(Config, Original) << Closer;
+        }
+    }
+}
+
+TEST(ColorsDialog, WorkbookChoicesShowTheRecordAndReturnOnlyOnOkOrReset)
+{
+    for (const char* Closer : {"BitBtn1", "BitBtn2", "Reset"}) {
+        tyConfig Original = SomeConfig();
+        Original.FilterTitles = true;
+        tyConfig Config = Original;
+        TFakeChooser Chooser;
+        const bool Ok = EditConfig(Config, nullptr, Chooser.Function(), [&](QDialog& Dialog) {
+            EXPECT_EQ(Child<QTabWidget>(Dialog, "PageControl1")->tabText(2), "Workbook");
+            EXPECT_FALSE(Child<QCheckBox>(Dialog, "cbxFreezeTitles")->isChecked());
+            EXPECT_TRUE(Child<QCheckBox>(Dialog, "cbxFilterTitles")->isChecked());
+            EXPECT_FALSE(Child<QCheckBox>(Dialog, "cbxNumbersAsNumbers")->isChecked());
+            Click(Dialog, "cbxFreezeTitles");
+            Click(Dialog, "cbxNumbersAsNumbers");
+            if (QByteArray(Closer) == "Reset") {
+                Click(Dialog, "BitBtn3");
+                for (const char* Box : {"cbxFreezeTitles", "cbxFilterTitles", "cbxNumbersAsNumbers"})
+                    EXPECT_FALSE(Child<QCheckBox>(Dialog, Box)->isChecked()) << Box;
+                Click(Dialog, "BitBtn2");
+            } else {
+                Click(Dialog, Closer);
+            }
+            return Dialog.result();
+        });
+        if (QByteArray(Closer) == "BitBtn1") {
+            EXPECT_FALSE(Ok);
+            EXPECT_EQ(Config, Original);
+        } else if (QByteArray(Closer) == "BitBtn2") {
+            EXPECT_TRUE(Ok);
+            EXPECT_TRUE(Config.FreezeTitles && Config.FilterTitles && Config.NumbersAsNumbers);
+        } else {
+            EXPECT_TRUE(Ok);
+            EXPECT_EQ(Config, DefaultConfig());
         }
     }
 }

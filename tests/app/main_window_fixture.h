@@ -109,7 +109,7 @@ struct TFakeDesktop {
         hooks.showAbout = [this](QWidget*) { ++abouts; };
         hooks.sendUsagePing = [this] { ++pings; };
         if (!useRealExport) {
-            hooks.exportGrid = [this](const TComparisonGrid&, const QString& fileName) {
+            hooks.exportGrid = [this](const TComparisonGrid&, const QString& fileName, const tyConfig&) {
                 if (exportFails) throw std::runtime_error("The file is in use.");
                 exported << fileName;
                 WriteFile(fileName, "workbook " + QFileInfo(fileName).suffix().toUtf8());

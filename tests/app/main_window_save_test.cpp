@@ -152,3 +152,39 @@ TEST_F(MainWindowSave, TheBatchRoadWritesTheWorkbookBesideTheReportAndAsksTheDes
     EXPECT_EQ(FilesIn(dir.path()),
               (QStringList{QStringLiteral("diff.html"), QStringLiteral("diff.xlsx"), QStringLiteral("report.html")}));
 }
+
+TEST_F(MainWindowSave, AnHtmReportStartsTheBatchRoadAsAnHtmlOneDoes)
+{
+    const QString diff = WriteFile(Path("diff.HTM"), ReportText(3));
+    desktop.arguments = {diff};
+    TfrmMain window(desktop.Hooks());
+    window.show();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 5000);
+    ASSERT_TRUE(desktop.errors.isEmpty()) << desktop.errors.join(u'\n').toStdString();
+    EXPECT_EQ(desktop.opened, QStringList{Path("diff.xlsx")});
+    EXPECT_EQ(KindOf(Path("diff.xlsx")), TKind::Xlsx);
+}
+
+TEST_F(MainWindowSave, AReportLargerThanAnXlsSheetIsSavedOnTwoSheetsWithTheStoredChoices)
+{
+    desktop.storedConfig.FreezeTitles = true;
+    desktop.openAnswers = {WriteFile(Path("big.html"), ReportText(65536))};
+    desktop.saveAnswers = {Path("big.xls")};
+    TfrmMain window(desktop.Hooks());
+    Click(window, "bbtOpen");
+    Click(window, "bbtSave");
+    ASSERT_TRUE(desktop.errors.isEmpty()) << desktop.errors.join(u'\n').toStdString();
+    ASSERT_EQ(KindOf(Path("big.xls")), TKind::Xls);
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sys, xlrd\n"
+                                 "for s in xlrd.open_workbook(sys.argv[1]).sheets():\n"
+                                 "    print(s.name, s.nrows, s.cell_value(0, 2), s.cell_value(s.nrows - 1, 0),\n"
+                                 "          s.panes_are_frozen, s.horz_split_pos)"),
+                  Path("big.xls")});
+    ASSERT_TRUE(python.waitForFinished(60000));
+    EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()),
+              QStringLiteral("Sheet1 65536 Amount 65535 1 1\nSheet1 (2) 2 Amount 65536 1 1\n"))
+        << python.readAllStandardError().toStdString();
+}

@@ -7,6 +7,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFrame>
+#include <QLabel>
 #include <QMimeData>
 #include <QTimer>
 #include <QUrl>
@@ -74,7 +75,7 @@ TEST_F(MainWindow, LayoutMatchesTheFormWithCaptionsSizesAndGaps)
     EXPECT_EQ(desktop.pings, 1);
 }
 
-TEST_F(MainWindow, StartUpArmsTheBatchTimerOnlyForAnExistingHtmlFile)
+TEST_F(MainWindow, StartUpArmsTheBatchTimerOnlyForAnExistingHtmlOrHtmFile)
 {
     struct TCase {
         QString argument;
@@ -83,7 +84,8 @@ TEST_F(MainWindow, StartUpArmsTheBatchTimerOnlyForAnExistingHtmlFile)
     };
     const TCase cases[] = {
         {Report("REPORT.HTML"), false, true},
-        {Report("report.htm"), false, false},
+        {Report("report.htm"), false, true},
+        {Report("report.txt"), false, false},
         {Path("missing.html"), false, false},
         // A settings error is shown and skips the rest of the start-up, the batch test included.
         {Report("diff.html"), true, false},
@@ -122,6 +124,19 @@ TEST_F(MainWindow, OpenLoadsTheReportAndCaptionsItWithTwoSpacesBeforeTheDash)
     Click(window, "bbtHeader");
     ASSERT_EQ(desktop.shownHeaders.size(), 1);
     EXPECT_EQ(desktop.shownHeaders[0].LeftFile, QStringLiteral("/nowhere/a.csv"));
+}
+
+TEST_F(MainWindow, TheEmptyWindowSaysHowToBeginUntilAReportIsLoaded)
+{
+    desktop.openAnswers = {Report("report.html")};
+    TfrmMain window(desktop.Hooks());
+    const auto* hint = window.findChild<QLabel*>(QStringLiteral("lblStart"));
+    ASSERT_NE(hint, nullptr);
+    EXPECT_FALSE(hint->isHidden());
+    EXPECT_TRUE(hint->text().contains(QStringLiteral("Open")));
+    EXPECT_TRUE(hint->text().contains(QStringLiteral("drop a report here")));
+    Click(window, "bbtOpen");
+    EXPECT_TRUE(hint->isHidden());
 }
 
 TEST_F(MainWindow, CancellingOpenRestoresTheCaptionOfTheLoadedReportOrTheBareTitle)

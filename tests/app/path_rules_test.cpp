@@ -18,7 +18,7 @@ void Touch(const QString& path)
 
 }  // namespace
 
-TEST(PathRules, BatchStartsOnlyForAnExistingFileWhoseExtensionLoweredIsHtml)
+TEST(PathRules, BatchStartsOnlyForAnExistingFileWhoseExtensionLoweredIsHtmlOrHtm)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -40,7 +40,7 @@ TEST(PathRules, BatchStartsOnlyForAnExistingFileWhoseExtensionLoweredIsHtml)
         {{upper}, true},
         {{upper, QStringLiteral("ignored")}, true},
         {{dir.filePath(QStringLiteral("link.html"))}, true},
-        {{htm}, false},
+        {{htm}, true},
         {{htmlx}, false},
         {{folder}, false},
         {{dir.filePath(QStringLiteral("missing.html"))}, false},

@@ -74,5 +74,5 @@ TEST(StandardStreams, WithoutAReportToConvertThereIsNothingToDo)
     EXPECT_TRUE(errText.startsWith(QStringLiteral("tablinor: no display and no report to convert\n")));
     errText.clear();
     EXPECT_EQ(NothingToConvert({dir.filePath(QStringLiteral("gone.html"))}, err), 2);
-    EXPECT_TRUE(errText.contains(QStringLiteral("gone.html: not an existing .html report")));
+    EXPECT_TRUE(errText.contains(QStringLiteral("gone.html: not an existing .html or .htm report")));
 }

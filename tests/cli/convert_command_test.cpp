@@ -335,6 +335,85 @@ TEST_F(ConvertCommand, StoredSettingsChangeTheWorkbook)
     EXPECT_EQ(rich.Runs[0].Font.Color, varnex::TExcelColor::FromRGB(0x00FF00));
 }
 
+// The example report's header and title row with `rows` numbered data rows.
+QByteArray NumberedReport(int rows)
+{
+    const QByteArray example = [] {
+        QFile file(kExample);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    const qsizetype firstRow = example.indexOf("<tr class=\"SectionBegin\">");
+    const qsizetype tableEnd = example.indexOf("</table>");
+    QByteArray report = example.left(firstRow);
+    for (int r = 1; r <= rows; ++r)
+        report += "<tr class=\"SectionMiddle\">\n<td class=\"SideMarker\">" + QByteArray::number(r) +
+                  "</td>\n<td class=\"SideMarker\">" + QByteArray::number(r) + "</td>\n<td class=\"DataItem\">" +
+                  QByteArray::number(r * 7) + "</td>\n</tr>\n";
+    return report + example.mid(tableEnd);
+}
+
+TEST_F(ConvertCommand, AReportLargerThanASheetContinuesOnTheNextAndTheSummarySaysSo)
+{
+    const QString report = Write(QStringLiteral("big.html"), NumberedReport(65536));
+    const QString xls = Path(QStringLiteral("big.xls"));
+    const TRunResult r = Run({"-o", xls, report});
+    ASSERT_EQ(r.Status, 0) << r.Err.toStdString();
+    EXPECT_EQ(r.Out, QStringLiteral("Wrote ") + xls + QStringLiteral(" (2 sheets)\n"));
+    auto opened = Open(xls);
+    varnex::TXlsFile& workbook = *opened;
+    ASSERT_EQ(workbook.SheetCount(), 2);
+    EXPECT_EQ(Text(workbook, 65536, 1), QStringLiteral("65535"));
+    workbook.SetActiveSheet(2);
+    EXPECT_EQ(workbook.SheetName(), u"Sheet1 (2)");
+    EXPECT_EQ(Text(workbook, 1, 1), QStringLiteral("New"));
+    EXPECT_EQ(Text(workbook, 2, 1), QStringLiteral("65536"));
+    EXPECT_EQ(workbook.GetCellValue(3, 1).Kind, varnex::TCellType::Empty);
+
+    // The same report fits one .xlsx sheet, and the summary stays as it was.
+    const TRunResult one = Run({"-o", Path(QStringLiteral("big.xlsx")), report});
+    EXPECT_EQ(one.Out, QStringLiteral("Wrote ") + Path(QStringLiteral("big.xlsx")) + QLatin1Char('\n'));
+}
+
+TEST_F(ConvertCommand, WorkbookChoicesFromTheCommandLineOrTheSettings)
+{
+    const QString report = CopyExample(QStringLiteral("report.html"));
+    const QString options = Path(QStringLiteral("options.xlsx"));
+    ASSERT_EQ(Run({"-q", "--freeze-titles", "--filter", "--numbers", "-o", options, report}).Status, 0);
+    {
+        const auto opened = Open(options);
+        const auto& sheet = opened->Workbook().Sheet(0);
+        EXPECT_TRUE(sheet.Window.FrozenPanes);
+        EXPECT_EQ(sheet.Window.FrozenRows, 1);
+        ASSERT_EQ(opened->NamedRangeCount(), 1);
+        EXPECT_EQ(opened->GetNamedRange(1).Name, u"\x0D");
+        EXPECT_TRUE(opened->GetNamedRange(1).Hidden);
+        const auto number = opened->GetCellValue(2, 3);
+        EXPECT_EQ(number.Kind, varnex::TCellType::Number);
+        EXPECT_EQ(number.Number, 10410);
+        EXPECT_EQ(opened->GetFormat(opened->GetCellFormat(2, 7)).Format, u"0.00");  // 3.50
+    }
+
+    tyConfig config = DefaultConfig();
+    config.FreezeTitles = true;
+    ASSERT_TRUE(SaveConfig(config, QStringLiteral("Software\\Orvane\\tablinor")));
+    const QString stored = Path(QStringLiteral("stored.xlsx"));
+    ASSERT_EQ(Run({"-q", "-o", stored, report}).Status, 0);
+    const auto opened = Open(stored);
+    EXPECT_TRUE(opened->Workbook().Sheet(0).Window.FrozenPanes);
+    EXPECT_EQ(opened->NamedRangeCount(), 0);
+    EXPECT_EQ(opened->GetCellValue(2, 3).Kind, varnex::TCellType::String);
+}
+
+TEST_F(ConvertCommand, ChoicesAreReadAsOptions)
+{
+    const TParseResult parsed = ParseConvertArguments({"--numbers", "a.html", "--filter", "--freeze-titles"});
+    ASSERT_TRUE(parsed.Error.isEmpty()) << parsed.Error.toStdString();
+    EXPECT_TRUE(parsed.Arguments.Numbers && parsed.Arguments.Filter && parsed.Arguments.FreezeTitles);
+    EXPECT_EQ(parsed.Arguments.Reports, QStringList({"a.html"}));
+    for (const char* option : {"--freeze-titles", "--filter", "--numbers"})
+        EXPECT_TRUE(UsageText().contains(QLatin1String(option))) << option;
+}
+
 }  // namespace
 }  // namespace tablinor::cli
 

@@ -146,3 +146,22 @@ TEST(ReportLines, ReadsFilesAndReportsMissingOnes)
     EXPECT_THROW(ReadReportLines(dir.filePath("missing.html")), TReportFileError);
     EXPECT_THROW(ReadReportLines(dir.path()), TReportFileError);
 }
+
+TEST(ReportLines, ALargeReportReadsTheSameWhileItsConsumedBytesAreGivenBack)
+{
+    // Past the point where read lines are given back in steps, several times over.
+    constexpr int kLines = 600000;
+    QByteArray bytes;
+    const QByteArray padding(64, 'x');
+    for (int i = 0; i < kLines; ++i)
+        bytes += "<td class=\"DataItem\">line " + QByteArray::number(i) + " \xc3\xa9" + padding + "</td>\r\n";
+    ASSERT_GT(bytes.size(), qsizetype(3) * (16 << 20));
+    TReportLines lines = TReportLines::FromBytes(std::move(bytes));
+    for (int i = 0; i < kLines; ++i) {
+        ASSERT_EQ(lines.First(),
+                  QStringLiteral("<td class=\"DataItem\">line %1 \u00e9%2</td>").arg(i).arg(QString(padding)))
+            << i;
+        lines.DeleteFirst();
+    }
+    EXPECT_TRUE(lines.Empty());
+}

@@ -60,6 +60,8 @@ tyConfig Custom()
     c.FontColorB = 0x00FEFEFE;
     c.BackgroundColorA = 0x00ABCDEF;
     c.BackgroundColorB = 0;
+    c.FreezeTitles = true;
+    c.NumbersAsNumbers = true;
     return c;
 }
 
@@ -86,10 +88,13 @@ TEST_F(SettingsTest, SavedValuesReadBackAndStayReadable)
     EXPECT_TRUE(text.contains("number \"FontSize\" = 12\n")) << text.toStdString();
     EXPECT_TRUE(text.contains("string \"TitleA\" = \"Neu\\nline\\ttab é €\"\n"));
     EXPECT_TRUE(text.contains("number \"HighlightBold\" = 0\n"));
+    EXPECT_TRUE(text.contains("number \"FreezeTitles\" = 1\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("number \"FilterTitles\" = 0\n"));
     // Written in the store's order.
-    const char* const order[] = {"BckColor",         "FontColor\"", "ModifColor", "TitleA",
-                                 "TitleB",           "FontColorA",  "FontColorB", "BackgroundColorA",
-                                 "BackgroundColorB", "FontName",    "FontSize",   "HighlightBold"};
+    const char* const order[] = {"BckColor",         "FontColor\"",  "ModifColor",      "TitleA",
+                                 "TitleB",           "FontColorA",   "FontColorB",      "BackgroundColorA",
+                                 "BackgroundColorB", "FontName",     "FontSize",        "HighlightBold",
+                                 "FreezeTitles",     "FilterTitles", "NumbersAsNumbers"};
     qsizetype last = -1;
     for (const char* name : order) {
         const qsizetype at = text.indexOf(QString("\"") + name);

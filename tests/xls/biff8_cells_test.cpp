@@ -238,5 +238,19 @@ TEST(Biff8Cells, FrozenPanesWritePaneAndOneSelectionPerPane)
     EXPECT_EQ(U16(OfId(records, biff8::rid::WINDOW2)[0].Data, 0) & 0x0108, 0x0108);
 }
 
+TEST(Biff8Cells, AnAutoFilterWritesItsButtonCountBeforeTheDimensions)
+{
+    TXlsFile file(1, true);
+    file.SetCellValue(1, 2, TCellValue::FromNumber(1));
+    EXPECT_TRUE(OfId(SheetRecords(file), biff8::rid::AUTOFILTERINFO).empty());
+    file.SetAutoFilter(1, 2, 40, 5);
+    const std::vector<TRecord> records = SheetRecords(file);
+    const std::vector<TRecord> info = OfId(records, biff8::rid::AUTOFILTERINFO);
+    ASSERT_EQ(info.size(), 1u);
+    EXPECT_EQ(Hex(info[0].Data), "04 00");
+    EXPECT_LT(info[0].Offset, OfId(records, biff8::rid::DIMENSIONS)[0].Offset);
+    EXPECT_EQ(file.GetNamedRange(1), (TNamedRange{u"\x0D", 1, u"='Sheet1'!$B$1:$E$40", true}));
+}
+
 }  // namespace
 }  // namespace varnex::biff8test

@@ -193,6 +193,22 @@ TEST(WorksheetPart, RowsColumnsAndEveryCellKind)
     EXPECT_TRUE(Contains(sheet, "<mergeCells><mergeCell ref=\"A7:C7\" /></mergeCells>")) << sheet;
 }
 
+TEST(WorksheetPart, AutoFilterBetweenTheCellsAndTheMergedRangesWithItsHiddenName)
+{
+    TXlsFile file(1, true);
+    file.SetSheetName(u"It's");
+    file.SetCellValue(1, 1, TCellValue::FromNumber(1));
+    file.MergeCells(7, 1, 7, 3);
+    file.SetAutoFilter(1, 1, 30, 28);
+    auto parts = SaveToMemory(file);
+    const std::string sheet = Body(parts[u"xl/worksheets/sheet1.xml"]);
+    EXPECT_TRUE(Contains(sheet, "</sheetData><autoFilter ref=\"A1:AB30\" /><mergeCells>")) << sheet;
+    const std::string workbook = Body(parts[u"xl/workbook.xml"]);
+    EXPECT_TRUE(Contains(workbook, "<definedName name=\"_xlnm._FilterDatabase\" hidden=\"1\" localSheetId=\"0\">"
+                                   "'It''s'!$A$1:$AB$30</definedName>"))
+        << workbook;
+}
+
 TEST(WorksheetPart, EmptySheetAndPageSettings)
 {
     TXlsFile file(1, true);

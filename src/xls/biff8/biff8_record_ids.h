@@ -24,7 +24,7 @@ inline constexpr std::uint16_t CALCMODE = 0x000D, CALCCOUNT = 0x000C, REFMODE = 
                                DIMENSIONS = 0x0200, ROW = 0x0208, LABELSST = 0x00FD, RK = 0x027E, NUMBER = 0x0203,
                                BLANK = 0x0201, MULBLANK = 0x00BE, MULRK = 0x00BD, BOOLERR = 0x0205, WINDOW2 = 0x023E,
                                PANE = 0x0041, SELECTION = 0x001D, MERGEDCELLS = 0x00E5, FORMULA = 0x0006,
-                               STRING = 0x0207, LABEL = 0x0204;
+                               STRING = 0x0207, LABEL = 0x0204, AUTOFILTERINFO = 0x009D;
 // Records the writer makes only in some workbooks, and records the reader drops or never keeps.
 inline constexpr std::uint16_t STYLEEXT = 0x0892, EXTERNNAME = 0x0023, FILEPASS = 0x002F, MSODRAWINGGROUP = 0x00EB,
                                RSTRING = 0x00D6, ARRAY = 0x0221, TABLE = 0x0236, SHRFMLA = 0x04BC, MSODRAWING = 0x00EC,

@@ -90,6 +90,7 @@ constexpr TRecordNameRow kNames[] = {
     {rid::PANE, "PANE"},
     {rid::SELECTION, "SELECTION"},
     {rid::MERGEDCELLS, "MERGEDCELLS"},
+    {rid::AUTOFILTERINFO, "AUTOFILTERINFO"},
     {rid::FORMULA, "FORMULA"},
     {rid::STRING, "STRING"},
     {rid::LABEL, "LABEL"},

@@ -134,6 +134,14 @@ void WriteColumns(IDataStream& out, const TSaveData& data, const TSheet& sheet)
     }
 }
 
+// The filter buttons over the first row of a sheet's AutoFilter range: one per column.
+void WriteAutoFilterInfo(IDataStream& out, const TSheet& sheet)
+{
+    if (!sheet.AutoFilter) return;
+    const int columns = sheet.AutoFilter->LastCol - sheet.AutoFilter->FirstCol + 1;
+    WriteUInt16Record(out, rid::AUTOFILTERINFO, static_cast<std::uint16_t>(columns));
+}
+
 std::uint16_t Window2Options(const TWindowOptions& w)
 {
     std::uint16_t o = w.Options & ~(0x0002 | 0x0004 | 0x0008 | 0x0010 | 0x0100 | 0x0200);
@@ -212,6 +220,7 @@ void WriteSheet(IDataStream& out, const TSaveData& data, int sheetIndex)
     WritePageSetup(out, sheet.PageSetup);
     WriteColumns(out, data, sheet);
     WriteKeptRecords(out, sheet.KeptRecordsBeforeCells);
+    WriteAutoFilterInfo(out, sheet);
     WriteDimensions(out, range);
     WriteRowBlocks(out, data, sheetIndex, range);
     WriteWindow(out, sheet.Window);

@@ -73,14 +73,20 @@ void WriteSheets(TXlsxWriteContext& ctx)
 
 bool IsFilterDatabase(const std::u16string& name) { return name.size() == 1 && name[0] == 13; }
 
-void WriteDefinedNames(TXmlWriter& xml, const TWorkbookGlobals& g)
+// A filter database name goes with the filter of its sheet; the filters of a workbook read in are not
+// kept, so their names would name nothing.
+bool NamesAFilter(const TWorkbook& wb, const TNamedRange& n)
+{
+    return n.SheetIndex > 0 && n.SheetIndex <= wb.SheetCount() && wb.Sheet(n.SheetIndex - 1).AutoFilter.has_value();
+}
+
+void WriteDefinedNames(TXmlWriter& xml, const TWorkbook& wb, const TWorkbookGlobals& g)
 {
     xml.StartElement("definedNames", true);
     for (const TNamedRange& n : g.Names) {
         std::u16string_view formula = n.Formula;
         if (!formula.empty() && formula.front() == u'=') formula.remove_prefix(1);
-        // The system's sheets carry no automatic filters, so a filter database name has nothing to name.
-        if (formula.empty() || IsFilterDatabase(n.Name)) continue;
+        if (formula.empty() || (IsFilterDatabase(n.Name) && !NamesAFilter(wb, n))) continue;
         xml.StartElement("definedName");
         xml.Attribute("name", DefinedNameText(n.Name));
         xml.BoolAttribute("hidden", n.Hidden, false);
@@ -144,7 +150,7 @@ void WriteWorkbookPart(TXlsxWriteContext& ctx)
     WriteWorkbookPr(xml, ctx.G);
     WriteBookViews(xml, ctx.G);
     WriteSheets(ctx);
-    WriteDefinedNames(xml, ctx.G);
+    WriteDefinedNames(xml, ctx.Wb, ctx.G);
     WriteCalcPr(xml, ctx.G.CalcOptions);
     WriteExtensionList(xml, ctx.G.Fragments.Extensions);
     ctx.W.EndDocument();

@@ -292,6 +292,15 @@ private:
     std::size_t FRowDigitsLength = 0;
 };
 
+void WriteAutoFilter(TXmlWriter& xml, const TSheet& sheet)
+{
+    if (!sheet.AutoFilter) return;
+    const TCellRange& r = *sheet.AutoFilter;
+    xml.StartElement("autoFilter");
+    xml.AsciiAttribute("ref", xmlfmt::RangeRef(r.FirstRow, r.FirstCol, r.LastRow, r.LastCol));
+    xml.EndElement();
+}
+
 void WriteMergeCells(TXmlWriter& xml, const TSheet& sheet)
 {
     xml.StartElement("mergeCells", true);
@@ -394,6 +403,8 @@ void WriteWorksheetPart(TXlsxWriteContext& ctx, int sheetIndex)
     WriteCols(xml, sheet);
     before("sheetData");
     TSheetDataWriter(ctx, sheet).Write();
+    before("autoFilter");
+    WriteAutoFilter(xml, sheet);
     before("mergeCells");
     WriteMergeCells(xml, sheet);
     before("printOptions");
