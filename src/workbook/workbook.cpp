@@ -64,6 +64,7 @@ void TWorkbook::Clear()
 {
     FSheets.clear();
     Globals.Clear();
+    Notes = {};
 }
 
 }  // namespace varnex

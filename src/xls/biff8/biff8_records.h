@@ -35,6 +35,8 @@ inline constexpr std::uint16_t STYLEEXT = 0x0892, EXTERNNAME = 0x0023, FILEPASS 
                                RSTRING = 0x00D6, ARRAY = 0x0221, TABLE = 0x0236, SHRFMLA = 0x04BC, MSODRAWING = 0x00EC,
                                OBJ = 0x005D, TXO = 0x01B6, NOTE = 0x001C, XCT = 0x0059, CRN = 0x005A, DBCELL = 0x00D7,
                                PHONETICPR = 0x00EF, INDEX = 0x020B;
+// A FORMULA under the id of an older version, with the BIFF8 layout: some writers still use it.
+inline constexpr std::uint16_t FORMULA_BIFF4 = 0x0406;
 }  // namespace rid
 
 // Name of a record identifier for diagnostics ("LABELSST"); "?" when unknown.

@@ -85,7 +85,8 @@ public:
         while (!FCursor.AtEnd()) {
             FCursor.Next();
             const std::uint16_t id = FCursor.Id();
-            if (id == 0) break;
+            // Zeros pad the end of some streams; a record 0 with data is an older DIMENSIONS, not an end.
+            if (id == 0 && FCursor.Data().empty()) break;
             TBiffRecordReader in(FCursor);
             if (depth > 0) {
                 if (id == rec::Bof) ++depth;
@@ -128,7 +129,7 @@ public:
         while (!FCursor.AtEnd()) {
             FCursor.Next();
             const std::uint16_t id = FCursor.Id();
-            if (id == 0 || id == rec::Eof) break;
+            if ((id == 0 && FCursor.Data().empty()) || id == rec::Eof) break;
             if (id == rec::Bof2 || id == rec::Bof3 || id == rec::Bof4 || id == rec::Bof)
                 throw TAdapterError(adapter_error::FileInvalid);
             TBiffRecordReader in(FCursor);

@@ -1,6 +1,7 @@
 #include "xls/read/biff8_sheet_reader.h"
 
 #include "base/errors.h"
+#include "xls/biff8/biff8_records.h"
 #include "xls/formula/biff8_formula_reader.h"
 #include "xls/read/biff8_globals_reader.h"
 #include "xls/read/biff8_kept_records.h"
@@ -27,6 +28,24 @@ constexpr std::uint16_t LABELSST = 0x00FD, LABEL = 0x0204, RSTRING = 0x00D6, NUM
 }
 
 constexpr std::uint16_t kDefaultWindowOptions = 0x00B6;
+
+bool IsCellRecord(std::uint16_t rid)
+{
+    switch (rid) {
+    case id::LABELSST:
+    case id::NUMBER:
+    case id::RK:
+    case id::MULRK:
+    case id::MULBLANK:
+    case id::BLANK:
+    case id::BOOLERR:
+    case id::LABEL:
+    case id::RSTRING:
+    case id::FORMULA:
+    case rid::FORMULA_BIFF4: return true;
+    default: return false;
+    }
+}
 constexpr std::size_t kRowSpanReserveCap = 16;
 
 double F64At(const std::uint8_t* p)
@@ -72,6 +91,7 @@ public:
             FPrevious = rid;
             if (rid != id::STRING && rid != id::ARRAY && rid != id::TABLE && rid != id::SHRFMLA) FFormulas.Flush();
             const auto d = C.Data();
+            if (IsCellRecord(rid)) ++Ctx.CellRecords;
             switch (rid) {
             case id::LABELSST: LabelSst(); break;
             case id::NUMBER: Number(); break;
@@ -82,7 +102,8 @@ public:
             case id::BOOLERR: BoolErr(); break;
             case id::LABEL: Label(false); break;
             case id::RSTRING: Label(true); break;
-            case id::FORMULA: FFormulas.Formula(d); break;
+            case id::FORMULA:
+            case rid::FORMULA_BIFF4: FFormulas.Formula(d); break;
             case id::STRING:
             case id::ARRAY:
             case id::TABLE:
@@ -127,7 +148,8 @@ public:
             case id::MSODRAWING: FInDrawing = true; break;
             case id::OBJ:
             case id::TXO:
-                if (!FInDrawing) throw TAdapterError(adapter_error::FileInvalid);
+                // An object without its drawing cannot be placed; the cells around it still can.
+                if (!FInDrawing) ++Ctx.Wb.Notes.DroppedRecords;
                 break;
             case id::SCREENTIP:
                 if (previous != id::HLINK) throw TAdapterError(adapter_error::FileInvalid);
