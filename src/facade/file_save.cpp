@@ -14,6 +14,15 @@ namespace varnex {
 
 namespace {
 
+// Shared strings that a writer cuts to the formats' limit.
+std::uint64_t TextsBeyondLimit(const TSST& sst)
+{
+    std::uint64_t count = 0;
+    for (std::uint32_t slot = 0; slot < sst.SlotCount(); ++slot)
+        if (sst.IsUsed(slot) && sst.Text(slot).size() > kMaxCellTextLength) ++count;
+    return count;
+}
+
 enum class TTemplateFlag { Unchanged, Set, Cleared };
 
 struct TExtensionFormat {
@@ -102,6 +111,8 @@ void TXlsFile::Save(const std::u16string& fileName, TWorkbookFormat fileFormat, 
     MarkSelectedSheets(*this);
     SetModified(false);
     FFormulasSavedAsValues = 0;
+    FTextsCut = 0;
+    if (format != TWorkbookFormat::Text) FTextsCut = TextsBeyondLimit(Workbook().Globals.SST);
     if (format == TWorkbookFormat::Text) {
         WriteDelimitedText(target->Stream(), *this, delimiter, encoding);
     } else if (format == TWorkbookFormat::Xls) {
