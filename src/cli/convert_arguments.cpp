@@ -39,6 +39,14 @@ bool ReadOption(const QStringList& args, qsizetype& i, TConvertArguments& parsed
         return ReadJobs(QStringLiteral("--jobs"), arg.mid(7), parsed, error);
     } else if (arg.startsWith(QLatin1String("-j"))) {
         return ReadJobs(QStringLiteral("-j"), arg.mid(2), parsed, error);
+    } else if (arg == QLatin1String("--password")) {
+        if (i + 1 >= args.size()) {
+            error = QStringLiteral("option --password needs a password, or - to read it from standard input");
+            return false;
+        }
+        parsed.Password = args[++i];
+    } else if (arg.startsWith(QLatin1String("--password="))) {
+        parsed.Password = arg.mid(11);
     } else if (arg == QLatin1String("--to") || arg.startsWith(QLatin1String("--to="))) {
         QString format;
         if (arg.size() > 4) format = arg.mid(5);
@@ -104,6 +112,9 @@ QString UsageText()
         "                     format: .xlsx, .xls, or .csv/.txt (the displayed values of the active\n"
         "                     sheet, separated by tabs)\n"
         "      --to FORMAT    convert every input to FORMAT (xlsx, xls or csv), each beside itself\n"
+        "      --password P   open encrypted workbooks with the password P; with - the password is\n"
+        "                     read from the first line of standard input (it never appears in a\n"
+        "                     process list); without it the formats' default password is tried\n"
         "  -q, --quiet        print no progress and no summary\n"
         "      --timings      print the time of each step (parse, export, save, properties)\n"
         "  -j, --jobs N       convert up to N reports at once (default: one per processor);\n"

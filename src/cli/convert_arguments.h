@@ -13,7 +13,10 @@ struct TConvertArguments {
     bool Version = false;
     bool Quiet = false;
     bool Timings = false;
-    int Jobs = 0;  // -j N: reports converted at once; 0: one per processor this process may use
+    int Jobs = 0;
+    // --password: the open password of encrypted input workbooks; "-" reads it from standard input.
+    // Null when not given: the formats' default password is tried.
+    QString Password;  // -j N: reports converted at once; 0: one per processor this process may use
 };
 
 struct TParseResult {

@@ -56,22 +56,23 @@ bool ConvertOne(const QString& report, const TConvertArguments& arguments, const
     TProgressReporter progress(err, context.StderrIsTerminal && !arguments.Quiet);
     TConvertTimings timings;
     progress.Begin(QFileInfo(report).fileName());
-    std::uint64_t formulasAsValues = 0;
+    TWorkbookConversion conversion;
     try {
         if (InputKindOf(report) == TInputKind::Report)
             ConvertReport(report, workbook, config, progress, timings, last && context.EndsAfterRun);
-        else formulasAsValues = ConvertWorkbook(report, workbook);
+        else conversion = ConvertWorkbook(report, workbook, arguments.Password);
     } catch (const std::exception& e) {
         progress.End();
         PrintError(err, report, QString::fromUtf8(e.what()));
         return false;
     }
     progress.End();
-    if (formulasAsValues > 0)
+    if (!conversion.Warning.isEmpty()) PrintError(err, report, conversion.Warning);
+    if (conversion.FormulasSavedAsValues > 0)
         PrintError(err, report,
                    QStringLiteral("warning: %1 formula(s) could not be written to the .xls format and were saved as "
                                   "their last results")
-                       .arg(formulasAsValues));
+                       .arg(conversion.FormulasSavedAsValues));
     if (arguments.Timings) PrintTimings(err, report, timings);
     if (!arguments.Quiet) {
         out << "Wrote " << QDir::toNativeSeparators(QFileInfo(workbook).absoluteFilePath()) << '\n';
@@ -90,7 +91,7 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err, const TRunC
         err.flush();
         return 2;
     }
-    const TConvertArguments& arguments = parsed.Arguments;
+    TConvertArguments arguments = parsed.Arguments;
     if (arguments.Help) {
         out << UsageText();
         out.flush();
@@ -100,6 +101,14 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err, const TRunC
         out << kProgram << ' ' << TABLINOR_VERSION_TEXT << '\n';
         out.flush();
         return 0;
+    }
+    if (arguments.Password == QLatin1String("-")) {
+        // Read once, before any conversion; the password itself is never printed.
+        if (context.In == nullptr || (arguments.Password = context.In->readLine()).isNull()) {
+            err << kProgram << ": --password -: no password on standard input\n";
+            err.flush();
+            return 2;
+        }
     }
     const tyConfig config = ReadSettings(context.ConfigKeyPath, err);
     const int jobs = arguments.Jobs > 0 ? arguments.Jobs : varnex::UsableProcessors();

@@ -10,6 +10,7 @@ struct TRunContext {
     bool StderrIsTerminal = false;                                         // draw the progress line
     QString ConfigKeyPath = QStringLiteral("Software\\Orvane\\tablinor");  // the desktop program's settings
     bool EndsAfterRun = false;  // the process ends when run returns, so its last conversion need not free
+    QTextStream* In = nullptr;  // standard input, for "--password -"
 };
 
 // The converter: converts every report named in `args` (without the program name).

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <QStringList>
 
 #include <stdexcept>
 
@@ -107,6 +108,25 @@ void OpenWorkbook(varnex::TXlsFile& workbook, const QString& inputPath)
 
 }  // namespace
 
+QString ConversionWarning(const varnex::TReadNotes& notes, std::uint64_t textsCut)
+{
+    QStringList parts;
+    if (notes.LenientValues > 0)
+        parts << QStringLiteral("%1 value(s) outside their type or range were read as their defaults")
+                     .arg(notes.LenientValues);
+    if (notes.DroppedRecords > 0)
+        parts << QStringLiteral("%1 record(s) with no place in the workbook were left out").arg(notes.DroppedRecords);
+    if (!notes.EmptySheets.empty()) {
+        QStringList names;
+        for (const std::u16string& name : notes.EmptySheets)
+            names << QLatin1Char('"') + QString::fromStdU16String(name) + QLatin1Char('"');
+        parts << QStringLiteral("sheet(s) %1 read as empty though their stream held cells").arg(names.join(u", "));
+    }
+    if (textsCut > 0)
+        parts << QStringLiteral("%1 text(s) longer than 32,767 characters were cut to that length").arg(textsCut);
+    return parts.isEmpty() ? QString() : QStringLiteral("warning: ") + parts.join(QStringLiteral("; "));
+}
+
 TInputKind InputKindOf(const QString& path)
 {
     const QByteArray head = Head(path);
@@ -123,7 +143,7 @@ QString PathWithExtension(const QString& path, const QString& extension)
     return path.left(path.size() - name.size()) + base + extension;
 }
 
-std::uint64_t ConvertWorkbook(const QString& inputPath, const QString& targetPath)
+TWorkbookConversion ConvertWorkbook(const QString& inputPath, const QString& targetPath, const QString& password)
 {
     const QFileInfo input(inputPath);
     const QFileInfo target(targetPath);
@@ -131,13 +151,14 @@ std::uint64_t ConvertWorkbook(const QString& inputPath, const QString& targetPat
     if (!input.isFile()) throw std::runtime_error("Not a file");
 
     varnex::TXlsFile workbook(1, true);
+    if (!password.isNull()) workbook.SetOpenPassword(password.toStdU16String());
     OpenWorkbook(workbook, inputPath);
     if (target.exists() && target.canonicalFilePath() == input.canonicalFilePath())
         throw std::runtime_error("The output would replace the input itself; name another output with -o");
     TWorkbookReplacement replacement(target.absoluteFilePath());
     workbook.Save(replacement.Path().toStdU16String());
     replacement.Commit();
-    return workbook.FormulasSavedAsValues();
+    return {workbook.FormulasSavedAsValues(), ConversionWarning(workbook.ReadNotes(), workbook.TextsCutOnSave())};
 }
 
 }  // namespace tablinor::cli

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "workbook/read_notes.h"
+
 namespace tablinor::cli {
 
 enum class TInputKind { Report, Workbook };
@@ -16,10 +18,22 @@ TInputKind InputKindOf(const QString& path);
 // The path with its extension replaced by `extension` (with its dot).
 QString PathWithExtension(const QString& path, const QString& extension);
 
-// Opens the workbook at inputPath and saves it to targetPath, whose extension picks the format. The
-// workbook is written beside the target and renamed over it only when the save succeeded. Throws on
-// failure, also when the input is neither a workbook nor delimited text. Returns how many formulas the
-// target format could not hold and that were saved as their last results.
-std::uint64_t ConvertWorkbook(const QString& inputPath, const QString& targetPath);
+// What a workbook conversion could not carry over as it stood.
+struct TWorkbookConversion {
+    // Formulas the target format could not hold, saved as their last results.
+    std::uint64_t FormulasSavedAsValues = 0;
+    // One line on what the read left out or took leniently and what the save cut; empty when nothing.
+    QString Warning;
+};
+
+// The warning line of a conversion: the reader's notes and the texts the save cut; empty when nothing.
+QString ConversionWarning(const varnex::TReadNotes& notes, std::uint64_t textsCut);
+
+// Opens the workbook at inputPath (an encrypted one with `password`, or the formats' default password when
+// it is null) and saves it to targetPath, whose extension picks the format. The workbook is written beside
+// the target and renamed over it only when the save succeeded. Throws on failure, also when the input is
+// neither a workbook nor delimited text.
+TWorkbookConversion ConvertWorkbook(const QString& inputPath, const QString& targetPath,
+                                    const QString& password = QString());
 
 }  // namespace tablinor::cli

@@ -1,5 +1,6 @@
 // Open dispatch of TXlsFile: the format by the caller's choice or by the file's content.
 #include "base/errors.h"
+#include "facade/encrypted_package.h"
 #include "facade/format_io.h"
 #include "facade/open_format_probe.h"
 #include "facade/open_text_reader.h"
@@ -38,7 +39,7 @@ void ReadBareBiff(TXlsFile& file, TStream& stream, const std::u16string& fileNam
 void OpenAutomatic(TXlsFile& file, TStream& stream, const std::u16string& fileName, TTextEncoding encoding)
 {
     switch (ProbeCompoundFile(stream)) {
-    case TCompoundContent::EncryptedPackage: throw TAdapterError(adapter_error::InvalidPassword);
+    case TCompoundContent::EncryptedPackage: ReadEncryptedPackage(file, stream, fileName); return;
     case TCompoundContent::Workbook:
         if (ReadXlsFile(file, stream, true, fileName, encoding)) return;
         break;
@@ -92,7 +93,11 @@ void TXlsFile::Open(const std::u16string& fileName, TWorkbookFormat fileFormat, 
     }
     case TWorkbookFormat::Pxl: ReadBiff();
     case TWorkbookFormat::Xlsx:
-    case TWorkbookFormat::Xlsm: ReadPackage(*this, stream, false, fileName); break;
+    case TWorkbookFormat::Xlsm:
+        if (ProbeCompoundFile(stream) == TCompoundContent::EncryptedPackage)
+            ReadEncryptedPackage(*this, stream, fileName);
+        else ReadPackage(*this, stream, false, fileName);
+        break;
     }
     FFileName = fileName;
     const bool package = FLastFileFormat == TWorkbookFormat::Xlsx || FLastFileFormat == TWorkbookFormat::Xlsm;
