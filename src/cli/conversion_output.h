@@ -32,6 +32,7 @@ struct TOutputWritten {
     std::uint64_t FormulasSavedAsValues = 0;  // formulas the format could not hold, saved as their last results
     QStringList Files;                        // the files written; none for standard output
     int Sheets = 1;                           // sheets a report's rows took
+    QString Warning;  // one line on what the read left out or took leniently and what the save cut
 };
 
 // The format of a file name by its extension, lower case with its dot; .xlsx for a name without one

@@ -75,6 +75,14 @@ bool ReadOption(const QStringList& args, qsizetype& i, TConvertArguments& parsed
         return ReadJobs(QStringLiteral("--jobs"), arg.mid(7), parsed, error);
     } else if (arg.startsWith(QLatin1String("-j"))) {
         return ReadJobs(QStringLiteral("-j"), arg.mid(2), parsed, error);
+    } else if (arg == QLatin1String("--password")) {
+        if (i + 1 >= args.size()) {
+            error = QStringLiteral("option --password needs a password, or - to read it from standard input");
+            return false;
+        }
+        parsed.Password = args[++i];
+    } else if (arg.startsWith(QLatin1String("--password="))) {
+        parsed.Password = arg.mid(11);
     } else if (arg == QLatin1String("--to") || arg.startsWith(QLatin1String("--to="))) {
         QString format;
         if (!OptionValue(args, i, QStringLiteral("--to"), format)) {
@@ -183,6 +191,9 @@ QString UsageText()
                           "                     numbers have a decimal comma, 'tab', or any other single character\n"
                           "      --all-sheets   text of every sheet rather than the active one, a file per sheet:\n"
                           "                     book.xlsx --to csv writes book-Sheet1.csv, book-Sheet2.csv...\n"
+                          "      --password P   open encrypted workbooks with the password P; with - the password is\n"
+                          "                     read from the first line of standard input (it never appears in a\n"
+                          "                     process list); without it the formats' default password is tried\n"
                           "  -q, --quiet        print no progress and no summary\n"
                           "      --timings      print the time of each step (parse, export, save, properties)\n"
                           "  -j, --jobs N       convert up to N reports at once (default: one per processor);\n"

@@ -15,11 +15,14 @@ struct TConvertArguments {
     bool Version = false;
     bool Quiet = false;
     bool Timings = false;
-    int Jobs = 0;
+    int Jobs = 0;  // -j N: reports converted at once; 0: one per processor this process may use
     // Workbook choices turned on for this run, beside those of the settings.
     bool FreezeTitles = false;
     bool Filter = false;
-    bool Numbers = false;  // -j N: reports converted at once; 0: one per processor this process may use
+    bool Numbers = false;
+    // --password: the open password of encrypted input workbooks; "-" reads it from standard input.
+    // Null when not given: the formats' default password is tried.
+    QString Password;
 };
 
 struct TParseResult {

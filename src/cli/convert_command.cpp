@@ -103,13 +103,14 @@ bool ConvertOne(const QString& argument, const TConvertArguments& arguments, con
         if (probe.Kind == varnex::TInputKind::Html)
             written = ConvertReport(input.Path(), output, WithChoices(config, arguments), progress, timings,
                                     last && context.EndsAfterRun);
-        else written = ConvertWorkbook(input.Path(), probe, output, progress);
+        else written = ConvertWorkbook(input.Path(), probe, output, progress, arguments.Password);
     } catch (const std::exception& e) {
         progress.End();
         PrintError(err, name, FailureMessage(e));
         return false;
     }
     progress.End();
+    if (!written.Warning.isEmpty()) PrintError(err, name, written.Warning);
     if (written.FormulasSavedAsValues > 0)
         PrintError(err, name,
                    QStringLiteral("warning: %1 formula(s) could not be written to the .xls format and were saved as "
@@ -153,7 +154,7 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err, const TRunC
         err.flush();
         return 2;
     }
-    const TConvertArguments& arguments = parsed.Arguments;
+    TConvertArguments arguments = parsed.Arguments;
     if (arguments.Help) {
         out << UsageText();
         out.flush();
@@ -165,6 +166,16 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err, const TRunC
         return 0;
     }
     if (RefusesBinaryOnTerminal(arguments, context, err)) return 2;
+    if (arguments.Password == QLatin1String("-")) {
+        // Read once, before any conversion; the password itself is never printed. Standard input
+        // cannot hold both the password and an input.
+        if (arguments.Reports.contains(QStringLiteral("-")) || context.In == nullptr ||
+            (arguments.Password = context.In->readLine()).isNull()) {
+            err << kProgram << ": --password -: no password on standard input\n";
+            err.flush();
+            return 2;
+        }
+    }
     const tyConfig config = ReadSettings(context.ConfigKeyPath, err);
     const int jobs = arguments.Jobs > 0 ? arguments.Jobs : varnex::UsableProcessors();
     if (jobs > 1 && arguments.Reports.size() > 1) {

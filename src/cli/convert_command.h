@@ -19,6 +19,7 @@ struct TRunContext {
     std::optional<std::chrono::system_clock::time_point> SaveTime;
     QString ConfigKeyPath = QStringLiteral("Software\\Orvane\\tablinor");  // the desktop program's settings
     bool EndsAfterRun = false;  // the process ends when run returns, so its last conversion need not free
+    QTextStream* In = nullptr;  // standard input, for "--password -"
 };
 
 // The converter: converts every report or workbook named in `args` (without the program name).

@@ -37,10 +37,12 @@ int main(int argc, char** argv)
     args.removeFirst();
     QTextStream out(stdout);
     QTextStream err(stderr);
+    QTextStream in(stdin);
     tablinor::cli::TRunContext context;
     context.StderrIsTerminal = isatty(fileno(stderr)) != 0;
     context.StdoutIsTerminal = isatty(fileno(stdout)) != 0;
     context.EndsAfterRun = true;
     context.SaveTime = SourceDateEpoch();
+    context.In = &in;
     return tablinor::cli::run(args, out, err, context);
 }

@@ -4,6 +4,7 @@
 #include "facade/xls_file.h"
 
 #include <QFileInfo>
+#include <QStringList>
 
 #include <stdexcept>
 
@@ -37,6 +38,25 @@ void OpenWorkbook(varnex::TXlsFile& workbook, const QString& inputPath, const va
 
 }  // namespace
 
+QString ConversionWarning(const varnex::TReadNotes& notes, std::uint64_t textsCut)
+{
+    QStringList parts;
+    if (notes.LenientValues > 0)
+        parts << QStringLiteral("%1 value(s) outside their type or range were read as their defaults")
+                     .arg(notes.LenientValues);
+    if (notes.DroppedRecords > 0)
+        parts << QStringLiteral("%1 record(s) with no place in the workbook were left out").arg(notes.DroppedRecords);
+    if (!notes.EmptySheets.empty()) {
+        QStringList names;
+        for (const std::u16string& name : notes.EmptySheets)
+            names << QLatin1Char('"') + QString::fromStdU16String(name) + QLatin1Char('"');
+        parts << QStringLiteral("sheet(s) %1 read as empty though their stream held cells").arg(names.join(u", "));
+    }
+    if (textsCut > 0)
+        parts << QStringLiteral("%1 text(s) longer than 32,767 characters were cut to that length").arg(textsCut);
+    return parts.isEmpty() ? QString() : QStringLiteral("warning: ") + parts.join(QStringLiteral("; "));
+}
+
 QString PathWithExtension(const QString& path, const QString& extension)
 {
     const QFileInfo info(path);
@@ -47,12 +67,15 @@ QString PathWithExtension(const QString& path, const QString& extension)
 }
 
 TOutputWritten ConvertWorkbook(const QString& inputPath, const varnex::TInputProbe& probe,
-                               const TConversionOutput& output, TProgressReporter& progress)
+                               const TConversionOutput& output, TProgressReporter& progress, const QString& password)
 {
     varnex::TXlsFile workbook(1, true);
+    if (!password.isNull()) workbook.SetOpenPassword(password.toStdU16String());
     OpenWorkbook(workbook, inputPath, probe);
     progress.Step(QStringLiteral("saving"));
-    return WriteConversionOutput(workbook, output);
+    TOutputWritten written = WriteConversionOutput(workbook, output);
+    written.Warning = ConversionWarning(workbook.ReadNotes(), workbook.TextsCutOnSave());
+    return written;
 }
 
 }  // namespace tablinor::cli

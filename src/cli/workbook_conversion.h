@@ -4,6 +4,7 @@
 #include "cli/conversion_output.h"
 #include "cli/progress_reporter.h"
 #include "facade/open_format_probe.h"
+#include "workbook/read_notes.h"
 
 #include <QString>
 
@@ -14,10 +15,15 @@ namespace tablinor::cli {
 // The path with its extension replaced by `extension` (with its dot).
 QString PathWithExtension(const QString& path, const QString& extension);
 
-// Opens the workbook at inputPath, which `probe` found to hold no report, and writes it to the output,
-// which is replaced only once complete. Throws on failure, also when the input is neither a workbook
-// nor delimited text.
+// The warning line of a conversion: the reader's notes and the texts the save cut; empty when nothing.
+QString ConversionWarning(const varnex::TReadNotes& notes, std::uint64_t textsCut);
+
+// Opens the workbook at inputPath, which `probe` found to hold no report (an encrypted one with
+// `password`, or the formats' default password when it is null), and writes it to the output, which
+// is replaced only once complete. Throws on failure, also when the input is neither a workbook nor
+// delimited text.
 TOutputWritten ConvertWorkbook(const QString& inputPath, const varnex::TInputProbe& probe,
-                               const TConversionOutput& output, TProgressReporter& progress);
+                               const TConversionOutput& output, TProgressReporter& progress,
+                               const QString& password = QString());
 
 }  // namespace tablinor::cli

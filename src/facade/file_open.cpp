@@ -1,5 +1,6 @@
 // Open dispatch of TXlsFile: the format by the caller's choice or by the file's content.
 #include "base/errors.h"
+#include "facade/encrypted_package.h"
 #include "facade/format_io.h"
 #include "facade/open_format_probe.h"
 #include "facade/open_text_reader.h"
@@ -40,7 +41,10 @@ void OpenAutomatic(TXlsFile& file, TStream& stream, const std::u16string& fileNa
     switch (ProbeInput(stream, fileName).Kind) {
     case TInputKind::Compound: {
         const TCompoundContent content = ProbeCompoundFile(stream);
-        if (content == TCompoundContent::EncryptedPackage) throw TAdapterError(adapter_error::InvalidPassword);
+        if (content == TCompoundContent::EncryptedPackage) {
+            ReadEncryptedPackage(file, stream, fileName);
+            return;
+        }
         if (content == TCompoundContent::Workbook && ReadXlsFile(file, stream, true, fileName, encoding)) return;
         break;
     }
@@ -89,7 +93,11 @@ void TXlsFile::Open(const std::u16string& fileName, TWorkbookFormat fileFormat, 
     }
     case TWorkbookFormat::Pxl: ReadBiff();
     case TWorkbookFormat::Xlsx:
-    case TWorkbookFormat::Xlsm: ReadPackage(*this, stream, false, fileName); break;
+    case TWorkbookFormat::Xlsm:
+        if (ProbeCompoundFile(stream) == TCompoundContent::EncryptedPackage)
+            ReadEncryptedPackage(*this, stream, fileName);
+        else ReadPackage(*this, stream, false, fileName);
+        break;
     }
     FFileName = fileName;
     const bool package = FLastFileFormat == TWorkbookFormat::Xlsx || FLastFileFormat == TWorkbookFormat::Xlsm;

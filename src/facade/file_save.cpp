@@ -15,6 +15,15 @@ namespace varnex {
 
 namespace {
 
+// Shared strings that a writer cuts to the formats' limit.
+std::uint64_t TextsBeyondLimit(const TSST& sst)
+{
+    std::uint64_t count = 0;
+    for (std::uint32_t slot = 0; slot < sst.SlotCount(); ++slot)
+        if (sst.IsUsed(slot) && sst.Text(slot).size() > kMaxCellTextLength) ++count;
+    return count;
+}
+
 enum class TTemplateFlag { Unchanged, Set, Cleared };
 
 struct TExtensionFormat {
@@ -120,6 +129,8 @@ void TXlsFile::SaveTo(TSaveTarget& target, TWorkbookFormat format, char16_t deli
     SetModified(false);
     FFormulasSavedAsValues = 0;
     const auto now = FSaveTime.value_or(std::chrono::system_clock::now());
+    FTextsCut = 0;
+    if (format != TWorkbookFormat::Text) FTextsCut = TextsBeyondLimit(Workbook().Globals.SST);
     if (format == TWorkbookFormat::Text) {
         WriteDelimitedText(target.Stream(), *this, delimiter, encoding);
     } else if (format == TWorkbookFormat::Xls) {

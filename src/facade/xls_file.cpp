@@ -78,6 +78,8 @@ void TXlsFile::CheckCol(int col) const
     if (col < 1 || col > MaxCol()) throw TCoreError(core_error::InvalidColumnIndex, {ToU16(col)});
 }
 
+const TReadNotes& TXlsFile::ReadNotes() const { return FWorkbook->Notes; }
+
 TSheet& TXlsFile::Active() { return FWorkbook->Sheet(FActiveSheet - 1); }
 const TSheet& TXlsFile::Active() const { return FWorkbook->Sheet(FActiveSheet - 1); }
 

@@ -63,6 +63,10 @@ public:
     void Save(TSaveTarget& target, TWorkbookFormat fileFormat, char16_t delimiter = u'\t',
               TTextEncoding encoding = TTextEncoding::Default);
     std::uint64_t FormulasSavedAsValues() const override { return FFormulasSavedAsValues; }
+    // Cell texts longer than the formats hold, cut to the limit by the last save.
+    std::uint64_t TextsCutOnSave() const { return FTextsCut; }
+    // What the reader of the open file could not take as it stood; empty for a new workbook.
+    const TReadNotes& ReadNotes() const;
 
     bool IsOpen() const { return FActiveSheet > 0; }
     int ActiveSheet() const override { return FActiveSheet; }
@@ -198,6 +202,7 @@ private:
     bool FStrictXml = false;
     int FReadRowLimit = -1;
     std::uint64_t FFormulasSavedAsValues = 0;
+    std::uint64_t FTextsCut = 0;
     std::u16string FOpenPassword;
     // The package the workbook was read from, for saves that copy its unchanged parts.
     std::optional<TEarlierPackage> FEarlierPackage;

@@ -58,6 +58,7 @@ void TWorkbook::Clear()
 {
     FSheets.clear();
     Globals.Clear();
+    Notes = {};
 }
 
 }  // namespace varnex

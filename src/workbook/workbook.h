@@ -2,6 +2,7 @@
 #include <memory>
 #include <vector>
 
+#include "workbook/read_notes.h"
 #include "workbook/sheet.h"
 #include "workbook/workbook_globals.h"
 
@@ -10,6 +11,8 @@ namespace varnex {
 class TWorkbook {
 public:
     TWorkbookGlobals Globals;
+    // Left by the reader that filled the workbook; empty for a new one.
+    TReadNotes Notes;
 
     int SheetCount() const { return static_cast<int>(FSheets.size()); }
     // 0-based sheet access.

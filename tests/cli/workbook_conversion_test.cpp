@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QTextStream>
 
 #include <memory>
 
@@ -204,6 +205,57 @@ TEST_F(WorkbookConversion, FormulasXlsCannotHoldAreCountedInAWarning)
     const auto xls = Open(Path(QStringLiteral("f.xls")));
     EXPECT_EQ(xls->GetCellValue(1, 2).Formula, u"=A1*3");
     EXPECT_EQ(xls->GetCellValue(1, 3).String.Text, u"2x");
+}
+
+// What the read took leniently or left out, and the texts the save cut, make one warning line of the file.
+TEST_F(WorkbookConversion, ReadNotesAndCutTextsMakeOneWarningLine)
+{
+    varnex::TReadNotes notes;
+    EXPECT_TRUE(ConversionWarning(notes, 0).isEmpty());
+    notes.LenientValues = 2;
+    notes.DroppedRecords = 3;
+    notes.EmptySheets = {u"Data", u"Rest"};
+    const QString line = ConversionWarning(notes, 1);
+    EXPECT_FALSE(line.contains(QLatin1Char('\n')));
+    for (const char* part : {"warning: 2 value(s)", "3 record(s)", "sheet(s) \"Data\", \"Rest\"", "1 text(s)"})
+        EXPECT_TRUE(line.contains(QLatin1String(part))) << line.toStdString();
+
+    // Delimited text holds any length; both formats hold 32,767 characters a cell.
+    Write(QStringLiteral("long.csv"), "a,b\n" + QByteArray(40000, 'x') + ",1\n");
+    const TRunResult r =
+        Run({QStringLiteral("-q"), QStringLiteral("--to"), QStringLiteral("xls"), Path(QStringLiteral("long.csv"))});
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Err.count(QLatin1Char('\n')), 1) << r.Err.toStdString();
+    EXPECT_TRUE(r.Err.contains(QStringLiteral("1 text(s) longer than 32,767"))) << r.Err.toStdString();
+}
+
+// An encrypted package opens with the password given, read from standard input with "-", never printed.
+TEST_F(WorkbookConversion, PasswordFromTheCommandLineOrStandardInput)
+{
+    EXPECT_EQ(Run({QStringLiteral("--password")}).Status, 2);
+    QString none;
+    QTextStream empty(&none);
+    TRunContext context;
+    context.In = &empty;
+    const TRunResult noInput =
+        Run({QStringLiteral("--password"), QStringLiteral("-"), Path(QStringLiteral("a"))}, context);
+    EXPECT_EQ(noInput.Status, 2);
+
+    const QString real = QStringLiteral(TABLINOR_SOURCE_DIR "/../shared/real-files/58616.xlsx");
+    if (!QFile::exists(real)) GTEST_SKIP() << "no real files";
+    QString typed = QStringLiteral("not it\n");
+    QTextStream in(&typed);
+    context.In = &in;
+    const TRunResult wrong = Run({QStringLiteral("-q"), QStringLiteral("--password"), QStringLiteral("-"), real,
+                                  QStringLiteral("-o"), Path(QStringLiteral("out.xlsx"))},
+                                 context);
+    EXPECT_EQ(wrong.Status, 1);
+    EXPECT_TRUE(wrong.Err.contains(QStringLiteral("Invalid password"))) << wrong.Err.toStdString();
+    EXPECT_FALSE(wrong.Err.contains(QStringLiteral("not it")));
+    const TRunResult right = Run({QStringLiteral("-q"), QStringLiteral("--password=VelvetSweatshop"), real,
+                                  QStringLiteral("-o"), Path(QStringLiteral("out.xlsx"))});
+    EXPECT_EQ(right.Status, 0) << right.Err.toStdString();
+    EXPECT_EQ(Open(Path(QStringLiteral("out.xlsx")))->SheetCount(), 6);
 }
 
 TEST_F(WorkbookConversion, SeveralInputsEachBesideItselfAndNoneReplacesItsInput)

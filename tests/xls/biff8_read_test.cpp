@@ -139,7 +139,8 @@ TEST(Biff8Read, FramingTable)
         {"STRING without FORMULA", [] { return OneSheet([](TStreamBytes& s) { s.Rec(0x0207, TData().Str16("x")); }); },
          4},
         {"SHRFMLA without FORMULA", [] { return OneSheet([](TStreamBytes& s) { s.Rec(0x04BC, TBytes(10, 0)); }); }, 4},
-        {"OBJ outside a drawing", [] { return OneSheet([](TStreamBytes& s) { s.Rec(0x005D, TBytes(8, 0)); }); }, 4},
+        // Left out and counted, as other readers do.
+        {"OBJ outside a drawing", [] { return OneSheet([](TStreamBytes& s) { s.Rec(0x005D, TBytes(8, 0)); }); }, -1},
         {"OBJ after a drawing",
          [] { return OneSheet([](TStreamBytes& s) { s.Rec(0x00EC, TBytes(8, 0)).Rec(0x005D, TBytes(8, 0)); }); }, -1},
         {"SCREENTIP not after HLINK", [] { return OneSheet([](TStreamBytes& s) { s.Rec(0x0800, TBytes(8, 0)); }); }, 4},

@@ -179,13 +179,14 @@ TEST(Biff8Sst, RichRunsFollowTheTextAndMayCrossARecord)
     EXPECT_EQ(U16(all, all.size() - 2), 5 + 1499 % 3);
 }
 
-TEST(Biff8Sst, TextLongerThan32767CharactersFails)
+TEST(Biff8Sst, TextLongerThan32767CharactersIsCutToTheLimit)
 {
     TSST sst;
-    sst.Add(std::u16string(32767, u'k'));
-    EXPECT_EQ(AdapterError([&] { WriteSst(sst); }), -1);
     sst.Add(std::u16string(32768, u'k'));
-    EXPECT_EQ(AdapterError([&] { WriteSst(sst); }), adapter_error::StringTooLong);
+    const TBytes all = Joined(WriteSst(sst));
+    // After the 8-byte header: the entry's character count, then its option byte and 8-bit characters.
+    EXPECT_EQ(all[8] | (all[9] << 8), 32767);
+    EXPECT_EQ(all.size(), 8u + 3u + 32767u + 3u);  // and the option bytes of three CONTINUE records
 }
 
 }  // namespace

@@ -126,6 +126,29 @@ TEST(LegacyBiff5, CellsTextsFormatsAndFormulaResults)
     EXPECT_EQ(static_cast<int>(format.HAlignment), static_cast<int>(THFlxAlignment::Right));
 }
 
+// A record with id 0 and data (the oldest DIMENSIONS) is not the end of the stream; without CODEPAGE the
+// texts are read in the default code page.
+TEST(LegacyBiff5, RecordZeroWithDataDoesNotEndTheSheet)
+{
+    TRecords r;
+    r.Add(0x0809, U16(0x0500) + U16(0x0005) + U16(0) + U16(0));
+    r.Add(0x0031, U16(200) + U16(0) + U16(0x7FFF) + U16(400) + U16(0) + TBytes{0, 0, 0, 0} + Str8("Arial"));
+    r.Add(0x00E0, U16(0) + U16(0) + U16(0xFFF5) + TBytes{0x20, 0x00} + TBytes{0x40, 0x20, 0, 0} + TBytes(4, 0));
+    r.Add(0x00E0, U16(0) + U16(0) + U16(0x0000) + TBytes{0x20, 0x00} + TBytes{0x40, 0x20, 0, 0} + TBytes(4, 0));
+    r.Add(0x0085, TBytes(4, 0) + TBytes{0, 0} + Str8("MISSING"));
+    r.Add(0x000A, {});
+    r.Add(0x0809, U16(0x0500) + U16(0x0010) + U16(0) + U16(0));
+    r.Add(0x0000, U16(0) + U16(2) + U16(0) + U16(1) + U16(0));
+    r.Add(0x0204, Cell(0, 0, 1) + Str16("caf\xe9"));
+    r.Add(0x0203, Cell(1, 0, 1) + F64(7));
+    r.Add(0x000A, {});
+    r.Bytes.insert(r.Bytes.end(), 8, 0);  // padding after the last record
+    auto file = ReadBiff5(r.Bytes);
+    EXPECT_EQ(file->SheetName(), u"MISSING");
+    EXPECT_EQ(file->GetCellValue(1, 1).String.Text, u"caf\u00e9");
+    EXPECT_EQ(file->GetCellValue(2, 1).Number, 7);
+}
+
 TEST(LegacyBiff5, EncodingPassedToOpenWins)
 {
     legacy::TLegacyReadOptions options;

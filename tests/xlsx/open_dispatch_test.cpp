@@ -54,7 +54,8 @@ TEST_F(OpenDispatch, RecognisesFormatsByContent)
         // Compound files with a workbook stream go to the .xls reader; these have no allocation table.
         {"legacy.xls", CompoundFile(u"Workbook"), adapter_error::FileInvalid},
         {"older.xls", CompoundFile(u"Book"), adapter_error::FileInvalid},
-        {"locked.xlsx", CompoundFile(u"EncryptedPackage"), adapter_error::InvalidPassword},
+        // An encrypted package goes to the decryption, which finds no EncryptionInfo to read.
+        {"locked.xlsx", CompoundFile(u"EncryptedPackage"), adapter_error::FileInvalid},
         {"other.doc", CompoundFile(u"WordDocument"), adapter_error::UnsupportedFormat},
         // A bare BIFF4 worksheet goes to its loader, which finds a record cut off.
         {"biff4.xls", std::string("\x09\x04\x06\x00\x00\x00\x10\x00\x00\x00\x03\x02\x0e\x00\x00", 15),

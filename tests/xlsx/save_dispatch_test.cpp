@@ -109,12 +109,12 @@ TEST_F(SaveDispatch, WithoutOverwritingAnExistingFileIsRefusedAndKept)
 TEST_F(SaveDispatch, FailedSaveLeavesNoPartialFileAndKeepsTheOldOne)
 {
     TXlsFile file(1, true);
-    file.SetCellValue(1, 1, TCellValue::FromString(TRichString(std::u16string(40000, u'x'))));
-    EXPECT_ENGINE_ERROR(file.Save(Path("new.xlsx")), adapter_error::StringTooLong);
+    file.SetPageHeader(u"lone \xD800 surrogate");
+    EXPECT_ENGINE_ERROR(file.Save(Path("new.xlsx")), adapter_error::CantEncodeString);
     EXPECT_TRUE(Files().empty());
 
     std::ofstream(Utf8("existing.xlsx")) << "previous save";
-    EXPECT_ENGINE_ERROR(file.Save(Path("existing.xlsx")), adapter_error::StringTooLong);
+    EXPECT_ENGINE_ERROR(file.Save(Path("existing.xlsx")), adapter_error::CantEncodeString);
     EXPECT_EQ(testing::ReadFile(Utf8("existing.xlsx")), "previous save");
     EXPECT_EQ(Files(), std::vector<std::string>{"existing.xlsx"});
 }
@@ -166,11 +166,11 @@ TEST_F(SaveDispatch, ASaveToADescriptorWritesTheFileBytesOnlyOnceComplete)
         EXPECT_EQ(testing::ReadFile(Utf8(std::string(name) + ".out")), testing::ReadFile(Utf8(name))) << name;
     }
 
-    file.SetCellValue(1, 1, TCellValue::FromString(TRichString(std::u16string(40000, u'x'))));
+    file.SetPageHeader(u"lone \xD800 surrogate");
     const int fd = ::open(Utf8("failed.out").c_str(), O_CREAT | O_WRONLY, 0600);
     ASSERT_GE(fd, 0);
     TSaveTarget target(fd, "standard output");
-    EXPECT_ENGINE_ERROR(file.Save(target, TWorkbookFormat::Xlsx), adapter_error::StringTooLong);
+    EXPECT_ENGINE_ERROR(file.Save(target, TWorkbookFormat::Xlsx), adapter_error::CantEncodeString);
     ::close(fd);
     EXPECT_EQ(testing::ReadFile(Utf8("failed.out")), "");
 }

@@ -265,7 +265,10 @@ TEST(SharedStringsPart, LengthLimit)
     file.SetCellValue(1, 1, TCellValue::FromString(TRichString(std::u16string(32767, u'x'))));
     EXPECT_NO_THROW(SaveToMemory(file));
     file.SetCellValue(2, 1, TCellValue::FromString(TRichString(std::u16string(32768, u'y'))));
-    EXPECT_ENGINE_ERROR(SaveToMemory(file), adapter_error::StringTooLong);
+    // A longer text is kept in the model and cut to the limit in the file.
+    const std::string strings = Body(SaveToMemory(file)[u"xl/sharedStrings.xml"]);
+    EXPECT_TRUE(Contains(strings, "<t>" + std::string(32767, 'y') + "</t>"));
+    EXPECT_FALSE(Contains(strings, std::string(32768, 'y')));
 }
 
 TEST(Package, WorkbookWithoutTextHasNoSharedStrings)

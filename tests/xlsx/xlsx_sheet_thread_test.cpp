@@ -152,13 +152,13 @@ TEST_F(XlsxSheetThreadFailure, RaisesTheErrorOfASingleThreadAndLeavesNothing)
     };
     const TCase cases[] = {
         {"worksheet", false, true, adapter_error::CantEncodeString},
-        {"shared strings", true, false, adapter_error::StringTooLong},
-        {"both: the shared strings come first", true, true, adapter_error::StringTooLong},
+        {"shared strings", true, false, adapter_error::CantEncodeString},
+        {"both: the shared strings come first", true, true, adapter_error::CantEncodeString},
     };
     for (const TCase& c : cases) {
         TXlsFile file(2, true);
         FillRows(file, 30000);
-        if (c.TooLongString) file.SetCellValue(9, 9, TCellValue::FromString(TRichString(std::u16string(32768, u'x'))));
+        if (c.TooLongString) file.SetCellValue(9, 9, TCellValue::FromString(TRichString(u"lone \xDC00 surrogate")));
         file.SetActiveSheet(2);
         FillRows(file, 10);
         if (c.UnencodableHeader) file.SetPageHeader(u"lone \xD800 surrogate");

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/errors.h"
+#include "base/sheet_limits.h"
 #include "xls/biff8/biff8_records.h"
 #include "xls/biff8/biff8_save_data.h"
 
@@ -10,7 +11,6 @@ namespace varnex::biff8 {
 
 namespace {
 
-constexpr std::size_t kMaxStringLength = 32767;
 // An entry never starts in the last 31 bytes of a record.
 constexpr std::size_t kMinEntryRoom = 32;
 
@@ -65,14 +65,13 @@ void TSstWriter::Write(const TSST& sst)
 
 void TSstWriter::WriteEntry(const TSST& sst, std::uint32_t slot, bool bucketStart)
 {
-    std::u16string_view text = sst.Text(slot);
-    if (text.size() > kMaxStringLength)
-        throw TAdapterError(adapter_error::StringTooLong,
-                            {std::u16string(text), ToU16(static_cast<long long>(kMaxStringLength))});
+    // A longer text is cut to what the format holds; the facade counts it for the warning.
+    std::u16string_view text = CellTextWithinLimit(sst.Text(slot));
     if (Free() < kMinEntryRoom) Flush();
     if (bucketStart) FBuckets.push_back({FRecordStart + 4 + FUsed, static_cast<std::uint16_t>(4 + FUsed)});
 
     std::span<const TSSTRun> runs = sst.Runs(slot);
+    while (!runs.empty() && runs.back().FirstChar >= text.size()) runs = runs.first(runs.size() - 1);
     bool wide = sst.Is16Bit(slot);
     Put16(static_cast<std::uint16_t>(text.size()));
     std::size_t optionAt = FUsed;

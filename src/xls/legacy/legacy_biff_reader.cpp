@@ -61,7 +61,8 @@ public:
         while (!FCursor.AtEnd()) {
             FCursor.Next();
             const std::uint16_t id = FCursor.Id();
-            if (id == 0) break;
+            // Zeros pad the end of some streams; a record 0 with data is an older DIMENSIONS, not an end.
+            if (id == 0 && FCursor.Data().empty()) break;
             TBiffRecordReader in(FCursor);
             if (depth > 0) {
                 if (id == rid::BOF) ++depth;
@@ -104,7 +105,7 @@ public:
         while (!FCursor.AtEnd()) {
             FCursor.Next();
             const std::uint16_t id = FCursor.Id();
-            if (id == 0 || id == rid::EOF_) break;
+            if ((id == 0 && FCursor.Data().empty()) || id == rid::EOF_) break;
             if (id == rid::early::BOF2 || id == rid::early::BOF3 || id == rid::early::BOF4 || id == rid::BOF)
                 throw TAdapterError(adapter_error::FileInvalid);
             TBiffRecordReader in(FCursor);

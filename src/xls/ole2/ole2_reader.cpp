@@ -91,14 +91,20 @@ void TOle2Reader::LoadFat(const std::uint8_t* headerSlots)
     }
     std::vector<std::uint32_t> premarked{FHeader.FirstDirectorySector()};
     if (FHeader.DifatSectorCount() > 0) premarked.push_back(FHeader.FirstDifatSector());
-    if (FHeader.MiniFatSectorCount() > 0) premarked.push_back(FHeader.FirstMiniFatSector());
+    if (HasMiniFat()) premarked.push_back(FHeader.FirstMiniFatSector());
     FFat.CheckCycles(premarked);
+}
+
+// Some writers count a mini FAT sector in the header whose chain they never start: the chain decides.
+bool TOle2Reader::HasMiniFat() const
+{
+    return FHeader.MiniFatSectorCount() > 0 && FHeader.FirstMiniFatSector() != kEndOfChain;
 }
 
 void TOle2Reader::LoadMiniFat()
 {
+    if (!HasMiniFat()) return;
     const std::uint32_t count = FHeader.MiniFatSectorCount();
-    if (count == 0) return;
     if (count > FFat.Count()) FileInvalid();
     std::uint32_t sector = FHeader.FirstMiniFatSector();
     if (sector >= FFat.Count() || FFat.IsBad(sector)) FileInvalid();

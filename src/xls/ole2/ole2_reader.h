@@ -40,6 +40,7 @@ public:
 private:
     void LoadFat(const std::uint8_t* headerSlots);
     void AppendFatSector(std::uint32_t sector, std::size_t& pendingFree);
+    bool HasMiniFat() const;
     void LoadMiniFat();
     TOle2Directory Entry(std::uint32_t index);
     std::uint64_t InputSectorCount() const;

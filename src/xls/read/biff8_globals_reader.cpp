@@ -18,6 +18,7 @@ namespace varnex::biff8 {
 namespace {
 
 constexpr int kLevelStyles = 14;
+constexpr int kFirstCustomFormat = 164;
 
 // One XF as read, resolved into the model at the end of the globals.
 struct TReadXF {
@@ -241,7 +242,12 @@ private:
     {
         TBiffRecordReader r(C);
         const int number = r.U16();
-        G.NumberFormats.Set(number, r.String16());
+        bool shortened = false;
+        std::u16string text = r.ShortString16(shortened);
+        if (shortened) ++Ctx.Wb.Notes.LenientValues;
+        // An empty text leaves a built-in format as it is.
+        if (text.empty() && number < kFirstCustomFormat) return;
+        G.NumberFormats.Set(number, std::move(text));
     }
 
     void ReadStyle()
@@ -258,6 +264,11 @@ private:
             if (s.BuiltinId != 1 && s.BuiltinId != 2) s.Level = 0xFF;
         } else {
             s.Name = r.String16();
+        }
+        // A user style without a name cannot be told from another one.
+        if (s.Name.empty()) {
+            ++Ctx.Wb.Notes.DroppedRecords;
+            return;
         }
         if (G.Styles.Find(s.Name) < 0) G.Styles.Add(s);
     }

@@ -45,6 +45,8 @@ struct TBiff8ReadContext {
     // Slots the SST added, each holding one reference of its own until the end of the read.
     std::vector<std::uint32_t> SstOwned;
     int RowLimit = -1;  // rows of each worksheet read at most, -1 for all
+    // Cell records met in the worksheets so far, to tell a sheet that lost its cells from an empty one.
+    std::uint64_t CellRecords = 0;
     // External references and defined names, for formulas.
     TBiff8NameTable Names;
 

@@ -213,15 +213,30 @@ void TBiffRecordReader::Chars(std::size_t count, bool& wide, std::u16string& out
 std::u16string TBiffRecordReader::String16()
 {
     const std::size_t count = U16();
+    // Some writers end an empty string without its option byte.
+    if (count == 0 && Remaining() == 0) return {};
     bool wide = (U8() & 0x01) != 0;
     std::u16string text;
     Chars(count, wide, text);
     return text;
 }
 
+std::u16string TBiffRecordReader::ShortString16(bool& shortened)
+{
+    const std::size_t count = U16();
+    if (count == 0 && Remaining() == 0) return {};
+    bool wide = (U8() & 0x01) != 0;
+    const std::size_t fit = wide ? Remaining() / 2 : Remaining();
+    shortened = count > fit && (!FBoundaries || FBoundaries->empty());
+    std::u16string text;
+    Chars(shortened ? fit : count, wide, text);
+    return text;
+}
+
 std::u16string TBiffRecordReader::String8()
 {
     const std::size_t count = U8();
+    if (count == 0 && Remaining() == 0) return {};
     bool wide = (U8() & 0x01) != 0;
     std::u16string text;
     Chars(count, wide, text);

@@ -153,6 +153,9 @@ public:
     void Chars(std::size_t count, bool& wide, std::u16string& out);
     // XLUnicodeString (16-bit count) and ShortXLUnicodeString (8-bit count), without runs.
     std::u16string String16();
+    // A String16 whose count some writers make larger than the record (one without continuations): the
+    // characters the record holds, with shortened set when there were fewer than counted.
+    std::u16string ShortString16(bool& shortened);
     std::u16string String8();
 
 private:

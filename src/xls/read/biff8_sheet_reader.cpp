@@ -17,6 +17,25 @@ namespace varnex::biff8 {
 namespace {
 
 constexpr std::uint16_t kDefaultWindowOptions = 0x00B6;
+
+bool IsCellRecord(std::uint16_t recordId)
+{
+    switch (recordId) {
+    case rid::LABELSST:
+    case rid::NUMBER:
+    case rid::RK:
+    case rid::MULRK:
+    case rid::MULBLANK:
+    case rid::BLANK:
+    case rid::BOOLERR:
+    case rid::LABEL:
+    case rid::RSTRING:
+    case rid::FORMULA:
+    case rid::early::FORMULA4: return true;
+    default: return false;
+    }
+}
+
 constexpr std::size_t kRowSpanReserveCap = 16;
 
 double F64At(const std::uint8_t* p)
@@ -62,6 +81,7 @@ public:
             FPrevious = recordId;
             if (recordId != rid::STRING && recordId != rid::ARRAY && recordId != rid::TABLE && recordId != rid::SHRFMLA)
                 FFormulas.Flush();
+            if (IsCellRecord(recordId)) ++Ctx.CellRecords;
             Record(recordId, previous);
         }
         FFormulas.Flush();
@@ -82,7 +102,9 @@ private:
         case rid::BOOLERR: BoolErr(); break;
         case rid::LABEL: Label(false); break;
         case rid::RSTRING: Label(true); break;
-        case rid::FORMULA: FFormulas.Formula(C.Data()); break;
+        case rid::FORMULA:
+        // Some writers still store a BIFF8 formula under the id of the older versions.
+        case rid::early::FORMULA4: FFormulas.Formula(C.Data()); break;
         case rid::STRING:
         case rid::ARRAY:
         case rid::TABLE:
@@ -141,10 +163,11 @@ private:
 
     std::u16string HeaderFooterText() { return C.Data().empty() ? std::u16string() : TBiffRecordReader(C).String16(); }
 
-    // OBJ and TXO belong inside a drawing.
+    // OBJ and TXO belong inside a drawing; an object without its drawing cannot be placed, but the
+    // cells around it still can.
     void DrawingPart() const
     {
-        if (!FInDrawing) throw TAdapterError(adapter_error::FileInvalid);
+        if (!FInDrawing) ++Ctx.Wb.Notes.DroppedRecords;
     }
 
     // A SCREENTIP belongs to the HLINK before it.

@@ -54,6 +54,7 @@ std::unique_ptr<TWorkbook> ReadWorkbookStream(IBiffByteSource& source, int rowLi
     bool globalsRead = false;
     std::vector<TBoundSheetRecord> directory;
     std::vector<std::unique_ptr<TSheet>> sheets;
+    std::vector<std::size_t> lostCells;  // sheets whose cell records gave no cell
     // From FILEPASS on, every record is decrypted as it is read.
     std::unique_ptr<TBiff8Decryptor> decryptor;
     auto filePass = [&](TBiff8RecordCursor& c) {
@@ -84,7 +85,10 @@ std::unique_ptr<TWorkbook> ReadWorkbookStream(IBiffByteSource& source, int rowLi
             if (!globalsRead || sheets.size() >= static_cast<std::size_t>(kMaxSheetCount))
                 throw TAdapterError(adapter_error::FileInvalid);
             if (type == kWorksheetType) {
+                const std::uint64_t cellRecords = ctx.CellRecords;
                 sheets.push_back(ReadWorksheet(cursor, ctx));
+                if (ctx.CellRecords > cellRecords && sheets.back()->Cells.CellCount() == 0 && rowLimit < 0)
+                    lostCells.push_back(sheets.size() - 1);
             } else {
                 // Charts, macro sheets and others have no place in the model: an empty sheet keeps the order.
                 SkipSubstream(cursor);
@@ -97,6 +101,7 @@ std::unique_ptr<TWorkbook> ReadWorkbookStream(IBiffByteSource& source, int rowLi
     }
     if (!globalsRead) throw TAdapterError(adapter_error::FileInvalid);
     InstallSheets(*wb, std::move(directory), std::move(sheets));
+    for (std::size_t index : lostCells) wb->Notes.EmptySheets.push_back(wb->Globals.Sheets[index].Name);
     ApplyActiveSheet(*wb);
     for (std::uint32_t slot : ctx.SstOwned) wb->Globals.SST.Release(slot);
     ctx.SstIndex.clear();
@@ -155,24 +160,22 @@ std::unique_ptr<TWorkbook> ReadXlsWorkbook(TStream& stream, bool automatic, cons
             return std::unique_ptr<TWorkbook>();
         };
         if (ole.IsPlainFile()) return giveUp();
-        if (!ole.SelectStream(u"Workbook", true)) {
-            if (!ole.SelectStream(u"Book", true)) return giveUp();
-            std::uint8_t head[8] = {};
-            if (ole.StreamSize() >= 8) {
-                ole.ReadBytes(head, 8);
-                ole.Seek(0);
-            }
-            const bool biff8 = GetUInt16Le(head) == biff8::rid::BOF && GetUInt16Le(head + 4) == 0x0600 &&
-                               GetUInt16Le(head + 6) == 0x0005;
-            if (!biff8) {
-                // Older books: the BIFF5/BIFF7 loader.
-                biff8::TOle2BiffSource source(ole);
-                legacy::TLegacyReadOptions legacyOptions;
-                legacyOptions.RowLimit = options.RowLimit;
-                legacyOptions.Password = options.Password;
-                legacyOptions.EncodingName = options.EncodingName;
-                return legacy::ReadBiff5WorkbookStream(source, legacyOptions);
-            }
+        // Either name may hold either version: the first BOF record tells which.
+        if (!ole.SelectStream(u"Workbook", true) && !ole.SelectStream(u"Book", true)) return giveUp();
+        std::uint8_t head[8] = {};
+        if (ole.StreamSize() >= 8) {
+            ole.ReadBytes(head, 8);
+            ole.Seek(0);
+        }
+        const bool biff5 = GetUInt16Le(head) == biff8::rid::BOF && GetUInt16Le(head + 4) == 0x0500;
+        if (biff5) {
+            // Older books: the BIFF5/BIFF7 loader.
+            biff8::TOle2BiffSource source(ole);
+            legacy::TLegacyReadOptions legacyOptions;
+            legacyOptions.RowLimit = options.RowLimit;
+            legacyOptions.Password = options.Password;
+            legacyOptions.EncodingName = options.EncodingName;
+            return legacy::ReadBiff5WorkbookStream(source, legacyOptions);
         }
         biff8::TOle2BiffSource source(ole);
         wb = biff8::ReadWorkbookStream(source, options.RowLimit, options.Password);

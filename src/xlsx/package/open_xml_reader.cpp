@@ -205,6 +205,59 @@ std::uint32_t TOpenXmlReader::GetHex(std::u16string_view name, std::uint32_t fal
     return result;
 }
 
+namespace {
+
+// The integer of an attribute as the schema's integer types write it, or nothing.
+std::optional<std::int64_t> TryInteger(std::u16string_view text)
+{
+    std::string s;
+    for (char16_t c : text) {
+        if (c > 0x7F) return std::nullopt;
+        s += static_cast<char>(c);
+    }
+    const char* first = s.data();
+    if (!s.empty() && s[0] == '+') ++first;
+    std::int64_t value = 0;
+    auto [end, ec] = std::from_chars(first, s.data() + s.size(), value);
+    if (ec != std::errc() || end != s.data() + s.size() || first == s.data() + s.size()) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> TOpenXmlReader::GetLenientInteger(std::u16string_view name, std::int64_t min,
+                                                              std::int64_t max, std::int64_t fallback)
+{
+    const std::u16string* value = FXml->GetAttribute(name);
+    if (value == nullptr) return std::nullopt;
+    const std::optional<std::int64_t> number = TryInteger(*value);
+    if (number && *number >= min && *number <= max) return number;
+    ++FLenientValues;
+    return fallback;
+}
+
+std::optional<double> TOpenXmlReader::GetLenientDouble(std::u16string_view name, double fallback)
+{
+    const std::u16string* value = FXml->GetAttribute(name);
+    if (value == nullptr) return std::nullopt;
+    try {
+        const double number = ParseDouble(*value);
+        if (std::isfinite(number)) return number;
+    } catch (const TAdapterError&) {}
+    ++FLenientValues;
+    return fallback;
+}
+
+bool TOpenXmlReader::GetLenientBool(std::u16string_view name, bool fallback)
+{
+    const std::u16string* value = FXml->GetAttribute(name);
+    if (value == nullptr || value->empty()) return fallback;
+    if (*value == u"1" || *value == u"true" || *value == u"on") return true;
+    if (*value == u"0" || *value == u"false" || *value == u"off") return false;
+    ++FLenientValues;
+    return fallback;
+}
+
 std::u16string TOpenXmlReader::GetRelationshipId() const
 {
     const std::u16string* value = FXml->GetAttribute(u"id", FNs->Relationships);

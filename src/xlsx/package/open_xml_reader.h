@@ -1,7 +1,20 @@
 #pragma once
-
+// The reader of a package's parts, with the value getters every part reader uses.
+//
+// Strict and lenient values. A value that decides memory, a loop, a position or what a cell holds
+// (sizes, counts, offsets, cell references, indexes, cell values) is read strictly: one outside its
+// type fails the read with a named error, as a damaged file must. A value that only describes how the
+// workbook looks or prints is read leniently: as the schema's type says (an xsd:unsignedInt may exceed
+// what a signed reader takes), and when it still has no place in the model it is dropped to its default
+// and counted in LenientValues(), which becomes the file's one warning line. What is lenient:
+//   - pageSetup: paperSize, scale, fitToWidth, fitToHeight, horizontalDpi, verticalDpi, copies,
+//     firstPageNumber;
+//   - pageMargins: left, right, top, bottom, header, footer;
+//   - printOptions: horizontalCentered, verticalCentered, headings, gridLines;
+//   - font properties: family (0 to 14), charset (0 to 255).
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,6 +76,14 @@ public:
     std::int64_t GetInt64(std::u16string_view name, std::int64_t fallback) const;
     double GetDouble(std::u16string_view name, double fallback) const;
     std::uint32_t GetHex(std::u16string_view name, std::uint32_t fallback) const;
+    // Lenient getters (the rule above): nothing for an absent attribute; `fallback`, counted, for one
+    // that is not a value of the type or lies outside [min, max].
+    std::optional<std::int64_t> GetLenientInteger(std::u16string_view name, std::int64_t min, std::int64_t max,
+                                                  std::int64_t fallback);
+    std::optional<double> GetLenientDouble(std::u16string_view name, double fallback);
+    bool GetLenientBool(std::u16string_view name, bool fallback);
+    // Values the lenient getters dropped to their default.
+    std::uint64_t LenientValues() const { return FLenientValues; }
     // The r:id attribute (relationships namespace), empty when absent.
     std::u16string GetRelationshipId() const;
     // A colour element (color, fgColor, bgColor, tabColor...); `automatic` is the kind its place uses.
@@ -97,6 +118,7 @@ private:
     std::u16string FMainNamespace;
     std::vector<TAlternateFrame> FFrames;
     int FLevel = 1;
+    std::uint64_t FLenientValues = 0;
 };
 
 }  // namespace varnex

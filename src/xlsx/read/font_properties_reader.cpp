@@ -48,9 +48,9 @@ void ReadFontProperties(TOpenXmlReader& reader, TFlxFont& font)
         } else if (name == u"name" || name == u"rFont") {
             font.Name = reader.GetString(u"val");
         } else if (name == u"family") {
-            font.Family = static_cast<std::uint8_t>(reader.GetInt(u"val", 0));
+            font.Family = static_cast<std::uint8_t>(reader.GetLenientInteger(u"val", 0, 14, 0).value_or(0));
         } else if (name == u"charset") {
-            font.CharSet = static_cast<std::uint8_t>(reader.GetInt(u"val", 0));
+            font.CharSet = static_cast<std::uint8_t>(reader.GetLenientInteger(u"val", 0, 255, 0).value_or(0));
         } else if (name == u"scheme") {
             const std::u16string scheme = reader.GetString(u"val");
             font.Scheme = scheme == u"minor"   ? TFontScheme::Minor

@@ -353,21 +353,22 @@ void TWorksheetReader::ReadMergeCells()
 void TWorksheetReader::ReadPrintOptions()
 {
     TPageSetup& p = Sheet->PageSetup;
-    p.HCentered = R.GetBool(u"horizontalCentered", false);
-    p.VCentered = R.GetBool(u"verticalCentered", false);
-    p.PrintHeaders = R.GetBool(u"headings", false);
-    p.PrintGridLines = R.GetBool(u"gridLines", false);
+    p.HCentered = R.GetLenientBool(u"horizontalCentered", false);
+    p.VCentered = R.GetLenientBool(u"verticalCentered", false);
+    p.PrintHeaders = R.GetLenientBool(u"headings", false);
+    p.PrintGridLines = R.GetLenientBool(u"gridLines", false);
 }
 
 void TWorksheetReader::ReadPageMargins()
 {
     TPageSetup& p = Sheet->PageSetup;
-    p.LeftMargin = R.GetDouble(u"left", 0);
-    p.RightMargin = R.GetDouble(u"right", 0);
-    p.TopMargin = R.GetDouble(u"top", 0);
-    p.BottomMargin = R.GetDouble(u"bottom", 0);
-    p.Setup.HeaderMargin = R.GetDouble(u"header", 0);
-    p.Setup.FooterMargin = R.GetDouble(u"footer", 0);
+    auto margin = [&](std::u16string_view name, double& field) { field = R.GetLenientDouble(name, 0).value_or(0); };
+    margin(u"left", p.LeftMargin);
+    margin(u"right", p.RightMargin);
+    margin(u"top", p.TopMargin);
+    margin(u"bottom", p.BottomMargin);
+    margin(u"header", p.Setup.HeaderMargin);
+    margin(u"footer", p.Setup.FooterMargin);
 }
 
 void TWorksheetReader::ReadPageSetup()
@@ -381,8 +382,9 @@ void TWorksheetReader::ReadPageSetup()
         s.HorizontalResolution = s.VerticalResolution = 600;
         s.Copies = 1;
     }
+    // The schema types these xsd:unsignedInt; the model holds 16 bits of each.
     auto u16 = [&](std::u16string_view name, std::uint16_t& field) {
-        if (R.Attribute(name) != nullptr) field = static_cast<std::uint16_t>(std::clamp(R.GetInt(name, 0), 0, 65535));
+        if (const auto value = R.GetLenientInteger(name, 0, 65535, field)) field = static_cast<std::uint16_t>(*value);
     };
     u16(u"paperSize", s.PaperSize);
     u16(u"scale", s.Scale);
@@ -391,8 +393,8 @@ void TWorksheetReader::ReadPageSetup()
     u16(u"horizontalDpi", s.HorizontalResolution);
     u16(u"verticalDpi", s.VerticalResolution);
     u16(u"copies", s.Copies);
-    if (R.Attribute(u"firstPageNumber") != nullptr)
-        s.PageStart = static_cast<std::int16_t>(std::clamp(R.GetInt(u"firstPageNumber", 1), -32768, 32767));
+    if (const auto start = R.GetLenientInteger(u"firstPageNumber", -32768, 32767, 1))
+        s.PageStart = static_cast<std::int16_t>(*start);
     const std::u16string orientation = R.GetString(u"orientation");
     if (orientation == u"landscape")
         s.Options =

@@ -210,6 +210,7 @@ void TXlsxRecordLoader::ReadSheets()
 
 void TXlsxRecordLoader::AfterReading()
 {
+    FWorkbook->Notes.LenientValues += R.LenientValues();
     TWorkbookGlobals& g = FWorkbook->Globals;
     if (g.ActiveTab < 0 || g.ActiveTab >= FWorkbook->SheetCount()) {
         g.ActiveTab = 0;

@@ -1,14 +1,12 @@
 #include "xlsx/write/shared_strings_part.h"
 
-#include "base/errors.h"
+#include "base/sheet_limits.h"
 #include "xlsx/write/stored_fragments_writer.h"
 #include "xlsx/write/style_elements.h"
 
 namespace varnex::xlsxw {
 
 namespace {
-
-constexpr std::size_t MaxStringLength = 32767;
 
 void WriteRun(TXmlWriter& xml, const TFlxFont* font, std::u16string_view text)
 {
@@ -26,8 +24,8 @@ void WriteRun(TXmlWriter& xml, const TFlxFont* font, std::u16string_view text)
 
 void WriteSi(TXmlWriter& xml, const TWorkbookGlobals& g, std::u16string_view text, std::span<const TSSTRun> runs)
 {
-    if (text.size() > MaxStringLength)
-        throw TAdapterError(adapter_error::StringTooLong, {std::u16string(text), u"32767"});
+    // A longer text is cut to what the format holds; the facade counts it for the warning.
+    text = CellTextWithinLimit(text);
     xml.StartElement("si");
     if (runs.empty()) {
         xml.TextElement("t", text, true);

@@ -56,6 +56,14 @@ void WriteSide(TXmlWriter& xml, std::string_view name, const TFlxOneBorder& side
 
 }  // namespace
 
+int XlsxFontFamily(std::uint8_t family)
+{
+    if (family <= 14) return family;
+    // An .xls FONT record's family byte keeps the family in its high half (0x20 is family 2).
+    const int high = family >> 4;
+    return high <= 5 ? high : 0;
+}
+
 void WriteColorAttributes(TXmlWriter& xml, const TExcelColor& color)
 {
     if (color.Tint != 0) xml.DoubleAttribute("tint", color.Tint);
@@ -108,9 +116,9 @@ void WriteFontChildren(TXmlWriter& xml, const TFlxFont& font, bool runProperties
     xml.StartElement(runProperties ? "rFont" : "name");
     xml.Attribute("val", font.Name);
     xml.EndElement();
-    if (font.Family != 0) {
+    if (const int family = XlsxFontFamily(font.Family); family != 0) {
         xml.StartElement("family");
-        xml.IntAttribute("val", font.Family);
+        xml.IntAttribute("val", family);
         xml.EndElement();
     }
     if (font.CharSet != 0) {

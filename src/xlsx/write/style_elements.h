@@ -13,6 +13,9 @@
 namespace varnex::xlsxw {
 
 // Colour attributes (tint first, then rgb/theme/indexed/auto) on the open element.
+// The schema's font family (0 to 14) of the model's family value; 0 (left out) when it has no meaning there.
+int XlsxFontFamily(std::uint8_t family);
+
 void WriteColorAttributes(TXmlWriter& xml, const TExcelColor& color);
 // <name ... /> holding a colour.
 void WriteColor(TXmlWriter& xml, std::string_view name, const TExcelColor& color);

@@ -343,7 +343,8 @@ void WritePageSetup(TXmlWriter& xml, const TPageSetup& p)
         xml.IntAttribute("paperSize", s.PaperSize, 1);
         xml.IntAttribute("scale", s.Scale, 100);
     }
-    if (s.Options & 0x0080) xml.IntAttribute("firstPageNumber", s.PageStart);
+    // The schema types the first page number unsigned.
+    if ((s.Options & 0x0080) && s.PageStart >= 0) xml.IntAttribute("firstPageNumber", s.PageStart);
     xml.IntAttribute("fitToWidth", s.FitWidth, 1);
     xml.IntAttribute("fitToHeight", s.FitHeight, 1);
     if (s.Options & 0x0001) xml.AsciiAttribute("pageOrder", "overThenDown");
@@ -351,7 +352,7 @@ void WritePageSetup(TXmlWriter& xml, const TPageSetup& p)
     xml.BoolAttribute("blackAndWhite", (s.Options & 0x0008) != 0, false);
     xml.BoolAttribute("draft", (s.Options & 0x0010) != 0, false);
     if (printer) xml.AsciiAttribute("orientation", (s.Options & TPrinterSetup::kPortrait) ? "portrait" : "landscape");
-    xml.BoolAttribute("useFirstPageNumber", (s.Options & 0x0080) != 0, false);
+    xml.BoolAttribute("useFirstPageNumber", (s.Options & 0x0080) != 0 && s.PageStart >= 0, false);
     if (printer) {
         xml.IntAttribute("horizontalDpi", s.HorizontalResolution, 600);
         xml.IntAttribute("verticalDpi", s.VerticalResolution, 600);
