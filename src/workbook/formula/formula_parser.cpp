@@ -517,7 +517,9 @@ private:
         TTextIndex book = kNoText;
         if (!s.empty() && s[0] == u'[') {
             const size_t close = s.find(u']');
-            if (close == std::u16string_view::npos) return false;
+            if (close == std::u16string_view::npos ||
+                s.substr(1, close - 1).find_first_of(u"['!") != std::u16string_view::npos)
+                return false;
             book = Text(s.substr(1, close - 1));
             s.remove_prefix(close + 1);
         }
@@ -534,7 +536,9 @@ private:
         if (close == std::u16string_view::npos) return false;
         size_t end = close + 1;
         while (end < FText.size() && IsWordChar(FText[end])) ++end;
-        if (end < FText.size() && FText[end] == u'!' && end > close + 1) {
+        const std::u16string_view inside = FText.substr(FPos + 1, close - FPos - 1);
+        const bool plainBook = inside.find_first_of(u"['!") == std::u16string_view::npos;
+        if (plainBook && end < FText.size() && FText[end] == u'!' && end > close + 1) {
             const TTextIndex book = Text(FText.substr(FPos + 1, close - FPos - 1));
             const TTextIndex sheet = Text(FText.substr(close + 1, end - close - 1));
             FPos = end + 1;
@@ -587,7 +591,7 @@ private:
         }
         if (Peek() == u'[') return StartsName(word[0]) && StructuredReference(start);
         const size_t afterWord = FPos;
-        SkipSpaces();
+        // A call's "(" follows its name directly: "A (B1)" is an intersection.
         if (Peek() == u'(') return OpenCall(word);
         FPos = start;
         if (TryWholeRows(kNoText, kNoText, kNoText) || TryReference(kNoText, kNoText, kNoText)) return true;
