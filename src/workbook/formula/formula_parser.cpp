@@ -30,6 +30,12 @@ bool SameText(std::u16string_view a, std::u16string_view b)
     return true;
 }
 
+bool IsConstant(const TNode& n)
+{
+    return n.Kind == TNodeKind::Number || n.Kind == TNodeKind::Text || n.Kind == TNodeKind::Boolean ||
+           n.Kind == TNodeKind::Error || n.Kind == TNodeKind::Array || n.Kind == TNodeKind::Missing;
+}
+
 // Binding strength, loosest first; every binary operator is left-associative.
 uint8_t Precedence(TOperator op)
 {
@@ -182,6 +188,10 @@ private:
             if (FOperands.size() < arity) return Fail(TFormulaProblem::Syntax);
             n.Kind = unary ? TNodeKind::Unary : TNodeKind::Binary;
             TNodeIndex children[2] = {FOperands[FOperands.size() - arity], FOperands.back()};
+            // Constants cannot be the ends of a range, an intersection or a union.
+            if (!unary && op != TOperator::None && Precedence(op) >= Precedence(TOperator::Union) &&
+                (IsConstant(FTree.Node(children[0])) || IsConstant(FTree.Node(children[1]))))
+                return Fail(TFormulaProblem::Syntax);
             FOperands.resize(FOperands.size() - arity);
             if (!Push(n, std::span<const TNodeIndex>(children, arity))) return false;
         }

@@ -216,7 +216,7 @@ private:
             bool quote = SheetNameNeedsQuotes(first) || SheetNameNeedsQuotes(last);
             for (char16_t c : book)
                 quote = quote || !(c == u'.' || c == u'_' || (c >= u'0' && c <= u'9') ||
-                                   (c | 0x20) >= u'a' && (c | 0x20) <= u'z');
+                                   ((c | 0x20) >= u'a' && (c | 0x20) <= u'z'));
             if (!quote) {
                 out += inner;
             } else {
