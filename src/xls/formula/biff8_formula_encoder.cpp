@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/sheet_limits.h"
+#include "workbook/formula/formula_functions.h"
 #include "workbook/formula/formula_text.h"
 #include "xls/formula/biff8_functions.h"
 #include "xls/formula/biff8_ptg.h"
@@ -101,16 +102,16 @@ public:
 
     bool Run()
     {
-        FStack.push_back({FTree.Root(), TPtgClass::Value, false});
+        Push(FTree.Root(), TPtgClass::Value, false);
         while (!FStack.empty() && FOk) Step();
         return FOk;
     }
 
 private:
     struct TFrame {
-        TNodeIndex Node;
-        TPtgClass Want;
-        bool Force;
+        TNodeIndex Node = formula::kNoNode;
+        TPtgClass Want = TPtgClass::Value;
+        bool Force = false;
         uint32_t Next = 0;  // children emitted so far
         // Calls: the function, its token class, the jumps of IF and CHOOSE.
         const TBiff8Function* Function = nullptr;
@@ -165,7 +166,14 @@ private:
         return FOut.Rgce.size() - 2;
     }
 
-    void Push(TNodeIndex node, TPtgClass want, bool force) { FStack.push_back({node, want, force}); }
+    void Push(TNodeIndex node, TPtgClass want, bool force)
+    {
+        TFrame f;
+        f.Node = node;
+        f.Want = want;
+        f.Force = force;
+        FStack.push_back(std::move(f));
+    }
 
     void Step()
     {
@@ -255,9 +263,18 @@ private:
         TFrame& f = FStack[at];
         const uint32_t argc = n.ChildCount;
         if (f.Next == 0 && !f.Function) {
-            f.Function = Biff8FunctionById(n.FunctionId);
+            f.Function = formula::FunctionById(n.FunctionId);
             if (!f.Function || argc < f.Function->MinArgs || argc > f.Function->MaxArgs || argc > kMaxArguments)
                 return Fail();
+            // A newer function is called through a hidden NAME of its "_xlfn." name, its first argument.
+            if (!f.Function->InBiff8()) {
+                const std::u16string name(f.Function->Name.begin(), f.Function->Name.end());
+                const uint32_t index = FBook.FunctionNameIndex(std::u16string(formula::kNewFunctionPrefix) + name);
+                if (index == 0 || argc + 1 > kMaxArguments) return Fail();
+                U8(ptg::Classed(ptg::Name, TPtgClass::Reference));
+                U16(uint16_t(index));
+                U16(uint16_t(index >> 16));
+            }
             if (f.Function->Volatile) FOut.Volatile = true;
             f.Class = FunctionClass(*f.Function, f.Want, f.Force, f.ArgsForced);
         }
@@ -286,13 +303,16 @@ private:
         }
         if (isIf && argc == 2) PatchU16(f.JumpAt, FOut.Rgce.size() - f.BranchStart);
         if (isChoose && argc > 1) PatchU16(f.JumpAt + (argc - 1) * 2, FOut.Rgce.size() - f.JumpAt);
-        if (f.Function->FixedArgs()) {
+        if (!f.Function->InBiff8()) {
+            U8(ptg::Classed(ptg::FuncVar, f.Class));
+            U8(uint8_t(argc + 1));
+        } else if (f.Function->FixedArgs()) {
             U8(ptg::Classed(ptg::Func, f.Class));
         } else {
             U8(ptg::Classed(ptg::FuncVar, f.Class));
             U8(uint8_t(argc));
         }
-        U16(f.Function->Id);
+        U16(f.Function->InBiff8() ? f.Function->Id : kUserDefinedFunction);
         // A jump's offset counts from its own end to past the function token, less one.
         for (size_t g : f.Gotos) PatchU16(g, FOut.Rgce.size() - (g + 2) - 1);
         FStack.pop_back();
