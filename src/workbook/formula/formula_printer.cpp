@@ -96,7 +96,7 @@ private:
         for (auto it = std::rbegin(actions); it != std::rend(actions); ++it) FStack.push_back(*it);
     }
     // Whether the text of `left` ends with a word that ":" and `right` would read as one reference: a name
-    // as a whole column ("AU:B"), or a name, cell or boolean as the first of a range of sheets ("C7:S!A1").
+    // as a whole column ("AU:B"), or a name, reference or boolean as the first of a range of sheets ("C7:S!A1").
     bool NameReadsOn(TNodeIndex left, const TNode& right) const
     {
         const TNode* n = &FTree.Node(left);
@@ -104,8 +104,10 @@ private:
             n = &FTree.Node(FTree.Child(*n, n->ChildCount - 1));
         if (n->Kind == TNodeKind::Name && ParseColumn(FTree.Text(n->Text))) return true;
         if (n->HasSheet()) return false;
-        return (n->Kind == TNodeKind::Name || n->Kind == TNodeKind::Cell || n->Kind == TNodeKind::Boolean) &&
-               right.HasSheet();
+        const bool endsInWord = n->Kind == TNodeKind::Name || n->Kind == TNodeKind::Cell ||
+                                n->Kind == TNodeKind::Area || n->Kind == TNodeKind::WholeColumns ||
+                                n->Kind == TNodeKind::WholeRows || n->Kind == TNodeKind::Boolean;
+        return endsInWord && right.HasSheet();
     }
     static TAction Lit(std::u16string_view s) { return {kNoNode, false, s}; }
     TAction Operand(TNodeIndex child, uint8_t parent, bool right) const
@@ -171,10 +173,11 @@ private:
         case TNodeKind::Binary: {
             const uint8_t p = NodePrecedence(n);
             TAction left = Operand(FTree.Child(n, 0), p, false);
-            // A name before ":" could read back as a whole column ("AU:B") or a range of sheets ("X:Sheet2!A1").
-            if (n.Op == TOperator::Range && NameReadsOn(FTree.Child(n, 0), FTree.Node(FTree.Child(n, 1))))
-                left.Wrap = true;
-            Schedule({left, Lit(OperatorText(n.Op)), Operand(FTree.Child(n, 1), p, true)});
+            // A name before ":" could read back as a whole column ("AU:B") or a range of sheets ("X:Sheet2!A1"):
+            // a space keeps it apart without changing the tree.
+            const bool spaced =
+                n.Op == TOperator::Range && NameReadsOn(FTree.Child(n, 0), FTree.Node(FTree.Child(n, 1)));
+            Schedule({left, Lit(spaced ? u" :" : OperatorText(n.Op)), Operand(FTree.Child(n, 1), p, true)});
             return;
         }
         case TNodeKind::Paren:
