@@ -56,6 +56,10 @@ const std::vector<TFormulaCase>& KeptFormulas()
         {11, 3, u"=A1", {}},  // never calculated
         // Formula cells between numbers and blanks stay out of MULRK and MULBLANK runs.
         {12, 2, u"=A12*2", Num(2)},
+        // Newer functions, through hidden names of their "_xlfn." names.
+        {13, 3, u"=IFERROR(1/0,2)", Num(2)},
+        {14, 3, u"=_xlfn.CONCAT(\"a\",B1)", Text(u"a3")},
+        {15, 3, u"=_xlfn.TEXTJOIN(\"-\",TRUE,A1:B1)", Text(u"1-3")},
     };
     return cases;
 }
