@@ -189,4 +189,38 @@ TEST(FormulaWriteRecords, TextResultFollowsItsFormulaAsString)
 }
 
 }  // namespace
+// Hostile formula texts each cost only their own cell: saved as its cached value, never a crash or a hang,
+// whatever the depth of the chain or nesting they describe.
+TEST_F(FormulaWrite, HostileFormulasBecomeTheirValues)
+{
+    auto repeat = [](std::u16string_view s, size_t n) {
+        std::u16string out;
+        for (size_t i = 0; i < n; ++i) out += s;
+        return out;
+    };
+    const std::u16string texts[] = {
+        u"=1" + repeat(u"+1", 99999),                               // 100,000-term chain
+        u"=" + repeat(u"(", 100000) + u"1" + repeat(u")", 100000),  // 100,000 nested parentheses
+        u"=\"" + repeat(u"x", 8191) + u"\"",                        // 8,193 characters
+        u"=SUM(" + repeat(u"1,", 99999) + u"1)",                    // 100,000 arguments
+        u"=" + repeat(u"-", 100000) + u"1",                         // deep unary chain
+        u"={" + repeat(u"1,", 99999) + u"1}",                       // huge array constant
+        u"=1" + repeat(u"+1", 4000),                                // within the text limit, past the record's
+    };
+    // Deep but within every limit: written, and read back to the same text.
+    const std::u16string kept[] = {u"=" + repeat(u"-", 8000) + u"1",
+                                   u"=" + repeat(u"SUM(", 60) + u"1" + repeat(u")", 60)};
+    TXlsFile out(1, true);
+    int row = 1;
+    for (const std::u16string& text : texts) out.SetCellValue(row++, 1, TCellValue::FromFormula(text, Num(7)));
+    for (const std::u16string& text : kept) out.SetCellValue(row++, 1, TCellValue::FromFormula(text, Num(7)));
+    out.Save(Path("hostile.xls"));
+    EXPECT_EQ(out.FormulasSavedAsValues(), std::size(texts));
+    TXlsFile in;
+    in.Open(Path("hostile.xls"));
+    for (int r = 1; r <= int(std::size(texts)); ++r) EXPECT_EQ(in.GetCellValue(r, 1), TCellValue::FromNumber(7)) << r;
+    for (const std::u16string& text : kept)
+        EXPECT_EQ(in.GetCellValue(row - int(std::size(kept)) + int(&text - kept), 1).Formula, text);
+}
+
 }  // namespace varnex::biff8test
