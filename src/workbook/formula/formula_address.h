@@ -30,7 +30,7 @@ struct TCellRange {
 std::optional<TCellRange> ParseCellRange(std::u16string_view text);
 
 // Whether a sheet name must be quoted in a reference: anything but letters, digits, "_" and ".", a name
-// that starts with a digit or reads as a cell (A1, R1C1).
+// that does not start with a letter or "_", or one that reads as a cell (A1, R1C1).
 bool SheetNameNeedsQuotes(std::u16string_view name);
 // A sheet name as a reference prefix shows it: Sheet1, 'My Sheet', 'It''s'.
 std::u16string QuoteSheetName(std::u16string_view name);
