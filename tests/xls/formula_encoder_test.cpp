@@ -316,5 +316,28 @@ TEST(Biff8FormulaEncoder, NewerFunctionsGoThroughHiddenNames)
     EXPECT_EQ(ToUtf8(book.Functions[0]), "_xlfn.IFERROR");
 }
 
+// Hostile texts end in a refusal (the cell keeps its value) or tokens that decode to the same text.
+TEST(Biff8FormulaEncoder, HostileTextsAreRefusedOrKept)
+{
+    const TBook book;
+    auto repeat = [](std::u16string_view s, size_t n) {
+        std::u16string out;
+        for (size_t i = 0; i < n; ++i) out += s;
+        return out;
+    };
+    const std::u16string refused[] = {
+        u"=1" + repeat(u"+1", 99999),        u"=" + repeat(u"(", 100000) + u"1" + repeat(u")", 100000),
+        u"=\"" + repeat(u"x", 8191) + u"\"", u"=SUM(" + repeat(u"1,", 99999) + u"1)",
+        u"=" + repeat(u"-", 100000) + u"1",  u"={" + repeat(u"1,", 99999) + u"1}",
+        u"=1" + repeat(u"+1", 4000),         u"=SUM(" + repeat(u"1,", 30) + u"1)",
+    };
+    for (const std::u16string& text : refused)
+        EXPECT_FALSE(book.Encode(text).has_value()) << ToUtf8(text.substr(0, 20));
+    const std::u16string kept[] = {u"=" + repeat(u"-", 8000) + u"1",
+                                   u"=" + repeat(u"(", 250) + u"1" + repeat(u")", 250),
+                                   u"={" + repeat(u"1;", 800) + u"1}"};
+    for (const std::u16string& text : kept) EXPECT_EQ(book.RoundTrip(text), text) << ToUtf8(text.substr(0, 20));
+}
+
 }  // namespace
 }  // namespace varnex
