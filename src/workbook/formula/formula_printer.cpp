@@ -95,19 +95,17 @@ private:
     {
         for (auto it = std::rbegin(actions); it != std::rend(actions); ++it) FStack.push_back(*it);
     }
-    // Whether the text of `left` ends with a word that ":" and `right` would read as one reference: a name
-    // as a whole column ("AU:B"), or a name, reference or boolean as the first of a range of sheets ("C7:S!A1").
+    // Whether ":" needs a space before it to keep `left` and `right` apart: before a sheet prefix ("C7 :S!A1",
+    // not a range of sheets) or after a name that reads as a column ("AU :B", not a whole-column reference).
     bool NameReadsOn(TNodeIndex left, const TNode& right) const
     {
         const TNode* n = &FTree.Node(left);
         while (n->Kind == TNodeKind::Binary || n->Kind == TNodeKind::Unary)
             n = &FTree.Node(FTree.Child(*n, n->ChildCount - 1));
-        if (n->Kind == TNodeKind::Name && ParseColumn(FTree.Text(n->Text))) return true;
-        if (n->HasSheet()) return false;
-        const bool endsInWord = n->Kind == TNodeKind::Name || n->Kind == TNodeKind::Cell ||
-                                n->Kind == TNodeKind::Area || n->Kind == TNodeKind::WholeColumns ||
-                                n->Kind == TNodeKind::WholeRows || n->Kind == TNodeKind::Boolean;
-        return endsInWord && right.HasSheet();
+        // Before a sheet prefix the space goes whatever the left ends with: the tree's shape there (an area
+        // or a range of two cells) does not survive the text, so the rule may not depend on it.
+        if (right.HasSheet()) return true;
+        return n->Kind == TNodeKind::Name && ParseColumn(FTree.Text(n->Text));
     }
     static TAction Lit(std::u16string_view s) { return {kNoNode, false, s}; }
     TAction Operand(TNodeIndex child, uint8_t parent, bool right) const
