@@ -47,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (size_t i = 0; i < size; ++i) text += data[i] < 0x80 ? char16_t(data[i]) : char16_t(0x100 + data[i]);
     bool ok = false;
     const std::u16string once = Printed(text, ok);
-    if (!ok) return 0;
+    // Printing may lengthen a text (added spaces, "0.5" for ".5") past what the parser takes again.
+    if (!ok || once.size() > varnex::formula::kMaxFormulaLength + 1) return 0;
     const std::u16string twice = Printed(once, ok);
     if (!ok || twice != once) std::abort();
     auto encoded = varnex::biff8::EncodeFormula(once, 0, book);
