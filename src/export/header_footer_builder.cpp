@@ -3,6 +3,8 @@
 #include <array>
 #include <cmath>
 
+#include "workbook/formula/formula_address.h"
+
 namespace tablinor {
 namespace {
 
@@ -89,19 +91,14 @@ TPageHeaderFooter BuildHeaderFooter(const TGridPrintSettings& settings, double d
             Join(places, FooterLeft, HeaderFontCode(settings.FooterFont, dpiScale))};
 }
 
-QString ColumnLetter(int column)
-{
-    QString letters;
-    for (int n = column + 1; n > 0; n = (n - 1) / 26) letters.prepend(QChar(u'A' + (n - 1) % 26));
-    return letters;
-}
+QString ColumnLetter(int column) { return QString::fromStdU16String(varnex::formula::ColumnText(uint32_t(column))); }
 
 QString PrintTitlesFormula(const TGridPrintSettings& settings, int fixedRows, int fixedCols, const QString& sheetName)
 {
-    const QString sheet = sheetName.isEmpty()
-                              ? QString()
-                              : QLatin1Char('\'') + QString(sheetName).replace(QLatin1Char('\''), QLatin1String("''")) +
-                                    QLatin1String("'!");
+    const QString sheet =
+        sheetName.isEmpty()
+            ? QString()
+            : QString::fromStdU16String(varnex::formula::QuoteSheetName(sheetName.toStdU16String())) + QLatin1Char('!');
     QStringList parts;
     if (settings.RepeatFixedRows && fixedRows > 0) parts << sheet + QStringLiteral("$1:$") + QString::number(fixedRows);
     if (settings.RepeatFixedCols && fixedCols > 0)

@@ -195,7 +195,8 @@ TEST_F(WorkbookConversion, FormulasXlsCannotHoldAreCountedInAWarning)
     TXlsFile book(1, true);
     book.SetCellValue(1, 1, TCellValue::FromNumber(2));
     book.SetCellValue(1, 2, TCellValue::FromFormula(u"=A1*3", varnex::TFormulaResult::FromNumber(6)));
-    book.SetCellValue(1, 3,
+    book.SetCellValue(1, 3, TCellValue::FromFormula(u"=SUM(A1:A70000)", varnex::TFormulaResult::FromNumber(2)));
+    book.SetCellValue(1, 4,
                       TCellValue::FromFormula(u"=_xlfn.CONCAT(A1,\"x\")", varnex::TFormulaResult::FromString(u"2x")));
     book.Save(Path(QStringLiteral("f.xlsx")).toStdU16String());
     const TRunResult r =
@@ -204,7 +205,8 @@ TEST_F(WorkbookConversion, FormulasXlsCannotHoldAreCountedInAWarning)
     EXPECT_TRUE(r.Err.contains(QStringLiteral("warning: 1 formula(s) could not be written"))) << r.Err.toStdString();
     const auto xls = Open(Path(QStringLiteral("f.xls")));
     EXPECT_EQ(xls->GetCellValue(1, 2).Formula, u"=A1*3");
-    EXPECT_EQ(xls->GetCellValue(1, 3).String.Text, u"2x");
+    EXPECT_EQ(xls->GetCellValue(1, 3), TCellValue::FromNumber(2));
+    EXPECT_EQ(xls->GetCellValue(1, 4).Formula, u"=_xlfn.CONCAT(A1,\"x\")");  // a newer function is held
 }
 
 // What the read took leniently or left out, and the texts the save cut, make one warning line of the file.

@@ -374,7 +374,7 @@ TEST(AdvGridExcelExport, PrintOptions)
     EXPECT_FALSE(printed.Workbook.ShowGridLines());
     ASSERT_EQ(printed.Workbook.NamedRangeCount(), 1);
     EXPECT_EQ(printed.Workbook.GetNamedRange(1).Name, std::u16string(1, u'\x07'));
-    EXPECT_EQ(printed.Workbook.GetNamedRange(1).Formula, u"='Sheet1'!$1:$1");
+    EXPECT_EQ(printed.Workbook.GetNamedRange(1).Formula, u"=Sheet1!$1:$1");
 }
 
 TEST(AdvGridExcelExport, FirstHyperlinkOfACell)

@@ -43,9 +43,11 @@ FORMULAS = [
     "SUMIF(A1:A5,\">2\",B1:B5)", "COUNTIF(A1:A5,\">=2\")", "TEXT(A1,\"0.00\")", "DATE(2020,1,31)", "ROWS(A1:B5)",
     "A1-A2-A3", "A1-(A2-A3)", "2^-A1", "LEN(\"h\u00e9llo\")", "SUM('Other Sheet'!A:A)", "COUNTA(Third!1:1)",
     "SUM(Data:Third!A1)", "AND(A1>0,B1>0)", "IF(A1>100,\"\",\"x\")=\"x\"", "UPPER(\"q\"\"uote\")",
+    # Newer functions, held through hidden names of their "_xlfn." names.
+    "IFERROR(1/0,7)", "_xlfn.CONCAT(\"a\",\"b\")", "_xlfn.MAXIFS(A1:A5,B1:B5,\">2\")",
 ]
-# Formulas BIFF8 cannot hold: newer functions, references past its grid.
-FALLBACKS = ["IFERROR(1/0,7)", "_xlfn.CONCAT(\"a\",\"b\")", "SUM(A1:A70000)", "XFD1+1"]
+# Formulas BIFF8 cannot hold: references past its grid.
+FALLBACKS = ["SUM(A1:A70000)", "XFD1+1"]
 
 
 def fill(ws, other, third):

@@ -56,6 +56,10 @@ const std::vector<TFormulaCase>& KeptFormulas()
         {11, 3, u"=A1", {}},  // never calculated
         // Formula cells between numbers and blanks stay out of MULRK and MULBLANK runs.
         {12, 2, u"=A12*2", Num(2)},
+        // Newer functions, through hidden names of their "_xlfn." names.
+        {13, 3, u"=IFERROR(1/0,2)", Num(2)},
+        {14, 3, u"=_xlfn.CONCAT(\"a\",B1)", Text(u"a3")},
+        {15, 3, u"=_xlfn.TEXTJOIN(\"-\",TRUE,A1:B1)", Text(u"1-3")},
     };
     return cases;
 }
@@ -138,13 +142,13 @@ TEST_F(FormulaWrite, FormulasTheFormatCannotHoldBecomeTheirValues)
     out.SetCellValue(5, 1, TCellValue::FromFormula(u"=[1]Sheet1!A1", {}));
     out.SetCellValue(6, 1, TCellValue::FromFormula(u"=A1*2", Num(4)));
     out.Save(Path("values.xls"));
-    EXPECT_EQ(out.FormulasSavedAsValues(), 5u);
+    EXPECT_EQ(out.FormulasSavedAsValues(), 3u);
 
     TXlsFile in;
     in.Open(Path("values.xls"));
-    EXPECT_EQ(in.GetCellValue(1, 1), TCellValue::FromNumber(2));
-    EXPECT_EQ(in.GetCellValue(2, 1).Kind, TCellType::String);
-    EXPECT_EQ(in.GetCellValue(2, 1).String.Text, u"ab");
+    // Newer functions are held through hidden names of their "_xlfn." names and read back as they were written.
+    EXPECT_EQ(ToUtf8(in.GetCellValue(1, 1).Formula), "=IFERROR(1/0,2)");
+    EXPECT_EQ(ToUtf8(in.GetCellValue(2, 1).Formula), "=_xlfn.CONCAT(\"a\",\"b\")");
     EXPECT_EQ(in.GetCellValue(3, 1), TCellValue::FromBoolean(true));
     EXPECT_EQ(in.GetCellValue(4, 1), TCellValue::FromError(TFlxFormulaErrorValue::ErrNA));
     EXPECT_EQ(in.GetCellValue(5, 1), TCellValue::Empty());
@@ -185,4 +189,38 @@ TEST(FormulaWriteRecords, TextResultFollowsItsFormulaAsString)
 }
 
 }  // namespace
+// Hostile formula texts each cost only their own cell: saved as its cached value, never a crash or a hang,
+// whatever the depth of the chain or nesting they describe.
+TEST_F(FormulaWrite, HostileFormulasBecomeTheirValues)
+{
+    auto repeat = [](std::u16string_view s, size_t n) {
+        std::u16string out;
+        for (size_t i = 0; i < n; ++i) out += s;
+        return out;
+    };
+    const std::u16string texts[] = {
+        u"=1" + repeat(u"+1", 99999),                               // 100,000-term chain
+        u"=" + repeat(u"(", 100000) + u"1" + repeat(u")", 100000),  // 100,000 nested parentheses
+        u"=\"" + repeat(u"x", 8191) + u"\"",                        // 8,193 characters
+        u"=SUM(" + repeat(u"1,", 99999) + u"1)",                    // 100,000 arguments
+        u"=" + repeat(u"-", 100000) + u"1",                         // deep unary chain
+        u"={" + repeat(u"1,", 99999) + u"1}",                       // huge array constant
+        u"=1" + repeat(u"+1", 4000),                                // within the text limit, past the record's
+    };
+    // Deep but within every limit: written, and read back to the same text.
+    const std::u16string kept[] = {u"=" + repeat(u"-", 8000) + u"1",
+                                   u"=" + repeat(u"SUM(", 60) + u"1" + repeat(u")", 60)};
+    TXlsFile out(1, true);
+    int row = 1;
+    for (const std::u16string& text : texts) out.SetCellValue(row++, 1, TCellValue::FromFormula(text, Num(7)));
+    for (const std::u16string& text : kept) out.SetCellValue(row++, 1, TCellValue::FromFormula(text, Num(7)));
+    out.Save(Path("hostile.xls"));
+    EXPECT_EQ(out.FormulasSavedAsValues(), std::size(texts));
+    TXlsFile in;
+    in.Open(Path("hostile.xls"));
+    for (int r = 1; r <= int(std::size(texts)); ++r) EXPECT_EQ(in.GetCellValue(r, 1), TCellValue::FromNumber(7)) << r;
+    for (const std::u16string& text : kept)
+        EXPECT_EQ(in.GetCellValue(row - int(std::size(kept)) + int(&text - kept), 1).Formula, text);
+}
+
 }  // namespace varnex::biff8test

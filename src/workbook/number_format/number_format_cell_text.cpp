@@ -1,20 +1,10 @@
 #include "workbook/number_format/number_format_cell_text.h"
 
+#include "workbook/formula/formula_address.h"
+
 namespace varnex {
 
-std::u16string_view ErrorCodeText(TFlxFormulaErrorValue error)
-{
-    switch (error) {
-    case TFlxFormulaErrorValue::ErrNull: return u"#NULL!";
-    case TFlxFormulaErrorValue::ErrDiv0: return u"#DIV/0!";
-    case TFlxFormulaErrorValue::ErrValue: return u"#VALUE!";
-    case TFlxFormulaErrorValue::ErrRef: return u"#REF!";
-    case TFlxFormulaErrorValue::ErrName: return u"#NAME?";
-    case TFlxFormulaErrorValue::ErrNum: return u"#NUM!";
-    case TFlxFormulaErrorValue::ErrNA: return u"#N/A";
-    }
-    return u"#N/A";
-}
+std::u16string_view ErrorCodeText(TFlxFormulaErrorValue error) { return formula::ErrorText(error); }
 
 std::u16string FormatCellText(const TCellValue& value, std::u16string_view formatCode, TNumberFormatCache& cache,
                               const TFormatLocale& locale, bool date1904)

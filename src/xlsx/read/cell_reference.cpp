@@ -5,38 +5,11 @@
 #include <string>
 
 #include "base/sheet_limits.h"
+#include "workbook/formula/formula_address.h"
 
 namespace varnex {
 
 namespace {
-
-// Letters then digits of one corner; false when malformed or outside the sheet.
-bool ParseCorner(std::u16string_view text, int& row, int& col)
-{
-    std::size_t i = 0;
-    if (i < text.size() && text[i] == '$') ++i;
-    col = 0;
-    std::size_t letters = 0;
-    for (; i < text.size(); ++i, ++letters) {
-        char16_t c = text[i];
-        if (c >= 'a' && c <= 'z') c = static_cast<char16_t>(c - 32);
-        if (c < 'A' || c > 'Z') break;
-        if (letters == 3) return false;
-        col = col * 26 + (c - 'A' + 1);
-    }
-    if (letters == 0 || col > kXlsxMaxColumns) return false;
-    if (i < text.size() && text[i] == '$') ++i;
-    row = 0;
-    std::size_t digits = 0;
-    for (; i < text.size(); ++i, ++digits) {
-        if (text[i] < '0' || text[i] > '9' || digits == 7) return false;
-        row = row * 10 + (text[i] - '0');
-    }
-    if (digits == 0 || row < 1 || row > kXlsxMaxRows) return false;
-    --row;
-    --col;
-    return true;
-}
 
 bool IsLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
@@ -67,34 +40,23 @@ bool Digits(std::u16string_view text, std::size_t pos, std::size_t count, int& v
 
 int ColumnOfReference(std::u16string_view reference)
 {
-    int col = 0;
+    if (!reference.empty() && reference.front() == u'$') reference.remove_prefix(1);
     std::size_t letters = 0;
-    std::size_t i = 0;
-    if (i < reference.size() && reference[i] == '$') ++i;
-    for (; i < reference.size(); ++i) {
-        char16_t c = reference[i];
-        if (c >= 'a' && c <= 'z') c = static_cast<char16_t>(c - 32);
-        if (c < 'A' || c > 'Z') break;
-        if (++letters > 3) return -1;
-        col = col * 26 + (c - 'A' + 1);
-    }
-    if (letters == 0 || col > kXlsxMaxColumns) return -1;
-    return col - 1;
+    while (letters < reference.size() && ((reference[letters] | 0x20) >= u'a' && (reference[letters] | 0x20) <= u'z'))
+        ++letters;
+    const auto col = formula::ParseColumn(reference.substr(0, letters));
+    return col ? static_cast<int>(*col) : -1;
 }
 
 std::optional<TCellRange> ParseRange(std::u16string_view text)
 {
-    const std::size_t colon = text.find(u':');
+    const auto cells = formula::ParseCellRange(text);
+    if (!cells) return std::nullopt;
     TCellRange range;
-    if (!ParseCorner(text.substr(0, colon), range.FirstRow, range.FirstCol)) return std::nullopt;
-    if (colon == std::u16string_view::npos) {
-        range.LastRow = range.FirstRow;
-        range.LastCol = range.FirstCol;
-    } else if (!ParseCorner(text.substr(colon + 1), range.LastRow, range.LastCol)) {
-        return std::nullopt;
-    }
-    if (range.LastRow < range.FirstRow) std::swap(range.LastRow, range.FirstRow);
-    if (range.LastCol < range.FirstCol) std::swap(range.LastCol, range.FirstCol);
+    range.FirstRow = static_cast<int>(std::min(cells->First.Row, cells->Last.Row));
+    range.LastRow = static_cast<int>(std::max(cells->First.Row, cells->Last.Row));
+    range.FirstCol = static_cast<int>(std::min(cells->First.Col, cells->Last.Col));
+    range.LastCol = static_cast<int>(std::max(cells->First.Col, cells->Last.Col));
     return range;
 }
 

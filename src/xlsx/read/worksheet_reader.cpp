@@ -6,6 +6,7 @@
 
 #include "base/errors.h"
 #include "base/sheet_limits.h"
+#include "workbook/formula/formula_address.h"
 #include "xlsx/package/element_order.h"
 #include "xlsx/read/cell_reference.h"
 
@@ -279,13 +280,7 @@ void TWorksheetReader::ReadCell(std::uint32_t row)
 
 TFlxFormulaErrorValue ErrorValue(const std::u16string& text)
 {
-    if (text == u"#NULL!") return TFlxFormulaErrorValue::ErrNull;
-    if (text == u"#DIV/0!") return TFlxFormulaErrorValue::ErrDiv0;
-    if (text == u"#VALUE!") return TFlxFormulaErrorValue::ErrValue;
-    if (text == u"#REF!") return TFlxFormulaErrorValue::ErrRef;
-    if (text == u"#NAME?") return TFlxFormulaErrorValue::ErrName;
-    if (text == u"#NUM!") return TFlxFormulaErrorValue::ErrNum;
-    return TFlxFormulaErrorValue::ErrNA;
+    return formula::ErrorFromText(text).value_or(TFlxFormulaErrorValue::ErrNA);
 }
 
 bool BooleanValue(const std::u16string& text)

@@ -7,6 +7,7 @@
 
 #include "base/errors.h"
 #include "base/sheet_limits.h"
+#include "workbook/formula/formula_address.h"
 #include "xlsx/package/element_order.h"
 #include "xlsx/write/stored_fragments_writer.h"
 
@@ -134,18 +135,11 @@ void WriteCols(TXmlWriter& xml, const TSheet& sheet)
     xml.EndElement();
 }
 
-const char* ErrorText(TFlxFormulaErrorValue e)
+// The error's text in ASCII, as the cell's <v> holds it.
+std::string ErrorText(TFlxFormulaErrorValue e)
 {
-    switch (e) {
-    case TFlxFormulaErrorValue::ErrNull: return "#NULL!";
-    case TFlxFormulaErrorValue::ErrDiv0: return "#DIV/0!";
-    case TFlxFormulaErrorValue::ErrValue: return "#VALUE!";
-    case TFlxFormulaErrorValue::ErrRef: return "#REF!";
-    case TFlxFormulaErrorValue::ErrName: return "#NAME?";
-    case TFlxFormulaErrorValue::ErrNum: return "#NUM!";
-    case TFlxFormulaErrorValue::ErrNA: return "#N/A";
-    }
-    return "#N/A";
+    const std::u16string_view text = formula::ErrorText(e);
+    return std::string(text.begin(), text.end());
 }
 
 class TSheetDataWriter {
