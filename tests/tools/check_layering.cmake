@@ -1,15 +1,16 @@
 cmake_minimum_required(VERSION 3.25)
 # Fails when a source includes a header of a layer above its own or of a sibling layer. The layers, from
-# the ground up: base <- io <- workbook <- xlsx | xls <- facade <- grid, settings <- report <- export
+# the ground up: base <- io <- workbook <- xlsx | xls | calc <- facade <- grid, settings <- report <- export
 # <- cli | app. A folder may include its own headers and those of the folders listed for it.
 # Engine folders (base to facade) never include Qt.
-set(engine base io workbook xlsx xls facade)
+set(engine base io workbook xlsx xls calc facade)
 set(allowed_base base)
 set(allowed_io base io)
 set(allowed_workbook base io workbook)
 set(allowed_xlsx base io workbook xlsx)
 set(allowed_xls base io workbook xls)
-set(allowed_facade base io workbook xlsx xls facade)
+set(allowed_calc base io workbook calc)
+set(allowed_facade base io workbook xlsx xls calc facade)
 set(allowed_grid ${engine} grid)
 set(allowed_settings ${engine} settings)
 set(allowed_report ${engine} grid settings report)
@@ -18,7 +19,7 @@ set(allowed_cli ${engine} grid settings report export cli)
 set(allowed_app ${engine} grid settings report export app)
 
 set(bad "")
-foreach(folder base io workbook xlsx xls facade grid settings report export cli app)
+foreach(folder base io workbook xlsx xls calc facade grid settings report export cli app)
   file(GLOB_RECURSE files ${SOURCE_DIR}/src/${folder}/*.h ${SOURCE_DIR}/src/${folder}/*.cpp)
   foreach(f ${files})
     file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
