@@ -162,6 +162,8 @@ TRecalcSummary TCalcEngine::TImpl::Run(const TRecalcRequest& request)
     std::sort(FSummary.Circular.begin(), FSummary.Circular.end(), [](const TCellPosition& a, const TCellPosition& b) {
         return std::tie(a.Sheet, a.Row, a.Col) < std::tie(b.Sheet, b.Row, b.Col);
     });
+    for (size_t i = 0; i < FSummary.Circular.size() && i < kMaxNamedCells; ++i)
+        FSummary.CircularNames.push_back(CellPositionText(FBook, FSummary.Circular[i]));
     return FSummary;
 }
 

@@ -25,10 +25,11 @@ struct TRecalcRequest {
 };
 
 struct TRecalcSummary {
-    uint64_t Computed = 0;                // formulas computed
-    uint64_t Errors = 0;                  // of them, those whose result is an error value
-    uint64_t Unparsed = 0;                // formulas whose text could not be read (their results are kept)
-    std::vector<TCellPosition> Circular;  // cells on circular references (sheet order)
+    uint64_t Computed = 0;                      // formulas computed
+    uint64_t Errors = 0;                        // of them, those whose result is an error value
+    uint64_t Unparsed = 0;                      // formulas whose text could not be read (their results are kept)
+    std::vector<TCellPosition> Circular;        // cells on circular references (sheet order)
+    std::vector<std::u16string> CircularNames;  // the first kMaxNamedCells of them as "Sheet1!A1"
     uint64_t UnknownFunctionCalls = 0;
     std::vector<std::u16string> UnknownFunctions;  // their names, each once
     bool BudgetSpent = false;
@@ -36,6 +37,8 @@ struct TRecalcSummary {
 
 // The error value of a cell on a circular reference when the workbook does not ask for iteration.
 constexpr TCalcError kCircularError = TCalcError::ErrNum;
+
+constexpr size_t kMaxNamedCells = 100;
 
 class TCalcEngine {
 public:

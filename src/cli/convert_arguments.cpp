@@ -24,6 +24,7 @@ bool ReadOption(const QStringList& args, qsizetype& i, TConvertArguments& parsed
     else if (arg == QLatin1String("-V") || arg == QLatin1String("--version")) parsed.Version = true;
     else if (arg == QLatin1String("-q") || arg == QLatin1String("--quiet")) parsed.Quiet = true;
     else if (arg == QLatin1String("--timings")) parsed.Timings = true;
+    else if (arg == QLatin1String("--recalc")) parsed.Recalc = true;
     else if (arg == QLatin1String("-o") || arg == QLatin1String("--output")) {
         if (i + 1 >= args.size()) {
             error = QStringLiteral("option %1 needs a file name").arg(arg);
@@ -106,6 +107,8 @@ QString UsageText()
         "      --to FORMAT    convert every input to FORMAT (xlsx, xls or csv), each beside itself\n"
         "  -q, --quiet        print no progress and no summary\n"
         "      --timings      print the time of each step (parse, export, save, properties)\n"
+        "      --recalc       compute every formula of a workbook again (by default only those\n"
+        "                     the file holds no result for, or all when the file asks for it)\n"
         "  -j, --jobs N       convert up to N reports at once (default: one per processor);\n"
         "                     results are printed in the order of the reports\n"
         "  -h, --help         show this help and exit\n"

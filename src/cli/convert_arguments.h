@@ -13,7 +13,8 @@ struct TConvertArguments {
     bool Version = false;
     bool Quiet = false;
     bool Timings = false;
-    int Jobs = 0;  // -j N: reports converted at once; 0: one per processor this process may use
+    bool Recalc = false;  // --recalc: every formula computed again, not only those without a result
+    int Jobs = 0;         // -j N: reports converted at once; 0: one per processor this process may use
 };
 
 struct TParseResult {

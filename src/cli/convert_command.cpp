@@ -47,6 +47,32 @@ void PrintTimings(QTextStream& err, const QString& report, const TConvertTimings
     err.flush();
 }
 
+// Circular references, unknown functions and a spent budget, one warning each.
+void PrintCalculationWarnings(QTextStream& err, const QString& report, const varnex::TRecalcSummary& computed)
+{
+    if (!computed.Circular.empty()) {
+        QStringList cells;
+        for (size_t i = 0; i < computed.CircularNames.size() && i < 10; ++i)
+            cells << QString::fromStdU16String(computed.CircularNames[i]);
+        if (computed.Circular.size() > 10) cells << QStringLiteral("...");
+        PrintError(err, report,
+                   QStringLiteral("warning: %1 cell(s) on circular references got an error value: %2")
+                       .arg(computed.Circular.size())
+                       .arg(cells.join(QStringLiteral(", "))));
+    }
+    if (computed.UnknownFunctionCalls > 0) {
+        QStringList names;
+        for (const std::u16string& name : computed.UnknownFunctions) names << QString::fromStdU16String(name);
+        PrintError(err, report,
+                   QStringLiteral("warning: %1 call(s) of functions the converter does not know gave #NAME?: %2")
+                       .arg(computed.UnknownFunctionCalls)
+                       .arg(names.join(QStringLiteral(", "))));
+    }
+    if (computed.BudgetSpent)
+        PrintError(err, report,
+                   QStringLiteral("warning: the formulas took more work than allowed; those left gave #NUM!"));
+}
+
 bool ConvertOne(const QString& report, const TConvertArguments& arguments, const tyConfig& config, QTextStream& out,
                 QTextStream& err, const TRunContext& context, bool last = false)
 {
@@ -57,10 +83,11 @@ bool ConvertOne(const QString& report, const TConvertArguments& arguments, const
     TConvertTimings timings;
     progress.Begin(QFileInfo(report).fileName());
     std::uint64_t formulasAsValues = 0;
+    varnex::TRecalcSummary computed;
     try {
         if (InputKindOf(report) == TInputKind::Report)
             ConvertReport(report, workbook, config, progress, timings, last && context.EndsAfterRun);
-        else formulasAsValues = ConvertWorkbook(report, workbook);
+        else formulasAsValues = ConvertWorkbook(report, workbook, arguments.Recalc, &computed);
     } catch (const std::exception& e) {
         progress.End();
         PrintError(err, report, QString::fromUtf8(e.what()));
@@ -72,9 +99,12 @@ bool ConvertOne(const QString& report, const TConvertArguments& arguments, const
                    QStringLiteral("warning: %1 formula(s) could not be written to the .xls format and were saved as "
                                   "their last results")
                        .arg(formulasAsValues));
+    PrintCalculationWarnings(err, report, computed);
     if (arguments.Timings) PrintTimings(err, report, timings);
     if (!arguments.Quiet) {
         out << "Wrote " << QDir::toNativeSeparators(QFileInfo(workbook).absoluteFilePath()) << '\n';
+        if (computed.Computed > 0)
+            out << "Computed " << computed.Computed << " formula(s), " << computed.Errors << " with an error value\n";
         out.flush();
     }
     return true;

@@ -123,7 +123,8 @@ QString PathWithExtension(const QString& path, const QString& extension)
     return path.left(path.size() - name.size()) + base + extension;
 }
 
-std::uint64_t ConvertWorkbook(const QString& inputPath, const QString& targetPath)
+std::uint64_t ConvertWorkbook(const QString& inputPath, const QString& targetPath, bool recalcAll,
+                              varnex::TRecalcSummary* computed)
 {
     const QFileInfo input(inputPath);
     const QFileInfo target(targetPath);
@@ -132,6 +133,10 @@ std::uint64_t ConvertWorkbook(const QString& inputPath, const QString& targetPat
 
     varnex::TXlsFile workbook(1, true);
     OpenWorkbook(workbook, inputPath);
+    varnex::TRecalcRequest recalc;
+    recalc.All = recalcAll || workbook.Workbook().Globals.CalcOptions.FullCalcOnLoad;
+    const varnex::TRecalcSummary summary = varnex::TCalcEngine(workbook.Workbook()).Recalculate(recalc);
+    if (computed) *computed = summary;
     if (target.exists() && target.canonicalFilePath() == input.canonicalFilePath())
         throw std::runtime_error("The output would replace the input itself; name another output with -o");
     TWorkbookReplacement replacement(target.absoluteFilePath());

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "calc/calc_engine.h"
+
 namespace tablinor::cli {
 
 enum class TInputKind { Report, Workbook };
@@ -20,6 +22,9 @@ QString PathWithExtension(const QString& path, const QString& extension);
 // workbook is written beside the target and renamed over it only when the save succeeded. Throws on
 // failure, also when the input is neither a workbook nor delimited text. Returns how many formulas the
 // target format could not hold and that were saved as their last results.
-std::uint64_t ConvertWorkbook(const QString& inputPath, const QString& targetPath);
+// Before saving, the formulas without a result are computed (all of them with recalcAll or when the
+// workbook asks for a full calculation on load); `computed`, when given, receives what that did.
+std::uint64_t ConvertWorkbook(const QString& inputPath, const QString& targetPath, bool recalcAll = false,
+                              varnex::TRecalcSummary* computed = nullptr);
 
 }  // namespace tablinor::cli
