@@ -1,7 +1,7 @@
 // Date and time functions over serial day numbers of the workbook's date system.
 #include <algorithm>
 #include <cmath>
-#include <vector>
+#include <unordered_set>
 
 #include "calc/calc_coercion.h"
 #include "calc/function_table.h"
@@ -157,17 +157,18 @@ TCalcValue NetworkDays(TFunctionCall& call)
     end = std::floor(end);
     const int sign = end >= start ? 1 : -1;
     if (sign < 0) std::swap(start, end);
-    if (end - start > 4e6) return call.Fail(TCalcError::ErrNum);
-    std::vector<double> holidays;
+    if (end - start > 4e6 || !call.Context.Spend(static_cast<uint64_t>(end - start)))
+        return call.Fail(TCalcError::ErrNum);
+    std::unordered_set<double> holidays;
     if (call.Count() > 2) {
         TFunctionCall h(call.Context, call.Args.subspan(2, 1));
-        if (!h.ForEachNumber([&](double v) { holidays.push_back(std::floor(v)); })) return h.Failure();
+        if (!h.ForEachNumber([&](double v) { holidays.insert(std::floor(v)); })) return h.Failure();
     }
     long long count = 0;
     for (double d = start; d <= end; ++d) {
         const int w = WeekdayOfSerial(d, call.Context.Date1904());
         if (w == 0 || w == 6) continue;
-        if (std::find(holidays.begin(), holidays.end(), d) != holidays.end()) continue;
+        if (holidays.count(d)) continue;
         ++count;
     }
     return TCalcValue::MakeNumber(static_cast<double>(sign * count));

@@ -299,6 +299,8 @@ TCalcValue Combin(TFunctionCall& call)
     k = std::floor(k);
     if (n < 0 || k < 0 || k > n) return call.Fail(TCalcError::ErrNum);
     k = std::min(k, n - k);
+    if (k > 1000)
+        return Result(call, std::round(std::exp(std::lgamma(n + 1) - std::lgamma(k + 1) - std::lgamma(n - k + 1))));
     double r = 1;
     for (int i = 1; i <= static_cast<int>(k); ++i) r = r * (n - k + i) / i;
     return Result(call, std::round(r));
