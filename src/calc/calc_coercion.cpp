@@ -1,5 +1,6 @@
 #include "calc/calc_coercion.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -142,6 +143,8 @@ double RoundSignificant15(double value)
 bool NumbersEqual(double a, double b)
 {
     if (a == b) return true;
+    // Numbers further apart than a unit of the 15th digit never round to the same 15 digits.
+    if (std::fabs(a - b) > std::max(std::fabs(a), std::fabs(b)) * 1e-14) return false;
     return RoundSignificant15(a) == RoundSignificant15(b);
 }
 

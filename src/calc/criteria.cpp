@@ -42,6 +42,14 @@ TCriterion::TCriterion(const TCalcValue& criterion, bool date1904)
     FWildcards = (FOp == TOp::Equal || FOp == TOp::NotEqual) && HasWildcards(text);
 }
 
+const TCalcValue* TCriterion::EqualityOperand() const
+{
+    if (FOp != TOp::Equal || FWildcards) return nullptr;
+    if (FOperand.IsText() && FOperand.Text.empty()) return nullptr;
+    const bool keyed = FOperand.IsNumber() || FOperand.IsText() || FOperand.Kind == TCalcKind::Boolean;
+    return keyed ? &FOperand : nullptr;
+}
+
 bool TCriterion::Matches(const TCalcValue& value) const
 {
     // An empty operand: "=" and "" match empty cells (and "" empty texts), "<>" anything not empty.

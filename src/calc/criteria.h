@@ -13,6 +13,9 @@ class TCriterion {
 public:
     TCriterion(const TCalcValue& criterion, bool date1904);
     bool Matches(const TCalcValue& value) const;
+    // The operand of a plain "equal to this number, text or boolean" criterion (what a keyed index can
+    // answer); nullptr for any other.
+    const TCalcValue* EqualityOperand() const;
 
 private:
     enum class TOp : uint8_t { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual };

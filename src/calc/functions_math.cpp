@@ -7,6 +7,7 @@
 #include "calc/calc_coercion.h"
 #include "calc/criteria.h"
 #include "calc/function_table.h"
+#include "calc/lookup_cache.h"
 
 namespace varnex {
 
@@ -44,6 +45,35 @@ TCalcValue SumSq(TFunctionCall& call)
     return Result(call, sum);
 }
 
+// SUMIF with an equality criterion through sums indexed once per pair of ranges.
+TCalcValue KeyedSum(TFunctionCall& call, const TCalcValue& range, const TCalcValue& sumRange, const TCalcValue& operand)
+{
+    TLookupCache& cache = call.Context.LookupCache();
+    const TLookupCache::TSums* index = cache.FindSums(range.Area, sumRange.Area);
+    if (!index) {
+        TValueGrid keys(call.Context, range), sums(call.Context, sumRange);
+        const int rows = UsedRows(call.Context, range), cols = UsedCols(call.Context, range);
+        TLookupCache::TSums built;
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c) {
+                const TCalcValue key = keys.At(r, c);
+                if (key.IsEmpty() || key.IsError()) continue;
+                TLookupCache::TSum& sum = built[LookupKey(key)];
+                const TCalcValue v = sums.At(r, c);
+                if (v.IsError() && !sum.Failed) {
+                    sum.Failed = true;
+                    sum.Error = v.Error;
+                }
+                if (v.IsNumber()) sum.Sum += v.Number;
+            }
+        index = &cache.StoreSums(range.Area, sumRange.Area, std::move(built));
+    }
+    auto it = index->find(LookupKey(operand));
+    if (it == index->end()) return TCalcValue::MakeNumber(0);
+    if (it->second.Failed) return call.Fail(it->second.Error);
+    return Result(call, it->second.Sum);
+}
+
 TCalcValue SumIf(TFunctionCall& call)
 {
     const TCalcValue& range = call.Args[0];
@@ -54,6 +84,10 @@ TCalcValue SumIf(TFunctionCall& call)
         sumRange.Area.LastCol = sumRange.Area.FirstCol + TValueGrid(call.Context, range).Cols() - 1;
     }
     TValueGrid sums(call.Context, sumRange);
+    const TCriterion criterion(call.Scalar(1), call.Context.Date1904());
+    if (const TCalcValue* operand = criterion.EqualityOperand();
+        operand && range.Kind == TCalcKind::Reference && sumRange.Kind == TCalcKind::Reference)
+        return KeyedSum(call, range, sumRange, *operand);
     TCalcValue pair[2] = {range, call.Scalar(1)};
     TFunctionCall criteria(call.Context, pair);
     double sum = 0;

@@ -58,4 +58,17 @@ const TLookupCache::TIndex& TLookupCache::Store(const TCalcArea& area, int vecto
     return *slot;
 }
 
+const TLookupCache::TSums* TLookupCache::FindSums(const TCalcArea& criteria, const TCalcArea& sums) const
+{
+    auto it = FSums.find(AreaKey(criteria, 0, true) + AreaKey(sums, 0, true));
+    return it == FSums.end() ? nullptr : it->second.get();
+}
+
+const TLookupCache::TSums& TLookupCache::StoreSums(const TCalcArea& criteria, const TCalcArea& sums, TSums index)
+{
+    auto& slot = FSums[AreaKey(criteria, 0, true) + AreaKey(sums, 0, true)];
+    slot = std::make_unique<TSums>(std::move(index));
+    return *slot;
+}
+
 }  // namespace varnex

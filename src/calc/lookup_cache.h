@@ -19,7 +19,20 @@ public:
     // The index of one vector of cells (a column when vertical) of an area; nullptr when not yet built.
     const TIndex* Find(const TCalcArea& area, int vector, bool vertical) const;
     const TIndex& Store(const TCalcArea& area, int vector, bool vertical, TIndex index);
-    void Clear() { FIndexes.clear(); }
+    // SUMIF with an equality criterion: the sums of the sum range grouped by the criteria range's keys.
+    struct TSum {
+        double Sum = 0;
+        bool Failed = false;
+        TCalcError Error = TCalcError::ErrNull;  // the first error met in the sum range for the key
+    };
+    using TSums = std::unordered_map<std::u16string, TSum>;
+    const TSums* FindSums(const TCalcArea& criteria, const TCalcArea& sums) const;
+    const TSums& StoreSums(const TCalcArea& criteria, const TCalcArea& sums, TSums index);
+    void Clear()
+    {
+        FIndexes.clear();
+        FSums.clear();
+    }
 
 private:
     struct TKeyHash {
@@ -27,6 +40,7 @@ private:
     };
     static std::u16string AreaKey(const TCalcArea& area, int vector, bool vertical);
     std::unordered_map<std::u16string, std::unique_ptr<TIndex>, TKeyHash> FIndexes;
+    std::unordered_map<std::u16string, std::unique_ptr<TSums>, TKeyHash> FSums;
 };
 
 }  // namespace varnex
