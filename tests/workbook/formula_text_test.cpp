@@ -94,6 +94,14 @@ TEST(FormulaText, PrintsOtherSpellingsCanonically)
         {u"=_xlfn.SUM(1)", u"=SUM(1)"},
         {u"=.5", u"=0.5"},
         {u"=#n/a", u"=#N/A"},
+        // Text that would read back as something else without its space or quotes keeps them.
+        {u"=aU :A", u"=aU :A"},
+        {u"=S!e :G", u"=S!e :G"},
+        {u"=x :Sheet1!A1", u"=x :Sheet1!A1"},
+        {u"=C7 :S!A1", u"=C7 :S!A1"},
+        {u"='....t'!A1", u"='....t'!A1"},
+        {u"=A (B1)", u"=A (B1)"},
+        {u"='[1]It''s'!A1", u"='[1]It''s'!A1"},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(RoundTrip(text), ToUtf8(expected)) << ToUtf8(text);
 }

@@ -2,6 +2,7 @@
 // format wants them, and the formulas the format cannot hold refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -275,6 +276,44 @@ TEST(Biff8FormulaEncoder, VolatileFormulasStartWithAttrSemi)
     EXPECT_EQ(f->SheetRefs[0].Offset, 8u);
     EXPECT_EQ(f->SheetRefs[0].Sheets, (biff8::TSheetSpan{2, 2}));
     EXPECT_FALSE(book.Encode(u"=A1")->Volatile);
+}
+
+// Newer functions go through hidden NAME records of their "_xlfn." names, numbered after the defined names,
+// and read back to the text they came from.
+class TBookWithFunctionNames : public TBook {
+public:
+    mutable std::vector<std::u16string> Functions;
+    uint32_t FunctionNameIndex(std::u16string_view name) const override
+    {
+        auto it = std::find(Functions.begin(), Functions.end(), name);
+        if (it == Functions.end()) it = Functions.insert(it, std::u16string(name));
+        return uint32_t(3 + (it - Functions.begin()));
+    }
+    std::u16string DefinedNameText(uint32_t index) const override
+    {
+        return index >= 3 && index - 3 < Functions.size() ? Functions[index - 3] : TBook::DefinedNameText(index);
+    }
+};
+
+TEST(Biff8FormulaEncoder, NewerFunctionsGoThroughHiddenNames)
+{
+    const TBookWithFunctionNames book;
+    const char16_t* texts[] = {
+        u"=IFERROR(A1/B1,0)",
+        u"=_xlfn.CONCAT(A1,\"x\",B1:B3)",
+        u"=_xlfn.IFS(A1>1,\"a\",TRUE,\"b\")",
+        u"=_xlfn.XLOOKUP(A1,B:B,C:C)",
+        u"=_xlfn.TEXTJOIN(\",\",TRUE,A1:A3)",
+        u"=SUM(_xlfn.MAXIFS(A:A,B:B,\">1\"),Total)",
+    };
+    for (const char16_t* text : texts) {
+        auto got = book.RoundTrip(text);
+        ASSERT_TRUE(got.has_value()) << ToUtf8(text);
+        EXPECT_EQ(ToUtf8(*got), ToUtf8(text));
+    }
+    // PtgName of the function's name (reference class), the arguments, PtgFuncVar of 255 with one more argument.
+    EXPECT_EQ(Hex(book.Encode(u"=IFERROR(1,0)")->Rgce), "23 03 00 00 00 1E 01 00 1E 00 00 42 03 FF 00");
+    EXPECT_EQ(ToUtf8(book.Functions[0]), "_xlfn.IFERROR");
 }
 
 }  // namespace

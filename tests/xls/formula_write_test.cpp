@@ -138,13 +138,13 @@ TEST_F(FormulaWrite, FormulasTheFormatCannotHoldBecomeTheirValues)
     out.SetCellValue(5, 1, TCellValue::FromFormula(u"=[1]Sheet1!A1", {}));
     out.SetCellValue(6, 1, TCellValue::FromFormula(u"=A1*2", Num(4)));
     out.Save(Path("values.xls"));
-    EXPECT_EQ(out.FormulasSavedAsValues(), 5u);
+    EXPECT_EQ(out.FormulasSavedAsValues(), 3u);
 
     TXlsFile in;
     in.Open(Path("values.xls"));
-    EXPECT_EQ(in.GetCellValue(1, 1), TCellValue::FromNumber(2));
-    EXPECT_EQ(in.GetCellValue(2, 1).Kind, TCellType::String);
-    EXPECT_EQ(in.GetCellValue(2, 1).String.Text, u"ab");
+    // Newer functions are held through hidden names of their "_xlfn." names and read back as they were written.
+    EXPECT_EQ(ToUtf8(in.GetCellValue(1, 1).Formula), "=IFERROR(1/0,2)");
+    EXPECT_EQ(ToUtf8(in.GetCellValue(2, 1).Formula), "=_xlfn.CONCAT(\"a\",\"b\")");
     EXPECT_EQ(in.GetCellValue(3, 1), TCellValue::FromBoolean(true));
     EXPECT_EQ(in.GetCellValue(4, 1), TCellValue::FromError(TFlxFormulaErrorValue::ErrNA));
     EXPECT_EQ(in.GetCellValue(5, 1), TCellValue::Empty());

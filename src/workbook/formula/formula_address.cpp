@@ -130,7 +130,8 @@ std::optional<TCellRange> ParseCellRange(std::u16string_view text)
 
 bool SheetNameNeedsQuotes(std::u16string_view name)
 {
-    if (name.empty() || IsDigit(name[0]) || LooksLikeA1(name) || LooksLikeR1C1(name)) return true;
+    const bool startsName = !name.empty() && (IsLetter(name[0]) || name[0] == u'_' || name[0] >= 0x80);
+    if (!startsName || LooksLikeA1(name) || LooksLikeR1C1(name)) return true;
     for (char16_t c : name)
         if (!IsPlainNameChar(c)) return true;
     return false;

@@ -30,6 +30,12 @@ bool SameText(std::u16string_view a, std::u16string_view b)
     return true;
 }
 
+bool IsConstant(const TNode& n)
+{
+    return n.Kind == TNodeKind::Number || n.Kind == TNodeKind::Text || n.Kind == TNodeKind::Boolean ||
+           n.Kind == TNodeKind::Error || n.Kind == TNodeKind::Array || n.Kind == TNodeKind::Missing;
+}
+
 // Binding strength, loosest first; every binary operator is left-associative.
 uint8_t Precedence(TOperator op)
 {
@@ -182,6 +188,10 @@ private:
             if (FOperands.size() < arity) return Fail(TFormulaProblem::Syntax);
             n.Kind = unary ? TNodeKind::Unary : TNodeKind::Binary;
             TNodeIndex children[2] = {FOperands[FOperands.size() - arity], FOperands.back()};
+            // Constants cannot be the ends of a range, an intersection or a union.
+            if (!unary && op != TOperator::None && Precedence(op) >= Precedence(TOperator::Union) &&
+                (IsConstant(FTree.Node(children[0])) || IsConstant(FTree.Node(children[1]))))
+                return Fail(TFormulaProblem::Syntax);
             FOperands.resize(FOperands.size() - arity);
             if (!Push(n, std::span<const TNodeIndex>(children, arity))) return false;
         }
@@ -517,7 +527,9 @@ private:
         TTextIndex book = kNoText;
         if (!s.empty() && s[0] == u'[') {
             const size_t close = s.find(u']');
-            if (close == std::u16string_view::npos) return false;
+            if (close == std::u16string_view::npos ||
+                s.substr(1, close - 1).find_first_of(u"['!") != std::u16string_view::npos)
+                return false;
             book = Text(s.substr(1, close - 1));
             s.remove_prefix(close + 1);
         }
@@ -534,7 +546,9 @@ private:
         if (close == std::u16string_view::npos) return false;
         size_t end = close + 1;
         while (end < FText.size() && IsWordChar(FText[end])) ++end;
-        if (end < FText.size() && FText[end] == u'!' && end > close + 1) {
+        const std::u16string_view inside = FText.substr(FPos + 1, close - FPos - 1);
+        const bool plainBook = inside.find_first_of(u"['!") == std::u16string_view::npos;
+        if (plainBook && end < FText.size() && FText[end] == u'!' && end > close + 1) {
             const TTextIndex book = Text(FText.substr(FPos + 1, close - FPos - 1));
             const TTextIndex sheet = Text(FText.substr(close + 1, end - close - 1));
             FPos = end + 1;
@@ -587,7 +601,7 @@ private:
         }
         if (Peek() == u'[') return StartsName(word[0]) && StructuredReference(start);
         const size_t afterWord = FPos;
-        SkipSpaces();
+        // A call's "(" follows its name directly: "A (B1)" is an intersection.
         if (Peek() == u'(') return OpenCall(word);
         FPos = start;
         if (TryWholeRows(kNoText, kNoText, kNoText) || TryReference(kNoText, kNoText, kNoText)) return true;

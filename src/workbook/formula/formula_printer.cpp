@@ -95,6 +95,20 @@ private:
     {
         for (auto it = std::rbegin(actions); it != std::rend(actions); ++it) FStack.push_back(*it);
     }
+    // Whether the text of `left` ends with a word that ":" and `right` would read as one reference: a name
+    // as a whole column ("AU:B"), or a name, reference or boolean as the first of a range of sheets ("C7:S!A1").
+    bool NameReadsOn(TNodeIndex left, const TNode& right) const
+    {
+        const TNode* n = &FTree.Node(left);
+        while (n->Kind == TNodeKind::Binary || n->Kind == TNodeKind::Unary)
+            n = &FTree.Node(FTree.Child(*n, n->ChildCount - 1));
+        if (n->Kind == TNodeKind::Name && ParseColumn(FTree.Text(n->Text))) return true;
+        if (n->HasSheet()) return false;
+        const bool endsInWord = n->Kind == TNodeKind::Name || n->Kind == TNodeKind::Cell ||
+                                n->Kind == TNodeKind::Area || n->Kind == TNodeKind::WholeColumns ||
+                                n->Kind == TNodeKind::WholeRows || n->Kind == TNodeKind::Boolean;
+        return endsInWord && right.HasSheet();
+    }
     static TAction Lit(std::u16string_view s) { return {kNoNode, false, s}; }
     TAction Operand(TNodeIndex child, uint8_t parent, bool right) const
     {
@@ -158,8 +172,12 @@ private:
         case TNodeKind::Percent: Schedule({Operand(FTree.Child(n, 0), 6, false), Lit(u"%")}); return;
         case TNodeKind::Binary: {
             const uint8_t p = NodePrecedence(n);
-            Schedule(
-                {Operand(FTree.Child(n, 0), p, false), Lit(OperatorText(n.Op)), Operand(FTree.Child(n, 1), p, true)});
+            TAction left = Operand(FTree.Child(n, 0), p, false);
+            // A name before ":" could read back as a whole column ("AU:B") or a range of sheets ("X:Sheet2!A1"):
+            // a space keeps it apart without changing the tree.
+            const bool spaced =
+                n.Op == TOperator::Range && NameReadsOn(FTree.Child(n, 0), FTree.Node(FTree.Child(n, 1)));
+            Schedule({left, Lit(spaced ? u" :" : OperatorText(n.Op)), Operand(FTree.Child(n, 1), p, true)});
             return;
         }
         case TNodeKind::Paren:
@@ -194,12 +212,24 @@ private:
         const std::u16string sheets = SheetRangeText(FTree.Text(n.FirstSheet), FTree.Text(n.LastSheet));
         std::u16string& out = *FOut;
         if (n.Book != kNoText) {
-            const bool quoted = sheets.front() == u'\'';
-            if (quoted) out += u'\'';
-            out += u'[';
-            out += FTree.Text(n.Book);
-            out += u']';
-            out += quoted ? std::u16string_view(sheets).substr(1) : std::u16string_view(sheets);
+            const std::u16string_view book = FTree.Text(n.Book), first = FTree.Text(n.FirstSheet),
+                                      last = FTree.Text(n.LastSheet);
+            std::u16string inner = u"[" + std::u16string(book) + u"]" + std::u16string(first);
+            if (first != last) inner += u":" + std::u16string(last);
+            bool quote = SheetNameNeedsQuotes(first) || SheetNameNeedsQuotes(last);
+            for (char16_t c : book)
+                quote = quote || !(c == u'.' || c == u'_' || (c >= u'0' && c <= u'9') ||
+                                   ((c | 0x20) >= u'a' && (c | 0x20) <= u'z'));
+            if (!quote) {
+                out += inner;
+            } else {
+                out += u'\'';
+                for (char16_t c : inner) {
+                    if (c == u'\'') out += c;
+                    out += c;
+                }
+                out += u'\'';
+            }
         } else {
             out += sheets;
         }

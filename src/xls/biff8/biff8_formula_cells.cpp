@@ -17,7 +17,10 @@ bool SameName(std::u16string_view a, std::u16string_view b)
 
 class TWorkbookView : public TBiff8FormulaBook {
 public:
-    TWorkbookView(const TWorkbookGlobals& g, const std::vector<TWrittenName>& names) : FG(g), FNames(names) {}
+    TWorkbookView(const TWorkbookGlobals& g, const std::vector<TWrittenName>& names,
+                  std::vector<std::u16string>& functionNames)
+        : FG(g), FNames(names), FFunctionNames(functionNames)
+    {}
 
     int SheetIndex(std::u16string_view name) const override { return FG.FindSheet(std::u16string(name)); }
 
@@ -33,9 +36,17 @@ public:
         return global;
     }
 
+    uint32_t FunctionNameIndex(std::u16string_view name) const override
+    {
+        auto it = std::find(FFunctionNames.begin(), FFunctionNames.end(), name);
+        if (it == FFunctionNames.end()) it = FFunctionNames.insert(it, std::u16string(name));
+        return static_cast<uint32_t>(FNames.size() + std::size_t(it - FFunctionNames.begin()) + 1);
+    }
+
 private:
     const TWorkbookGlobals& FG;
     const std::vector<TWrittenName>& FNames;
+    std::vector<std::u16string>& FFunctionNames;
 };
 
 }  // namespace
@@ -45,7 +56,7 @@ TFormulaCells CompileFormulas(const TWorkbook& workbook)
     TFormulaCells cells;
     const std::vector<TWrittenName> names = WrittenNames(workbook.Globals);
     for (int s : NameSheets(names)) cells.ExternSheets.push_back({s, s});
-    const TWorkbookView view(workbook.Globals, names);
+    const TWorkbookView view(workbook.Globals, names, cells.FunctionNames);
     cells.Compiled.resize(static_cast<std::size_t>(workbook.SheetCount()));
     for (int s = 0; s < workbook.SheetCount(); ++s) {
         const TCellList& list = workbook.Sheet(s).Cells;

@@ -18,6 +18,9 @@ struct TFormulaCells {
     // EXTERNSHEET entries, first and last sheet: the sheets of the defined names first, in the order the
     // names refer to them, then the 3-D references of the formulas.
     std::vector<TSheetSpan> ExternSheets;
+    // Hidden NAME records after those of the defined names, one per newer function the formulas call
+    // ("_xlfn.IFERROR"): NAME number = defined names written + place here + 1.
+    std::vector<std::u16string> FunctionNames;
     // Formula cells written as their cached value because BIFF8 cannot hold their formula.
     std::uint64_t SavedAsValues = 0;
 

@@ -139,6 +139,18 @@ void WriteName(IDataStream& out, const TNamedRange& name, const std::vector<TNam
     WriteRecord(out, rid::NAME, d);
 }
 
+// A hidden function name without a formula, which formulas call a newer function through.
+void WriteFunctionName(IDataStream& out, std::u16string_view name)
+{
+    constexpr std::uint16_t kHiddenFunction = 0x0001 | 0x0002 | 0x0008;  // fHidden, fFunc, fProc
+    const bool wide = NeedsWideChars(name);
+    TRecordData d;
+    d.U16(kHiddenFunction).U8(0).U8(static_cast<std::uint8_t>(name.size())).U16(0);
+    d.U16(0).U16(0).U8(0).U8(0).U8(0).U8(0);
+    d.U8(wide ? 1 : 0).Chars(name, wide);
+    WriteRecord(out, rid::NAME, d);
+}
+
 }  // namespace
 
 std::optional<std::vector<TNameArea>> ParseNameAreas(const TWorkbookGlobals& g, const TNamedRange& name)
@@ -182,7 +194,7 @@ void WriteNameRecords(IDataStream& out, const TSaveData& data)
 {
     const std::vector<TWrittenName> names = WrittenNames(data.G);
     const std::vector<TSheetSpan>& sheets = data.Formulas.ExternSheets;
-    if (names.empty() && sheets.empty()) return;
+    if (names.empty() && sheets.empty() && data.Formulas.FunctionNames.empty()) return;
     TRecordData supbook;
     supbook.U16(static_cast<std::uint16_t>(data.Wb.SheetCount())).U16(0x0401);
     WriteRecord(out, rid::SUPBOOK, supbook);
@@ -192,6 +204,7 @@ void WriteNameRecords(IDataStream& out, const TSaveData& data)
         externSheet.U16(0).U16(static_cast<std::uint16_t>(s.First)).U16(static_cast<std::uint16_t>(s.Last));
     WriteRecord(out, rid::EXTERNSHEET, externSheet);
     for (const TWrittenName& n : names) WriteName(out, *n.Name, n.Areas, sheets);
+    for (const std::u16string& f : data.Formulas.FunctionNames) WriteFunctionName(out, f);
 }
 
 }  // namespace varnex::biff8

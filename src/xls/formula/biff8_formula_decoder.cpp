@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "workbook/formula/formula_address.h"
+#include "workbook/formula/formula_text.h"
 #include "xls/formula/biff8_functions.h"
 #include "xls/formula/biff8_ptg.h"
 
@@ -74,168 +76,174 @@ private:
     bool FFailed = false;
 };
 
-// Binding strength of what an operand's text ends with, loosest first.
-enum TPrec : uint8_t {
-    kCompare = 1,
-    kConcat,
-    kAdditive,
-    kMultiplicative,
-    kPower,
-    kPercent,
-    kUnary,
-    kUnion,
-    kIsect,
-    kRange,
-    kPrimary
-};
+using formula::TCellAddress;
+using formula::TNode;
+using formula::TNodeIndex;
+using formula::TNodeKind;
+using formula::TOperator;
 
-struct TOperand {
-    std::u16string Text;
-    uint8_t Prec = kPrimary;
-};
-
-std::u16string Ascii(std::string_view s) { return std::u16string(s.begin(), s.end()); }
-
-std::u16string Quoted(std::u16string_view s)
+// "Sheet1", "'My Sheet'" or "Sheet1:Sheet3" as the names give a 3-D reference's sheets: the first and last
+// sheet, unquoted.
+std::pair<std::u16string, std::u16string> SplitSheetRange(std::u16string_view text)
 {
-    std::u16string out = u"\"";
-    for (char16_t c : s) {
-        if (c == u'"') out += u'"';
-        out += c;
+    std::u16string plain;
+    if (!text.empty() && text.front() == u'\'' && text.size() >= 2) {
+        for (size_t i = 1; i + 1 < text.size(); ++i) {
+            plain += text[i];
+            if (text[i] == u'\'' && text[i + 1] == u'\'') ++i;
+        }
+    } else {
+        plain = text;
     }
-    out += u'"';
-    return out;
+    const size_t colon = plain.find(u':');
+    if (colon == std::u16string::npos) return {plain, plain};
+    return {plain.substr(0, colon), plain.substr(colon + 1)};
 }
 
+// Tokens to the module's tree: each operand token pushes a node, each operator takes its operands from
+// the stack. One function per token kind.
 class TDecoder {
 public:
     TDecoder(std::span<const uint8_t> rgce, std::span<const uint8_t> rgcb, TFormulaHost host,
-             const TBiff8FormulaNames* names)
-        : FCe(rgce), FCb(rgcb), FHost(host), FNames(names)
+             const TBiff8FormulaNames* names, formula::TFormulaTree& tree)
+        : FCe(rgce), FCb(rgcb), FHost(host), FNames(names), FTree(tree)
     {}
 
-    std::optional<std::u16string> Run()
+    bool Run()
     {
         while (!FFailed && !FCe.AtEnd()) Token(FCe.U8());
-        if (FFailed) return std::nullopt;
-        if (FFailed || FCe.Failed() || FCb.Failed() || FStack.size() != 1) return std::nullopt;
-        return u"=" + Take(false).Text;
+        if (FFailed || FCe.Failed() || FCb.Failed() || FStack.size() != 1) return false;
+        FTree.SetRoot(FStack.back());
+        return true;
     }
 
 private:
+    TCursor FCe;
+    TCursor FCb;
+    TFormulaHost FHost;
+    const TBiff8FormulaNames* FNames;
+    formula::TFormulaTree& FTree;
+    std::vector<TNodeIndex> FStack;
+    bool FFailed = false;
+
     void Fail() { FFailed = true; }
 
-    void Push(std::u16string text, uint8_t prec = kPrimary)
+    // Adds a node taking the top `arity` operands as its children.
+    void Push(const TNode& node, size_t arity = 0)
     {
-        if (text.size() > kMaxFormulaTextLength) return Fail();
-        FStack.push_back({std::move(text), prec});
+        if (FStack.size() < arity) return Fail();
+        const TNodeIndex at = FTree.AddNode(node, std::span<const TNodeIndex>(FStack).last(arity));
+        if (at == formula::kNoNode) return Fail();
+        FStack.resize(FStack.size() - arity);
+        FStack.push_back(at);
+    }
+    static TNode Node(TNodeKind kind, TOperator op = TOperator::None)
+    {
+        TNode n;
+        n.Kind = kind;
+        n.Op = op;
+        return n;
     }
 
-    // The top operand; a union gets its parentheses unless a union or parenthesis consumes it.
-    TOperand Take(bool unionAllowed)
+    void Token(uint8_t id)
     {
-        if (FStack.empty()) {
-            Fail();
-            return {};
+        switch (id) {
+        case ptg::Add: return Push(Node(TNodeKind::Binary, TOperator::Add), 2);
+        case ptg::Sub: return Push(Node(TNodeKind::Binary, TOperator::Subtract), 2);
+        case ptg::Mul: return Push(Node(TNodeKind::Binary, TOperator::Multiply), 2);
+        case ptg::Div: return Push(Node(TNodeKind::Binary, TOperator::Divide), 2);
+        case ptg::Power: return Push(Node(TNodeKind::Binary, TOperator::Power), 2);
+        case ptg::Concat: return Push(Node(TNodeKind::Binary, TOperator::Concat), 2);
+        case ptg::Lt: return Push(Node(TNodeKind::Binary, TOperator::Less), 2);
+        case ptg::Le: return Push(Node(TNodeKind::Binary, TOperator::LessEqual), 2);
+        case ptg::Eq: return Push(Node(TNodeKind::Binary, TOperator::Equal), 2);
+        case ptg::Ge: return Push(Node(TNodeKind::Binary, TOperator::GreaterEqual), 2);
+        case ptg::Gt: return Push(Node(TNodeKind::Binary, TOperator::Greater), 2);
+        case ptg::Ne: return Push(Node(TNodeKind::Binary, TOperator::NotEqual), 2);
+        case ptg::Isect: return Push(Node(TNodeKind::Binary, TOperator::Intersection), 2);
+        case ptg::Union: return Push(Node(TNodeKind::Binary, TOperator::Union), 2);
+        case ptg::Range: return Push(Node(TNodeKind::Binary, TOperator::Range), 2);
+        case ptg::Uplus: return Push(Node(TNodeKind::Unary, TOperator::Plus), 1);
+        case ptg::Uminus: return Push(Node(TNodeKind::Unary, TOperator::Minus), 1);
+        case ptg::Percent: return Push(Node(TNodeKind::Percent), 1);
+        case ptg::Paren: return Push(Node(TNodeKind::Paren), 1);
+        case ptg::MissArg: return Push(Node(TNodeKind::Missing));
+        case ptg::Str: return Str();
+        case ptg::Attr: return Attr();
+        case ptg::Err: return Err();
+        case ptg::Bool: return Bool();
+        case ptg::Int: return Number(FCe.U16());
+        case ptg::Num: return Number(FCe.F64());
+        default: break;
         }
-        TOperand o = std::move(FStack.back());
-        FStack.pop_back();
-        if (o.Prec == kUnion && !unionAllowed) o = {u"(" + o.Text + u")", kPrimary};
-        return o;
+        if (id < 0x20 || id >= 0x80) return Fail();  // PtgExp, PtgTbl, extended and unknown tokens
+        ClassedToken(id & 0x1F);
     }
 
-    static std::u16string Wrapped(const TOperand& o, bool parens) { return parens ? u"(" + o.Text + u")" : o.Text; }
-
-    void Binary(std::u16string_view op, uint8_t prec)
+    void ClassedToken(uint8_t base)
     {
-        if (FStack.size() < 2) return Fail();
-        TOperand right = Take(prec == kUnion);
-        TOperand left = Take(prec == kUnion);
-        Push(Wrapped(left, left.Prec < prec) + std::u16string(op) + Wrapped(right, right.Prec <= prec), prec);
-    }
-
-    void Prefix(char16_t op)
-    {
-        if (FStack.empty()) return Fail();
-        TOperand o = Take(false);
-        Push(std::u16string(1, op) + Wrapped(o, o.Prec < kUnary), kUnary);
-    }
-
-    void Percent()
-    {
-        if (FStack.empty()) return Fail();
-        TOperand o = Take(false);
-        Push(Wrapped(o, o.Prec < kPercent) + u"%", kPercent);
-    }
-
-    // name(arg1,arg2,...) from the top `count` operands.
-    void Call(std::u16string name, size_t count)
-    {
-        if (FStack.size() < count) return Fail();
-        std::vector<TOperand> args(count);
-        for (size_t i = count; i-- > 0;) args[i] = Take(false);
-        name += u'(';
-        for (size_t i = 0; i < count; ++i) {
-            if (i) name += u',';
-            name += args[i].Text;
+        switch (base) {
+        case ptg::Array: return ArrayConstant();
+        case ptg::Func: return Func();
+        case ptg::FuncVar: return FuncVar();
+        case ptg::Name: return Name();
+        case ptg::NameX: return NameX();
+        case ptg::Ref:
+        case ptg::RefN: return Ref(base == ptg::RefN);
+        case ptg::Area:
+        case ptg::AreaN: return Area(base == ptg::AreaN);
+        case ptg::RefErr: FCe.Skip(4); return RefError();
+        case ptg::AreaErr: FCe.Skip(8); return RefError();
+        case ptg::Ref3d:
+        case ptg::Area3d:
+        case ptg::RefErr3d:
+        case ptg::AreaErr3d: return Reference3d(base);
+        case ptg::MemArea: return MemArea();
+        case ptg::MemErr:
+        case ptg::MemNoMem: FCe.Skip(6); return;
+        case ptg::MemFunc: FCe.Skip(2); return;
+        default: return Fail();
         }
-        name += u')';
-        Push(std::move(name));
     }
 
-    void Function(uint16_t id, size_t argc)
+    void Str()
     {
-        if (id == kUserDefinedFunction) {
-            // The function's name is the first argument, pushed by PtgName or PtgNameX.
-            if (argc == 0 || FStack.size() < argc) return Fail();
-            std::vector<TOperand> args(argc - 1);
-            for (size_t i = argc - 1; i-- > 0;) args[i] = Take(false);
-            TOperand name = Take(false);
-            for (TOperand& a : args) FStack.push_back(std::move(a));
-            return Call(std::move(name.Text), argc - 1);
-        }
-        const TBiff8Function* f = Biff8FunctionById(id);
-        if (!f) return Fail();
-        Call(Ascii(f->Name), argc);
+        const uint8_t cch = FCe.U8();
+        const bool wide = FCe.U8() & 1;
+        TNode n = Node(TNodeKind::Text);
+        n.Text = FTree.AddText(FCe.Chars(cch, wide));
+        Push(n);
     }
 
-    std::u16string Cell(uint16_t rw, uint16_t col, bool relativeToHost)
+    void Err()
     {
-        const bool rowRel = col & kRowRelative, colRel = col & kColumnRelative;
-        uint32_t r = rw, c = col & kColumnMask;
-        if (relativeToHost) {
-            if (rowRel) r = uint16_t(FHost.Row + int16_t(rw));
-            if (colRel) c = uint8_t(FHost.Col + int8_t(col & 0xFF));
-        }
-        return CellReferenceText(r, c, rowRel, colRel);
+        auto e = formula::ErrorFromCode(FCe.U8());
+        if (!e) return Fail();
+        TNode n = Node(TNodeKind::Error);
+        n.Error = *e;
+        Push(n);
     }
 
-    std::u16string Area(uint16_t rw1, uint16_t rw2, uint16_t col1, uint16_t col2, bool relativeToHost)
+    void Bool()
     {
-        const bool rowRel1 = col1 & kRowRelative, rowRel2 = col2 & kRowRelative;
-        const bool colRel1 = col1 & kColumnRelative, colRel2 = col2 & kColumnRelative;
-        uint32_t r1 = rw1, r2 = rw2, c1 = col1 & kColumnMask, c2 = col2 & kColumnMask;
-        if (relativeToHost) {
-            if (rowRel1) r1 = uint16_t(FHost.Row + int16_t(rw1));
-            if (rowRel2) r2 = uint16_t(FHost.Row + int16_t(rw2));
-            if (colRel1) c1 = uint8_t(FHost.Col + int8_t(col1 & 0xFF));
-            if (colRel2) c2 = uint8_t(FHost.Col + int8_t(col2 & 0xFF));
-        }
-        // Every row of the format's 65,536 is a whole column, every one of its 256 columns a whole row.
-        if (r1 == 0 && r2 == 0xFFFF)
-            return (colRel1 ? u"" : u"$") + ColumnText(c1) + u":" + (colRel2 ? u"" : u"$") + ColumnText(c2);
-        if (c1 == 0 && c2 == 0xFF) {
-            std::u16string s = (rowRel1 ? u"" : u"$") + Ascii(std::to_string(r1 + 1));
-            return s + u":" + (rowRel2 ? u"" : u"$") + Ascii(std::to_string(r2 + 1));
-        }
-        return CellReferenceText(r1, c1, rowRel1, colRel1) + u":" + CellReferenceText(r2, c2, rowRel2, colRel2);
+        TNode n = Node(TNodeKind::Boolean);
+        n.Boolean = FCe.U8() != 0;
+        Push(n);
     }
 
-    // "Sheet1!" for an EXTERNSHEET index; empty when it cannot be resolved.
-    std::u16string SheetPrefix(uint16_t ixti)
+    void Number(double value)
     {
-        std::u16string sheet = FNames ? FNames->ExternSheetText(ixti) : std::u16string();
-        return sheet.empty() ? sheet : sheet + u'!';
+        if (!std::isfinite(value)) return Fail();
+        TNode n = Node(TNodeKind::Number);
+        n.Number = value;
+        Push(n);
+    }
+
+    void RefError()
+    {
+        TNode n = Node(TNodeKind::Error);
+        n.Error = TFlxFormulaErrorValue::ErrRef;
+        Push(n);
     }
 
     void Attr()
@@ -247,8 +255,131 @@ private:
             return;
         }
         FCe.U16();
-        if (flags & ptg::AttrSum) Call(u"SUM", 1);
+        if (flags & ptg::AttrSum) Call(*Biff8FunctionById(4), 1);
         // Spaces and line breaks (AttrSpace) are dropped: the text is rebuilt from the tokens alone.
+    }
+
+    // A call of a function of the table with the top `argc` operands.
+    void Call(const TBiff8Function& f, size_t argc)
+    {
+        TNode n = Node(TNodeKind::Function);
+        n.FunctionId = f.Id;
+        std::u16string name(f.Name.begin(), f.Name.end());
+        n.Text = FTree.AddText(f.PrefixedInText() ? std::u16string(formula::kNewFunctionPrefix) + name : name);
+        Push(n, argc);
+    }
+
+    void Func()
+    {
+        const TBiff8Function* f = Biff8FunctionById(FCe.U16());
+        if (!f || !f->FixedArgs()) return Fail();
+        Call(*f, f->MinArgs);
+    }
+
+    void FuncVar()
+    {
+        const size_t argc = FCe.U8() & 0x7F;
+        const uint16_t tab = FCe.U16();
+        if (tab & 0x8000) return Fail();  // a macro command
+        if (tab != kUserDefinedFunction) {
+            const TBiff8Function* f = Biff8FunctionById(tab);
+            if (!f) return Fail();
+            return Call(*f, argc);
+        }
+        // An add-in or newer function: its name is the first argument, pushed by PtgName or PtgNameX.
+        if (argc == 0 || FStack.size() < argc) return Fail();
+        const TNode& nameNode = FTree.Node(FStack[FStack.size() - argc]);
+        if (nameNode.Kind != TNodeKind::Name || nameNode.HasSheet()) return Fail();
+        const std::u16string_view name = FTree.Text(nameNode.Text);
+        if (const formula::TFunctionInfo* f = formula::FunctionByName(name); f && !f->InBiff8()) {
+            FStack.erase(FStack.end() - std::ptrdiff_t(argc));
+            return Call(*f, argc - 1);
+        }
+        TNode n = Node(TNodeKind::Function);
+        n.Text = nameNode.Text;
+        FStack.erase(FStack.end() - std::ptrdiff_t(argc));
+        Push(n, argc - 1);
+    }
+
+    void Name()
+    {
+        std::u16string name = FNames ? FNames->DefinedNameText(FCe.U32()) : std::u16string();
+        if (name.empty()) return Fail();
+        TNode n = Node(TNodeKind::Name);
+        n.Text = FTree.AddText(std::move(name));
+        Push(n);
+    }
+
+    void NameX()
+    {
+        const uint16_t ixti = FCe.U16();
+        const uint32_t index = FCe.U32();
+        std::u16string name = FNames && !FCe.Failed() ? FNames->ExternNameText(ixti, index) : std::u16string();
+        if (name.empty()) return Fail();
+        TNode n = Node(TNodeKind::Name);
+        n.Text = FTree.AddText(std::move(name));
+        Push(n);
+    }
+
+    TCellAddress Cell(uint16_t rw, uint16_t col, bool relativeToHost) const
+    {
+        TCellAddress a;
+        a.RowAbsolute = !(col & kRowRelative);
+        a.ColAbsolute = !(col & kColumnRelative);
+        a.Row = rw;
+        a.Col = col & kColumnMask;
+        if (relativeToHost) {
+            if (!a.RowAbsolute) a.Row = uint16_t(FHost.Row + int16_t(rw));
+            if (!a.ColAbsolute) a.Col = uint8_t(FHost.Col + int8_t(col & 0xFF));
+        }
+        return a;
+    }
+
+    TNode CellNode(bool relativeToHost)
+    {
+        const uint16_t rw = FCe.U16(), col = FCe.U16();
+        TNode n = Node(TNodeKind::Cell);
+        n.First = n.Last = Cell(rw, col, relativeToHost);
+        return n;
+    }
+
+    // Every row of the format's 65,536 is a whole column, every one of its 256 columns a whole row.
+    TNode AreaNode(bool relativeToHost)
+    {
+        const uint16_t rw1 = FCe.U16(), rw2 = FCe.U16(), col1 = FCe.U16(), col2 = FCe.U16();
+        TNode n = Node(TNodeKind::Area);
+        n.First = Cell(rw1, col1, relativeToHost);
+        n.Last = Cell(rw2, col2, relativeToHost);
+        if (n.First.Row == 0 && n.Last.Row == 0xFFFF) n.Kind = TNodeKind::WholeColumns;
+        else if (n.First.Col == 0 && n.Last.Col == 0xFF) n.Kind = TNodeKind::WholeRows;
+        return n;
+    }
+
+    void Ref(bool relativeToHost) { Push(CellNode(relativeToHost)); }
+    void Area(bool relativeToHost) { Push(AreaNode(relativeToHost)); }
+
+    void Reference3d(uint8_t base)
+    {
+        const uint16_t ixti = FCe.U16();
+        TNode n;
+        if (base == ptg::Ref3d || base == ptg::RefErr3d) n = CellNode(FHost.Shared);
+        else n = AreaNode(FHost.Shared);
+        if (base == ptg::RefErr3d || base == ptg::AreaErr3d) n.Kind = TNodeKind::ReferenceError;
+        if (FCe.Failed()) return Fail();
+        const std::u16string sheets = FNames ? FNames->ExternSheetText(ixti) : std::u16string();
+        if (sheets.empty()) return RefError();
+        auto [first, last] = SplitSheetRange(sheets);
+        n.FirstSheet = FTree.AddText(std::move(first));
+        n.LastSheet = FTree.AddText(std::move(last));
+        Push(n);
+    }
+
+    void MemArea()
+    {
+        FCe.Skip(6);
+        // The areas the value was computed from, kept after the expression; not part of the text.
+        const uint16_t count = FCb.U16();
+        FCb.Skip(size_t(count) * 8);
     }
 
     void ArrayConstant()
@@ -258,218 +389,60 @@ private:
         const size_t rows = size_t(FCb.U16()) + 1;
         // Each value takes at least 4 bytes, which bounds the loop by the data really present.
         if (FCb.Failed() || rows * cols > FCb.Left() / 4) return Fail();
-        std::u16string text = u"{";
-        for (size_t r = 0; r < rows && !FFailed; ++r) {
-            if (r) text += u';';
-            for (size_t c = 0; c < cols && !FFailed; ++c) {
-                if (c) text += u',';
-                ArrayValue(text);
-            }
-        }
-        if (FCb.Failed()) return Fail();
-        Push(text + u"}");
+        const size_t base = FStack.size();
+        for (size_t i = 0; i < rows * cols && !FFailed; ++i) ArrayValue();
+        if (FFailed || FCb.Failed()) return Fail();
+        TNode n = Node(TNodeKind::Array);
+        n.ArrayRows = uint32_t(rows);
+        n.ArrayCols = uint32_t(cols);
+        Push(n, FStack.size() - base);
     }
 
-    void ArrayValue(std::u16string& text)
+    void ArrayValue()
     {
         switch (FCb.U8()) {
         case serar::Num: {
-            std::u16string n = NumberText(FCb.F64());
-            if (n.empty()) return Fail();
-            text += n;
-            return;
+            TNode n = Node(TNodeKind::Number);
+            n.Number = FCb.F64();
+            if (!std::isfinite(n.Number)) return Fail();
+            return Push(n);
         }
         case serar::Str: {
             const uint16_t cch = FCb.U16();
             const bool wide = FCb.U8() & 1;
-            text += Quoted(FCb.Chars(cch, wide));
-            return;
+            TNode n = Node(TNodeKind::Text);
+            n.Text = FTree.AddText(FCb.Chars(cch, wide));
+            return Push(n);
         }
-        case serar::Bool:
-            text += FCb.U8() ? u"TRUE" : u"FALSE";
+        case serar::Bool: {
+            TNode n = Node(TNodeKind::Boolean);
+            n.Boolean = FCb.U8() != 0;
             FCb.Skip(7);
-            return;
+            return Push(n);
+        }
         case serar::Err: {
-            std::u16string_view e = BiffErrorText(FCb.U8());
-            if (e.empty()) return Fail();
-            text += e;
+            auto e = formula::ErrorFromCode(FCb.U8());
+            if (!e) return Fail();
+            TNode n = Node(TNodeKind::Error);
+            n.Error = *e;
             FCb.Skip(7);
-            return;
+            return Push(n);
         }
         default: return Fail();  // empty elements cannot be written in a formula's array constant
         }
     }
-
-    void Token(uint8_t id)
-    {
-        switch (id) {
-        case ptg::Add: return Binary(u"+", kAdditive);
-        case ptg::Sub: return Binary(u"-", kAdditive);
-        case ptg::Mul: return Binary(u"*", kMultiplicative);
-        case ptg::Div: return Binary(u"/", kMultiplicative);
-        case ptg::Power: return Binary(u"^", kPower);
-        case ptg::Concat: return Binary(u"&", kConcat);
-        case ptg::Lt: return Binary(u"<", kCompare);
-        case ptg::Le: return Binary(u"<=", kCompare);
-        case ptg::Eq: return Binary(u"=", kCompare);
-        case ptg::Ge: return Binary(u">=", kCompare);
-        case ptg::Gt: return Binary(u">", kCompare);
-        case ptg::Ne: return Binary(u"<>", kCompare);
-        case ptg::Isect: return Binary(u" ", kIsect);
-        case ptg::Union: return Binary(u",", kUnion);
-        case ptg::Range: return Binary(u":", kRange);
-        case ptg::Uplus: return Prefix(u'+');
-        case ptg::Uminus: return Prefix(u'-');
-        case ptg::Percent: return Percent();
-        case ptg::Paren: {
-            if (FStack.empty()) return Fail();
-            TOperand o = Take(true);
-            return Push(u"(" + o.Text + u")");
-        }
-        case ptg::MissArg: return Push(u"");
-        case ptg::Str: {
-            const uint8_t cch = FCe.U8();
-            const bool wide = FCe.U8() & 1;
-            return Push(Quoted(FCe.Chars(cch, wide)));
-        }
-        case ptg::Attr: return Attr();
-        case ptg::Err: {
-            std::u16string_view e = BiffErrorText(FCe.U8());
-            if (e.empty()) return Fail();
-            return Push(std::u16string(e));
-        }
-        case ptg::Bool: return Push(FCe.U8() ? u"TRUE" : u"FALSE");
-        case ptg::Int: return Push(Ascii(std::to_string(FCe.U16())));
-        case ptg::Num: {
-            std::u16string n = NumberText(FCe.F64());
-            if (n.empty()) return Fail();
-            return Push(std::move(n));
-        }
-        default: break;
-        }
-        if (id < 0x20 || id >= 0x80) return Fail();  // PtgExp, PtgTbl, extended and unknown tokens
-        switch (id & 0x1F) {
-        case ptg::Array: return ArrayConstant();
-        case ptg::Func: {
-            const TBiff8Function* f = Biff8FunctionById(FCe.U16());
-            if (!f || !f->FixedArgs()) return Fail();
-            return Call(Ascii(f->Name), f->MinArgs);
-        }
-        case ptg::FuncVar: {
-            const size_t argc = FCe.U8() & 0x7F;
-            const uint16_t tab = FCe.U16();
-            if (tab & 0x8000) return Fail();  // a macro command
-            return Function(tab, argc);
-        }
-        case ptg::Name: {
-            std::u16string name = FNames ? FNames->DefinedNameText(FCe.U32()) : std::u16string();
-            if (name.empty()) return Fail();
-            return Push(std::move(name));
-        }
-        case ptg::NameX: {
-            const uint16_t ixti = FCe.U16();
-            const uint32_t index = FCe.U32();
-            std::u16string name = FNames && !FCe.Failed() ? FNames->ExternNameText(ixti, index) : std::u16string();
-            if (name.empty()) return Fail();
-            return Push(std::move(name));
-        }
-        case ptg::Ref:
-        case ptg::RefN: {
-            const uint16_t rw = FCe.U16(), col = FCe.U16();
-            return Push(Cell(rw, col, (id & 0x1F) == ptg::RefN));
-        }
-        case ptg::Area:
-        case ptg::AreaN: {
-            const uint16_t rw1 = FCe.U16(), rw2 = FCe.U16(), col1 = FCe.U16(), col2 = FCe.U16();
-            return Push(Area(rw1, rw2, col1, col2, (id & 0x1F) == ptg::AreaN));
-        }
-        case ptg::RefErr: FCe.Skip(4); return Push(u"#REF!");
-        case ptg::AreaErr: FCe.Skip(8); return Push(u"#REF!");
-        case ptg::Ref3d:
-        case ptg::Area3d:
-        case ptg::RefErr3d:
-        case ptg::AreaErr3d: return Reference3d(id & 0x1F);
-        case ptg::MemArea: {
-            FCe.Skip(6);
-            // The areas the value was computed from, kept after the expression; not part of the text.
-            const uint16_t count = FCb.U16();
-            FCb.Skip(size_t(count) * 8);
-            return;
-        }
-        case ptg::MemErr:
-        case ptg::MemNoMem: FCe.Skip(6); return;
-        case ptg::MemFunc: FCe.Skip(2); return;
-        default: return Fail();
-        }
-    }
-
-    void Reference3d(uint8_t base)
-    {
-        const uint16_t ixti = FCe.U16();
-        std::u16string ref;
-        if (base == ptg::Ref3d || base == ptg::RefErr3d) {
-            const uint16_t rw = FCe.U16(), col = FCe.U16();
-            ref = base == ptg::Ref3d ? Cell(rw, col, FHost.Shared) : u"#REF!";
-        } else {
-            const uint16_t rw1 = FCe.U16(), rw2 = FCe.U16(), col1 = FCe.U16(), col2 = FCe.U16();
-            ref = base == ptg::Area3d ? Area(rw1, rw2, col1, col2, FHost.Shared) : u"#REF!";
-        }
-        if (FCe.Failed()) return Fail();
-        std::u16string prefix = SheetPrefix(ixti);
-        Push(prefix.empty() ? u"#REF!" : prefix + ref);
-    }
-
-    TCursor FCe;
-    TCursor FCb;
-    TFormulaHost FHost;
-    const TBiff8FormulaNames* FNames;
-    std::vector<TOperand> FStack;
-    bool FFailed = false;
 };
-
-bool IsPlainNameChar(char16_t c)
-{
-    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'.' ||
-           c >= 0x80;
-}
-
-bool IsLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-
-// "A1", "XFD100": letters then digits, which a formula would read as a cell.
-bool LooksLikeA1(std::u16string_view s)
-{
-    size_t i = 0;
-    while (i < s.size() && IsLetter(s[i])) ++i;
-    if (i == 0 || i > 3 || i == s.size()) return false;
-    for (size_t j = i; j < s.size(); ++j)
-        if (!IsDigit(s[j])) return false;
-    return true;
-}
-
-// "R", "C", "R1C1", "RC2": what a formula in R1C1 notation would read as a reference.
-bool LooksLikeR1C1(std::u16string_view s)
-{
-    size_t i = 0;
-    auto part = [&](char16_t upper) {
-        if (i < s.size() && (s[i] == upper || s[i] == char16_t(upper + 32))) {
-            ++i;
-            while (i < s.size() && IsDigit(s[i])) ++i;
-            return true;
-        }
-        return false;
-    };
-    const bool row = part(u'R');
-    const bool col = part(u'C');
-    return (row || col) && i == s.size();
-}
 
 }  // namespace
 
 std::optional<std::u16string> DecodeFormula(std::span<const uint8_t> rgce, std::span<const uint8_t> rgcb,
                                             TFormulaHost host, const TBiff8FormulaNames* names)
 {
-    return TDecoder(rgce, rgcb, host, names).Run();
+    formula::TFormulaTree tree;
+    if (!TDecoder(rgce, rgcb, host, names, tree).Run()) return std::nullopt;
+    std::u16string text = formula::PrintFormula(tree);
+    if (text.size() > kMaxFormulaTextLength + 1) return std::nullopt;
+    return text;
 }
 
 std::optional<TFormulaAnchor> FormulaAnchor(std::span<const uint8_t> rgce)
@@ -478,74 +451,26 @@ std::optional<TFormulaAnchor> FormulaAnchor(std::span<const uint8_t> rgce)
     return TFormulaAnchor{uint16_t(rgce[1] | (rgce[2] << 8)), uint16_t(rgce[3] | (rgce[4] << 8)), rgce[0] == ptg::Tbl};
 }
 
-std::u16string ColumnText(uint32_t col)
-{
-    std::u16string s;
-    uint32_t n = col + 1;
-    while (n > 0) {
-        s.insert(s.begin(), char16_t(u'A' + (n - 1) % 26));
-        n = (n - 1) / 26;
-    }
-    return s;
-}
+std::u16string ColumnText(uint32_t col) { return formula::ColumnText(col); }
 
 std::u16string CellReferenceText(uint32_t row, uint32_t col, bool rowRelative, bool colRelative)
 {
-    std::u16string s = colRelative ? u"" : u"$";
-    s += ColumnText(col);
-    if (!rowRelative) s += u'$';
-    return s + Ascii(std::to_string(row + 1));
+    return formula::CellAddressText({row, col, !rowRelative, !colRelative});
 }
 
-std::u16string QuoteSheetName(std::u16string_view name)
-{
-    bool plain = !name.empty() && !IsDigit(name[0]) && !LooksLikeA1(name) && !LooksLikeR1C1(name);
-    for (char16_t c : name) plain = plain && IsPlainNameChar(c);
-    if (plain) return std::u16string(name);
-    std::u16string s = u"'";
-    for (char16_t c : name) {
-        if (c == u'\'') s += u'\'';
-        s += c;
-    }
-    return s + u"'";
-}
+std::u16string QuoteSheetName(std::u16string_view name) { return formula::QuoteSheetName(name); }
 
 std::u16string SheetRangeText(std::u16string_view first, std::u16string_view last)
 {
-    if (first == last) return QuoteSheetName(first);
-    std::u16string a = QuoteSheetName(first), b = QuoteSheetName(last);
-    if (a.front() != u'\'' && b.front() != u'\'') return a + u":" + b;
-    std::u16string both = std::u16string(first) + u":" + std::u16string(last);
-    std::u16string s = u"'";
-    for (char16_t c : both) {
-        if (c == u'\'') s += u'\'';
-        s += c;
-    }
-    return s + u"'";
+    return formula::SheetRangeText(first, last);
 }
 
 std::u16string_view BiffErrorText(uint8_t code)
 {
-    switch (code) {
-    case 0x00: return u"#NULL!";
-    case 0x07: return u"#DIV/0!";
-    case 0x0F: return u"#VALUE!";
-    case 0x17: return u"#REF!";
-    case 0x1D: return u"#NAME?";
-    case 0x24: return u"#NUM!";
-    case 0x2A: return u"#N/A";
-    default: return {};
-    }
+    const auto e = formula::ErrorFromCode(code);
+    return e ? formula::ErrorText(*e) : std::u16string_view();
 }
 
-std::u16string NumberText(double value)
-{
-    if (!std::isfinite(value)) return {};
-    char buf[32];
-    const auto res = std::to_chars(buf, buf + sizeof buf, value);
-    std::u16string s;
-    for (const char* p = buf; p != res.ptr; ++p) s += *p == 'e' ? u'E' : char16_t(*p);
-    return s;
-}
+std::u16string NumberText(double value) { return formula::NumberText(value); }
 
 }  // namespace varnex::biff8

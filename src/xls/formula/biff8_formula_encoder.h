@@ -17,6 +17,13 @@ public:
     // 1-based NAME number of a defined name as a formula on sheet `hostSheet` (0-based) sees it, a name
     // local to that sheet before a workbook-wide one; 0 when the name gets no NAME record.
     virtual uint32_t DefinedNameIndex(std::u16string_view name, int hostSheet) const = 0;
+    // 1-based NAME number of a hidden function name ("_xlfn.IFERROR") through which a formula calls a function
+    // newer than the format; 0 when the book gives none (such formulas are then refused).
+    virtual uint32_t FunctionNameIndex(std::u16string_view name) const
+    {
+        (void)name;
+        return 0;
+    }
 };
 
 namespace biff8 {
