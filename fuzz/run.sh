@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer entry points with clang and runs each for SECONDS seconds (default 60)
 # on a copy of its seed corpus. A crash, leak, hang or sanitizer report fails the script.
-# Usage: fuzz/run.sh [SECONDS] [NAME...]   (names: zip_reader xml_reader xlsx_open ole2_read xls_open crypt_filepass package_decrypt biff8_formula formula_text html_cell_text input_probe report_parser)
+# Usage: fuzz/run.sh [SECONDS] [NAME...]   (names: zip_reader xml_reader xlsx_open ole2_read xls_open crypt_filepass package_decrypt biff8_formula formula_text calc_formula html_cell_text input_probe report_parser)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
@@ -13,7 +13,7 @@ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTABLIN
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(zip_reader xml_reader xlsx_open ole2_read xls_open crypt_filepass package_decrypt biff8_formula formula_text html_cell_text input_probe)
+  targets=(zip_reader xml_reader xlsx_open ole2_read xls_open crypt_filepass package_decrypt biff8_formula formula_text calc_formula html_cell_text input_probe)
   if [ "$engine_only" != "ON" ]; then targets+=(report_parser); fi
 fi
 cmake --build "$build" --target "${targets[@]/%/_fuzz}" -j2

@@ -22,7 +22,7 @@ echo "== engine unit tests under AddressSanitizer and UndefinedBehaviorSanitizer
 asan="$here/build-asan"
 cmake -S "$here" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTABLINOR_ENGINE_ONLY=ON \
   -DTABLINOR_SANITIZE=ON -DTABLINOR_BENCH=OFF >/dev/null
-cmake --build "$asan" -j"$jobs" --target test_workbook test_xlsx test_xls
+cmake --build "$asan" -j"$jobs" --target test_base test_workbook test_facade test_xlsx test_xls test_calc
 (cd "$asan" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure -j"$jobs" --timeout 900 -R '^(layering|[A-Z])')
 

@@ -1,6 +1,8 @@
 #pragma once
 // Where a conversion writes and in which format: a file, one file per sheet, or standard output.
 
+#include "calc/calc_engine.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -32,7 +34,9 @@ struct TOutputWritten {
     std::uint64_t FormulasSavedAsValues = 0;  // formulas the format could not hold, saved as their last results
     QStringList Files;                        // the files written; none for standard output
     int Sheets = 1;                           // sheets a report's rows took
-    QString Warning;  // one line on what the read left out or took leniently and what the save cut
+    QString Warning;
+    varnex::TRecalcSummary Computed;  // what computing the workbook's formulas before the save did  // one line on what
+                                      // the read left out or took leniently and what the save cut
 };
 
 // The format of a file name by its extension, lower case with its dot; .xlsx for a name without one

@@ -60,6 +60,7 @@ bool ReadOption(const QStringList& args, qsizetype& i, TConvertArguments& parsed
     else if (arg == QLatin1String("--freeze-titles")) parsed.FreezeTitles = true;
     else if (arg == QLatin1String("--filter")) parsed.Filter = true;
     else if (arg == QLatin1String("--numbers")) parsed.Numbers = true;
+    else if (arg == QLatin1String("--recalc")) parsed.Recalc = true;
     else if (arg == QLatin1String("-o") || arg == QLatin1String("--output")) {
         if (i + 1 >= args.size()) {
             error = QStringLiteral("option %1 needs a file name").arg(arg);
@@ -196,6 +197,8 @@ QString UsageText()
                           "                     process list); without it the formats' default password is tried\n"
                           "  -q, --quiet        print no progress and no summary\n"
                           "      --timings      print the time of each step (parse, export, save, properties)\n"
+                          "      --recalc       compute every formula of a workbook again (by default only those\n"
+                          "                     the file holds no result for, or all when the file asks for it)\n"
                           "  -j, --jobs N       convert up to N reports at once (default: one per processor);\n"
                           "                     results are printed in the order of the reports\n"
                           "      --freeze-titles  keep a report's title row in view (a frozen pane below it)\n"

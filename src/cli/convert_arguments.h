@@ -23,6 +23,7 @@ struct TConvertArguments {
     // --password: the open password of encrypted input workbooks; "-" reads it from standard input.
     // Null when not given: the formats' default password is tried.
     QString Password;
+    bool Recalc = false;  // --recalc: every formula computed again, not only those without a result
 };
 
 struct TParseResult {

@@ -59,6 +59,32 @@ void PrintTimings(QTextStream& err, const QString& report, const TConvertTimings
     err.flush();
 }
 
+// Circular references, unknown functions and a spent budget, one warning each.
+void PrintCalculationWarnings(QTextStream& err, const QString& report, const varnex::TRecalcSummary& computed)
+{
+    if (!computed.Circular.empty()) {
+        QStringList cells;
+        for (size_t i = 0; i < computed.CircularNames.size() && i < 10; ++i)
+            cells << QString::fromStdU16String(computed.CircularNames[i]);
+        if (computed.Circular.size() > 10) cells << QStringLiteral("...");
+        PrintError(err, report,
+                   QStringLiteral("warning: %1 cell(s) on circular references got an error value: %2")
+                       .arg(computed.Circular.size())
+                       .arg(cells.join(QStringLiteral(", "))));
+    }
+    if (computed.UnknownFunctionCalls > 0) {
+        QStringList names;
+        for (const std::u16string& name : computed.UnknownFunctions) names << QString::fromStdU16String(name);
+        PrintError(err, report,
+                   QStringLiteral("warning: %1 call(s) of functions the converter does not know gave #NAME?: %2")
+                       .arg(computed.UnknownFunctionCalls)
+                       .arg(names.join(QStringLiteral(", "))));
+    }
+    if (computed.BudgetSpent)
+        PrintError(err, report,
+                   QStringLiteral("warning: the formulas took more work than allowed; those left gave #NUM!"));
+}
+
 TConversionOutput OutputFor(const TConvertArguments& arguments, const TConversionInput& input,
                             const TRunContext& context)
 {
@@ -103,7 +129,7 @@ bool ConvertOne(const QString& argument, const TConvertArguments& arguments, con
         if (probe.Kind == varnex::TInputKind::Html)
             written = ConvertReport(input.Path(), output, WithChoices(config, arguments), progress, timings,
                                     last && context.EndsAfterRun);
-        else written = ConvertWorkbook(input.Path(), probe, output, progress, arguments.Password);
+        else written = ConvertWorkbook(input.Path(), probe, output, progress, arguments.Password, arguments.Recalc);
     } catch (const std::exception& e) {
         progress.End();
         PrintError(err, name, FailureMessage(e));
@@ -116,6 +142,7 @@ bool ConvertOne(const QString& argument, const TConvertArguments& arguments, con
                    QStringLiteral("warning: %1 formula(s) could not be written to the .xls format and were saved as "
                                   "their last results")
                        .arg(written.FormulasSavedAsValues));
+    PrintCalculationWarnings(err, name, written.Computed);
     if (arguments.Timings) PrintTimings(err, name, timings);
     if (!arguments.Quiet) {
         for (const QString& file : written.Files) {
@@ -123,6 +150,12 @@ bool ConvertOne(const QString& argument, const TConvertArguments& arguments, con
             if (written.Sheets > 1) out << " (" << written.Sheets << " sheets)";
             out << '\n';
         }
+        // Standard output may carry the result itself; the summary then goes with the messages.
+        QTextStream& summary = written.Files.isEmpty() ? err : out;
+        if (written.Computed.Computed > 0)
+            summary << "Computed " << written.Computed.Computed << " formula(s), " << written.Computed.Errors
+                    << " with an error value\n";
+        summary.flush();
         out.flush();
     }
     return true;

@@ -67,14 +67,20 @@ QString PathWithExtension(const QString& path, const QString& extension)
 }
 
 TOutputWritten ConvertWorkbook(const QString& inputPath, const varnex::TInputProbe& probe,
-                               const TConversionOutput& output, TProgressReporter& progress, const QString& password)
+                               const TConversionOutput& output, TProgressReporter& progress, const QString& password,
+                               bool recalcAll)
 {
     varnex::TXlsFile workbook(1, true);
     if (!password.isNull()) workbook.SetOpenPassword(password.toStdU16String());
     OpenWorkbook(workbook, inputPath, probe);
+    varnex::TRecalcRequest recalc;
+    recalc.All = recalcAll || workbook.Workbook().Globals.CalcOptions.FullCalcOnLoad;
+    progress.Step(QStringLiteral("computing"));
+    const varnex::TRecalcSummary computed = varnex::TCalcEngine(workbook.Workbook()).Recalculate(recalc);
     progress.Step(QStringLiteral("saving"));
     TOutputWritten written = WriteConversionOutput(workbook, output);
     written.Warning = ConversionWarning(workbook.ReadNotes(), workbook.TextsCutOnSave());
+    written.Computed = computed;
     return written;
 }
 

@@ -21,9 +21,10 @@ QString ConversionWarning(const varnex::TReadNotes& notes, std::uint64_t textsCu
 // Opens the workbook at inputPath, which `probe` found to hold no report (an encrypted one with
 // `password`, or the formats' default password when it is null), and writes it to the output, which
 // is replaced only once complete. Throws on failure, also when the input is neither a workbook nor
-// delimited text.
+// delimited text. Before writing, the formulas without a result are computed (all of them with
+// `recalcAll` or when the workbook asks for a full calculation on load).
 TOutputWritten ConvertWorkbook(const QString& inputPath, const varnex::TInputProbe& probe,
                                const TConversionOutput& output, TProgressReporter& progress,
-                               const QString& password = QString());
+                               const QString& password = QString(), bool recalcAll = false);
 
 }  // namespace tablinor::cli

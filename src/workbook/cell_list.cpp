@@ -190,6 +190,12 @@ const TFormulaResult& TCellList::FormulaResult(uint32_t index) const
     return index < FFormulaResults.size() ? FFormulaResults[index] : none;
 }
 
+void TCellList::SetFormulaResult(uint32_t index, TFormulaResult result)
+{
+    if (index >= FFormulaResults.size()) FFormulaResults.resize(FFormulas.size());
+    FFormulaResults[index] = std::move(result);
+}
+
 void TCellList::SetFormulaCell(uint32_t row, uint16_t col, uint32_t xf, std::u16string text, TFormulaResult result,
                                uint16_t defaultHeight, TSST& sst)
 {

@@ -99,6 +99,8 @@ public:
     uint32_t AddFormula(std::u16string text, TFormulaResult result = {});
     // Cached result of formula number `index` (Empty when none was stored).
     const TFormulaResult& FormulaResult(uint32_t index) const;
+    // Replaces the result of formula number `index` (a recalculation's); the index must exist.
+    void SetFormulaResult(uint32_t index, TFormulaResult result);
     // Stores a formula cell; an empty text (a formula that could not be read) stores the cached result as a
     // plain value instead.
     void SetFormulaCell(uint32_t row, uint16_t col, uint32_t xf, std::u16string text, TFormulaResult result,

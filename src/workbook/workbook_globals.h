@@ -40,6 +40,7 @@ struct TCalcOptions {
     bool Iteration = false;
     double Delta = 0.001;
     bool SaveRecalc = true;
+    bool FullCalcOnLoad = false;  // every formula is to be computed when the workbook is opened
 };
 
 // Workbook-wide tables.

@@ -260,6 +260,35 @@ TEST_F(WorkbookConversion, PasswordFromTheCommandLineOrStandardInput)
     EXPECT_EQ(Open(Path(QStringLiteral("out.xlsx")))->SheetCount(), 6);
 }
 
+// Formulas stored without results are computed before saving; stored results stay unless --recalc.
+TEST_F(WorkbookConversion, FormulasWithoutResultsAreComputedAndCounted)
+{
+    TXlsFile book(1, true);
+    book.SetCellValue(1, 1, TCellValue::FromNumber(2));
+    book.SetCellValue(1, 2, TCellValue::FromFormula(u"=A1*3"));
+    book.SetCellValue(1, 3, TCellValue::FromFormula(u"=A1/0"));
+    book.SetCellValue(1, 4, TCellValue::FromFormula(u"=A1+1", varnex::TFormulaResult::FromNumber(99)));
+    book.SetCellValue(1, 5, TCellValue::FromFormula(u"=E1"));
+    book.Save(Path(QStringLiteral("f.xlsx")).toStdU16String());
+    const TRunResult r = Run({Path(QStringLiteral("f.xlsx")), QStringLiteral("-o"), Path(QStringLiteral("out.xlsx"))});
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_TRUE(r.Out.contains(QStringLiteral("Computed 3 formula(s), 2 with an error value"))) << r.Out.toStdString();
+    EXPECT_TRUE(r.Err.contains(QStringLiteral("1 cell(s) on circular references got an error value: Sheet1!E1")))
+        << r.Err.toStdString();
+    auto out = Open(Path(QStringLiteral("out.xlsx")));
+    EXPECT_EQ(out->GetCellValue(1, 2).FormulaResult, varnex::TFormulaResult::FromNumber(6));
+    EXPECT_EQ(out->GetCellValue(1, 3).FormulaResult,
+              varnex::TFormulaResult::FromError(varnex::TFlxFormulaErrorValue::ErrDiv0));
+    EXPECT_EQ(out->GetCellValue(1, 4).FormulaResult, varnex::TFormulaResult::FromNumber(99));
+
+    ASSERT_EQ(Run({QStringLiteral("-q"), QStringLiteral("--recalc"), Path(QStringLiteral("f.xlsx")),
+                   QStringLiteral("-o"), Path(QStringLiteral("all.xlsx"))})
+                  .Status,
+              0);
+    EXPECT_EQ(Open(Path(QStringLiteral("all.xlsx")))->GetCellValue(1, 4).FormulaResult,
+              varnex::TFormulaResult::FromNumber(3));
+}
+
 TEST_F(WorkbookConversion, SeveralInputsEachBesideItselfAndNoneReplacesItsInput)
 {
     TXlsFile book(1, true);

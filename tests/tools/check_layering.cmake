@@ -1,19 +1,20 @@
 cmake_minimum_required(VERSION 3.25)
 # Fails when a source includes a header of a layer above its own or of a sibling layer. The layers, from
-# the ground up: base <- io <- workbook <- xlsx | xls <- facade <- grid, settings <- report <- export
+# the ground up: base <- io <- workbook <- xlsx | xls | calc <- facade <- grid, settings <- report <- export
 # <- cli | app. A folder may include its own headers and those of the folders listed for it.
 # Engine folders (base to facade) never include Qt. Program policy (program) sits beside the layers:
 # only the two programs include it.
 # Tests: tests/<folder> follows the row of src/<folder>, except that the tests of an engine folder may
 # drive it through any engine folder (the facade most of all); every test folder may use the test kit
 # in tests/support.
-set(engine base io workbook xlsx xls facade)
+set(engine base io workbook xlsx xls calc facade)
 set(allowed_base base)
 set(allowed_io base io)
 set(allowed_workbook base io workbook)
 set(allowed_xlsx base io workbook xlsx)
 set(allowed_xls base io workbook xls)
-set(allowed_facade base io workbook xlsx xls facade)
+set(allowed_calc base io workbook calc)
+set(allowed_facade base io workbook xlsx xls calc facade)
 set(allowed_grid ${engine} grid)
 set(allowed_settings ${engine} settings)
 set(allowed_report ${engine} grid settings report)
@@ -22,7 +23,7 @@ set(allowed_cli ${engine} grid settings report export program cli)
 set(allowed_app ${engine} grid settings report export program app)
 set(allowed_program program)
 
-set(folders base io workbook xlsx xls facade program grid settings report export cli app)
+set(folders base io workbook xlsx xls calc facade program grid settings report export cli app)
 foreach(folder ${folders})
   if(folder IN_LIST engine)
     set(tests_allowed_${folder} ${engine} support)

@@ -165,6 +165,7 @@ void TXlsxRecordLoader::ReadCalcPr()
     calc.Count = R.GetInt(u"iterateCount", 100);
     calc.Delta = R.GetDouble(u"iterateDelta", 0.001);
     calc.SaveRecalc = R.GetBool(u"calcOnSave", true);
+    calc.FullCalcOnLoad = R.GetBool(u"fullCalcOnLoad", false);
 }
 
 void TXlsxRecordLoader::ReadPropertyParts()

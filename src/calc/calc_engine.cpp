@@ -1,0 +1,553 @@
+#include "calc/calc_engine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <random>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "calc/calc_coercion.h"
+#include "calc/formula_evaluator.h"
+#include "calc/lookup_cache.h"
+#include "calc/text_fold.h"
+#include "workbook/formula/formula_address.h"
+#include "workbook/formula/formula_text.h"
+#include "workbook/workbook.h"
+
+namespace varnex {
+
+namespace {
+
+constexpr uint32_t kNone = UINT32_MAX;
+
+enum class TCellState : uint8_t { Done, Pending, Visiting };
+
+struct TFormulaCell {
+    TCellPosition Position;
+    uint32_t FormulaIndex = 0;
+    TCellState State = TCellState::Done;
+    bool PrecedentsQueued = false;
+    bool InCycle = false;
+};
+
+uint64_t PositionKey(int row, int col) { return (static_cast<uint64_t>(row) << 14) | static_cast<uint64_t>(col); }
+
+TFormulaResult ToResult(const TCalcValue& v)
+{
+    switch (v.Kind) {
+    case TCalcKind::Number: return TFormulaResult::FromNumber(v.Number);
+    case TCalcKind::Text: return TFormulaResult::FromString(v.Text);
+    case TCalcKind::Boolean: return TFormulaResult::FromBoolean(v.Boolean);
+    case TCalcKind::Error: return TFormulaResult::FromError(v.Error);
+    default: return TFormulaResult::FromNumber(0);
+    }
+}
+
+TCalcValue FromResult(const TFormulaResult& r)
+{
+    switch (r.Kind) {
+    case TFormulaResultKind::Number: return TCalcValue::MakeNumber(r.Number);
+    case TFormulaResultKind::String: return TCalcValue::MakeText(r.String);
+    case TFormulaResultKind::Boolean: return TCalcValue::MakeBoolean(r.Boolean);
+    case TFormulaResultKind::Error: return TCalcValue::MakeError(r.Error);
+    default: return {};
+    }
+}
+
+double SystemNow()
+{
+    const std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    return (static_cast<double>(t) + static_cast<double>(local.tm_gmtoff)) / 86400.0 + 25569.0;
+}
+
+}  // namespace
+
+class TCalcEngine::TImpl final : public TCalcContext, public TNameResolver {
+public:
+    explicit TImpl(TWorkbook& workbook) : FBook(workbook) {}
+
+    TRecalcSummary Run(const TRecalcRequest& request);
+
+    // TCalcContext
+    TCalcValue CellValue(const TCellPosition& cell) override;
+    TCalcArea UsedPart(const TCalcArea& area) override;
+    bool Date1904() const override { return FBook.Globals.Dates1904; }
+    double Now() override;
+    double Random() override { return std::uniform_real_distribution<double>(0.0, 1.0)(FRandom); }
+    int SheetCount() const override { return FBook.SheetCount(); }
+    int FindSheet(std::u16string_view name) const override { return FBook.Globals.FindSheet(std::u16string(name)); }
+    std::u16string SheetName(int sheet) const override { return FBook.Globals.Sheets[sheet].Name; }
+    TCellPosition FormulaCell() const override { return FCurrentPosition; }
+    TCalcValue ReferenceFromText(std::u16string_view text) override;
+    TLookupCache& LookupCache() override { return FLookups; }
+    bool Spend(uint64_t steps) override
+    {
+        FSpent += steps;
+        return FSpent <= FBudget;
+    }
+
+    // TNameResolver
+    const formula::TFormulaTree* DefinedName(std::u16string_view name, int sheet) override;
+
+protected:
+    bool VisitRow(int sheet, int row, int firstCol, int lastCol,
+                  bool (*visit)(void* state, const TCellPosition& cell, const TCalcValue& value), void* state) override;
+
+private:
+    void CollectFormulaCells(bool all);
+    TCalcValue StoredCellValue(int sheet, const TCell& cell);
+    TCalcValue FormulaValue(uint32_t id);
+    void RunScheduler();
+    void QueuePrecedents(uint32_t id, const formula::TFormulaTree& tree);
+    void QueueArea(const TCalcArea& area);
+    void QueueCell(uint32_t id);
+    void MarkCycle(uint32_t ancestor);
+    void EvaluateTop(uint32_t id);
+    void Finish(uint32_t id, const TCalcValue& value);
+    void Iterate();
+    const formula::TFormulaTree* Tree(uint32_t id);
+    TCellList& CellsOf(int sheet) { return FBook.Sheet(sheet).Cells; }
+
+    TWorkbook& FBook;
+    TRecalcSummary FSummary;
+    std::function<double()> FClock;
+    std::mt19937_64 FRandom;
+    TLookupCache FLookups;
+    uint64_t FSpent = 0, FBudget = 0;
+
+    std::vector<TFormulaCell> FCells;
+    std::vector<std::unordered_map<uint64_t, uint32_t>> FIds;                     // per sheet: position -> id
+    std::vector<std::vector<std::vector<std::pair<int, uint32_t>>>> FByColumn;    // per sheet, column: (row, id)
+    std::vector<int> FLastRow, FLastCol;                                          // per sheet, -1 when empty
+    std::unordered_map<uint32_t, std::unique_ptr<formula::TFormulaTree>> FTrees;  // of cells not yet done
+    std::unordered_map<std::u16string, std::unique_ptr<formula::TFormulaTree>> FNameTrees;
+    std::unordered_set<std::u16string> FUnknown;
+
+    std::vector<uint32_t> FStack;
+    std::vector<uint32_t> FFinished;  // cells computed in this recalculation, in order
+    uint32_t FCurrent = kNone;
+    TCellPosition FCurrentPosition;
+    uint32_t FNeed = kNone;  // a cell the formula being computed read before it was computed
+    bool FIterating = false;
+};
+
+TCalcEngine::TCalcEngine(TWorkbook& workbook) : FImpl(std::make_unique<TImpl>(workbook)) {}
+TCalcEngine::~TCalcEngine() = default;
+TRecalcSummary TCalcEngine::Recalculate(const TRecalcRequest& request) { return FImpl->Run(request); }
+
+std::u16string CellPositionText(const TWorkbook& workbook, const TCellPosition& cell)
+{
+    std::u16string text = formula::QuoteSheetName(workbook.Globals.Sheets[cell.Sheet].Name) + u"!";
+    return text + formula::CellAddressText({static_cast<uint32_t>(cell.Row), static_cast<uint32_t>(cell.Col)});
+}
+
+TRecalcSummary TCalcEngine::TImpl::Run(const TRecalcRequest& request)
+{
+    FSummary = {};
+    FClock = request.Clock;
+    FRandom.seed(request.RandomSeed ? request.RandomSeed : std::random_device{}());
+    FBudget = request.Budget;
+    FSpent = 0;
+    FLookups.Clear();
+    FUnknown.clear();
+    FFinished.clear();
+    CollectFormulaCells(request.All);
+    RunScheduler();
+    if (FBook.Globals.CalcOptions.Iteration && !FSummary.Circular.empty()) Iterate();
+    FTrees.clear();
+    FSummary.BudgetSpent = FSpent > FBudget;
+    std::sort(FSummary.Circular.begin(), FSummary.Circular.end(), [](const TCellPosition& a, const TCellPosition& b) {
+        return std::tie(a.Sheet, a.Row, a.Col) < std::tie(b.Sheet, b.Row, b.Col);
+    });
+    for (size_t i = 0; i < FSummary.Circular.size() && i < kMaxNamedCells; ++i)
+        FSummary.CircularNames.push_back(CellPositionText(FBook, FSummary.Circular[i]));
+    return FSummary;
+}
+
+void TCalcEngine::TImpl::CollectFormulaCells(bool all)
+{
+    const int sheets = FBook.SheetCount();
+    FCells.clear();
+    FIds.assign(sheets, {});
+    FByColumn.assign(sheets, {});
+    FLastRow.assign(sheets, -1);
+    FLastCol.assign(sheets, -1);
+    for (int s = 0; s < sheets; ++s) {
+        const TCellList& cells = CellsOf(s);
+        for (uint32_t r = 0; r < cells.RowCount(); ++r) {
+            const TRow* row = cells.Row(r);
+            if (!row || row->Cells.empty()) continue;
+            FLastRow[s] = static_cast<int>(r);
+            FLastCol[s] = std::max(FLastCol[s], static_cast<int>(row->Cells.back().Column));
+            for (const TCell& cell : row->Cells) {
+                if (cell.Kind != TCellKind::Formula) continue;
+                TFormulaCell f;
+                f.Position = {s, static_cast<int>(r), cell.Column};
+                f.FormulaIndex = cell.FormulaIndex;
+                const bool hasResult = cells.FormulaResult(cell.FormulaIndex).Kind != TFormulaResultKind::Empty;
+                f.State = all || !hasResult ? TCellState::Pending : TCellState::Done;
+                const auto id = static_cast<uint32_t>(FCells.size());
+                FCells.push_back(f);
+                FIds[s].emplace(PositionKey(f.Position.Row, f.Position.Col), id);
+                auto& columns = FByColumn[s];
+                if (columns.size() <= cell.Column) columns.resize(cell.Column + 1u);
+                columns[cell.Column].emplace_back(f.Position.Row, id);
+            }
+        }
+    }
+}
+
+double TCalcEngine::TImpl::Now()
+{
+    const double serial = FClock ? FClock() : SystemNow();
+    return FBook.Globals.Dates1904 ? serial - 1462 : serial;
+}
+
+TCalcValue TCalcEngine::TImpl::StoredCellValue(int sheet, const TCell& cell)
+{
+    switch (cell.Kind) {
+    case TCellKind::Number: return TCalcValue::MakeNumber(cell.Number);
+    case TCellKind::String: return TCalcValue::MakeText(std::u16string(FBook.Globals.SST.Text(cell.SSTIndex)));
+    case TCellKind::Boolean: return TCalcValue::MakeBoolean(cell.Boolean);
+    case TCellKind::Error: return TCalcValue::MakeError(cell.Error);
+    case TCellKind::Formula: {
+        (void)sheet;
+        return {};
+    }
+    default: return {};
+    }
+}
+
+TCalcValue TCalcEngine::TImpl::CellValue(const TCellPosition& at)
+{
+    if (at.Sheet < 0 || at.Sheet >= FBook.SheetCount() || at.Row < 0 || at.Col < 0) return {};
+    const TCell* cell = CellsOf(at.Sheet).Find(static_cast<uint32_t>(at.Row), static_cast<uint16_t>(at.Col));
+    if (!cell) return {};
+    if (cell->Kind != TCellKind::Formula) return StoredCellValue(at.Sheet, *cell);
+    auto it = FIds[at.Sheet].find(PositionKey(at.Row, at.Col));
+    return it == FIds[at.Sheet].end() ? TCalcValue() : FormulaValue(it->second);
+}
+
+TCalcValue TCalcEngine::TImpl::FormulaValue(uint32_t id)
+{
+    TFormulaCell& f = FCells[id];
+    const TCellList& cells = CellsOf(f.Position.Sheet);
+    switch (f.State) {
+    case TCellState::Done: return FromResult(cells.FormulaResult(f.FormulaIndex));
+    case TCellState::Pending:
+        if (FNeed == kNone) FNeed = id;
+        return TCalcValue::MakeError(TCalcError::ErrNA);
+    case TCellState::Visiting:
+        if (FIterating) return FromResult(cells.FormulaResult(f.FormulaIndex));
+        MarkCycle(id);
+        return TCalcValue::MakeError(kCircularError);
+    }
+    return {};
+}
+
+bool TCalcEngine::TImpl::VisitRow(int sheet, int row, int firstCol, int lastCol,
+                                  bool (*visit)(void* state, const TCellPosition& cell, const TCalcValue& value),
+                                  void* state)
+{
+    const TRow* r = CellsOf(sheet).Row(static_cast<uint32_t>(row));
+    if (!r || r->Cells.empty()) return true;
+    const TCellArray& cells = r->Cells;
+    auto it = std::lower_bound(cells.begin(), cells.end(), firstCol,
+                               [](const TCell& c, int col) { return static_cast<int>(c.Column) < col; });
+    for (; it != cells.end() && static_cast<int>(it->Column) <= lastCol; ++it) {
+        if (!Spend(1)) return false;
+        const TCellPosition at{sheet, row, it->Column};
+        TCalcValue v;
+        if (it->Kind == TCellKind::Formula) {
+            auto id = FIds[sheet].find(PositionKey(row, it->Column));
+            if (id != FIds[sheet].end()) v = FormulaValue(id->second);
+        } else {
+            v = StoredCellValue(sheet, *it);
+        }
+        if (v.IsEmpty()) continue;
+        if (!visit(state, at, v)) return false;
+    }
+    return true;
+}
+
+TCalcArea TCalcEngine::TImpl::UsedPart(const TCalcArea& area)
+{
+    TCalcArea used = area;
+    int lastRow = -1, lastCol = -1;
+    for (int s = std::max(area.FirstSheet, 0); s <= area.LastSheet && s < FBook.SheetCount(); ++s) {
+        lastRow = std::max(lastRow, FLastRow[s]);
+        lastCol = std::max(lastCol, FLastCol[s]);
+    }
+    used.LastRow = std::min(area.LastRow, lastRow);
+    used.LastCol = std::min(area.LastCol, lastCol);
+    if (used.LastRow < used.FirstRow || used.LastCol < used.FirstCol) {
+        used.LastRow = used.FirstRow - 1;
+        used.LastCol = used.FirstCol - 1;
+    }
+    return used;
+}
+
+const formula::TFormulaTree* TCalcEngine::TImpl::DefinedName(std::u16string_view name, int sheet)
+{
+    const TNamedRange* found = nullptr;
+    for (const TNamedRange& n : FBook.Globals.Names) {
+        if (CompareFolded(n.Name, name) != 0) continue;
+        if (n.SheetIndex == sheet + 1) {
+            found = &n;
+            break;
+        }
+        if (n.SheetIndex == 0) found = &n;
+    }
+    if (!found) return nullptr;
+    const std::u16string key = std::u16string(1, static_cast<char16_t>(found->SheetIndex)) + FoldCase(found->Name);
+    auto it = FNameTrees.find(key);
+    if (it == FNameTrees.end()) {
+        auto tree = std::make_unique<formula::TFormulaTree>();
+        if (!formula::ParseFormula(found->Formula, *tree).Ok()) tree.reset();
+        it = FNameTrees.emplace(key, std::move(tree)).first;
+    }
+    return it->second.get();
+}
+
+TCalcValue TCalcEngine::TImpl::ReferenceFromText(std::u16string_view text)
+{
+    formula::TFormulaTree tree;
+    if (text.empty() || text.size() > 1024 || !formula::ParseFormula(text, tree).Ok())
+        return TCalcValue::MakeError(TCalcError::ErrRef);
+    const formula::TNode& root = tree.Node(tree.Root());
+    if (!root.IsReference() && root.Kind != formula::TNodeKind::Name) return TCalcValue::MakeError(TCalcError::ErrRef);
+    TFormulaEvaluator evaluator(*this, *this);
+    TEvaluationNotes notes;
+    TCalcValue v = evaluator.Evaluate(tree, false, notes);
+    return v.Kind == TCalcKind::Reference ? v : TCalcValue::MakeError(TCalcError::ErrRef);
+}
+
+const formula::TFormulaTree* TCalcEngine::TImpl::Tree(uint32_t id)
+{
+    auto it = FTrees.find(id);
+    if (it != FTrees.end()) return it->second.get();
+    const TFormulaCell& f = FCells[id];
+    auto tree = std::make_unique<formula::TFormulaTree>();
+    const std::u16string& text = CellsOf(f.Position.Sheet).Formulas()[f.FormulaIndex];
+    if (!formula::ParseFormula(text, *tree).Ok()) tree.reset();
+    return FTrees.emplace(id, std::move(tree)).first->second.get();
+}
+
+void TCalcEngine::TImpl::QueueCell(uint32_t id)
+{
+    TFormulaCell& f = FCells[id];
+    if (f.State == TCellState::Pending) FStack.push_back(id);
+    else if (f.State == TCellState::Visiting) MarkCycle(id);
+}
+
+void TCalcEngine::TImpl::QueueArea(const TCalcArea& area)
+{
+    for (int s = std::max(area.FirstSheet, 0); s <= area.LastSheet && s < FBook.SheetCount(); ++s) {
+        const auto& columns = FByColumn[s];
+        if (area.IsCell()) {
+            auto it = FIds[s].find(PositionKey(area.FirstRow, area.FirstCol));
+            if (it != FIds[s].end()) QueueCell(it->second);
+            continue;
+        }
+        const int lastCol = std::min(area.LastCol, static_cast<int>(columns.size()) - 1);
+        for (int c = area.FirstCol; c <= lastCol; ++c) {
+            const auto& rows = columns[c];
+            auto it = std::lower_bound(rows.begin(), rows.end(), std::make_pair(area.FirstRow, 0u));
+            for (; it != rows.end() && it->first <= area.LastRow; ++it) {
+                if (!Spend(1)) return;
+                QueueCell(it->second);
+            }
+        }
+    }
+}
+
+// Queues the formula cells the tree reads, also through the defined names it uses (names of names to a
+// bounded depth).
+void TCalcEngine::TImpl::QueuePrecedents(uint32_t id, const formula::TFormulaTree& tree)
+{
+    std::vector<const formula::TFormulaTree*> trees{&tree};
+    std::unordered_set<const formula::TFormulaTree*> seen{&tree};
+    for (size_t t = 0; t < trees.size() && t < 64; ++t) {
+        const formula::TFormulaTree& current = *trees[t];
+        for (size_t n = 0; n < current.NodeCount(); ++n) {
+            const formula::TNode& node = current.Node(static_cast<formula::TNodeIndex>(n));
+            if (node.Kind == formula::TNodeKind::Name) {
+                const formula::TFormulaTree* named = DefinedName(current.Text(node.Text), FCells[id].Position.Sheet);
+                if (named && seen.insert(named).second) trees.push_back(named);
+                continue;
+            }
+            if (!node.IsReference() || node.Kind == formula::TNodeKind::ReferenceError) continue;
+            TCalcArea area;
+            area.FirstSheet = area.LastSheet = FCells[id].Position.Sheet;
+            if (node.HasSheet()) {
+                area.FirstSheet = FindSheet(current.Text(node.FirstSheet));
+                area.LastSheet =
+                    node.LastSheet == formula::kNoText ? area.FirstSheet : FindSheet(current.Text(node.LastSheet));
+                if (area.FirstSheet < 0 || area.LastSheet < 0) continue;
+                if (area.FirstSheet > area.LastSheet) std::swap(area.FirstSheet, area.LastSheet);
+            }
+            const auto& last = node.Kind == formula::TNodeKind::Cell ? node.First : node.Last;
+            area.FirstRow = static_cast<int>(std::min(node.First.Row, last.Row));
+            area.LastRow = static_cast<int>(std::max(node.First.Row, last.Row));
+            area.FirstCol = static_cast<int>(std::min(node.First.Col, last.Col));
+            area.LastCol = static_cast<int>(std::max(node.First.Col, last.Col));
+            if (node.Kind == formula::TNodeKind::WholeColumns) {
+                area.FirstRow = 0;
+                area.LastRow = INT32_MAX;
+            } else if (node.Kind == formula::TNodeKind::WholeRows) {
+                area.FirstCol = 0;
+                area.LastCol = INT32_MAX;
+            }
+            QueueArea(area);
+        }
+    }
+}
+
+// The cells on the stack from `ancestor` up are on one circular reference.
+void TCalcEngine::TImpl::MarkCycle(uint32_t ancestor)
+{
+    for (size_t i = FStack.size(); i-- > 0;) {
+        TFormulaCell& f = FCells[FStack[i]];
+        if (f.State != TCellState::Visiting) continue;
+        if (!f.InCycle) {
+            f.InCycle = true;
+            FSummary.Circular.push_back(f.Position);
+        }
+        if (FStack[i] == ancestor) break;
+    }
+}
+
+void TCalcEngine::TImpl::Finish(uint32_t id, const TCalcValue& value)
+{
+    TFormulaCell& f = FCells[id];
+    CellsOf(f.Position.Sheet).SetFormulaResult(f.FormulaIndex, ToResult(value));
+    f.State = TCellState::Done;
+    FTrees.erase(id);
+    FFinished.push_back(id);
+    ++FSummary.Computed;
+    if (value.IsError()) ++FSummary.Errors;
+}
+
+void TCalcEngine::TImpl::EvaluateTop(uint32_t id)
+{
+    TFormulaCell& f = FCells[id];
+    const formula::TFormulaTree* tree = Tree(id);
+    if (!tree) {  // text the parser refuses keeps its stored result
+        f.State = TCellState::Done;
+        FTrees.erase(id);
+        ++FSummary.Unparsed;
+        FStack.pop_back();
+        return;
+    }
+    if (!f.PrecedentsQueued) {
+        f.PrecedentsQueued = true;
+        const size_t before = FStack.size();
+        QueuePrecedents(id, *tree);
+        if (FStack.size() != before) return;  // they go first
+    }
+    if (f.InCycle && !FIterating) {
+        FStack.pop_back();
+        Finish(id, TCalcValue::MakeError(kCircularError));
+        return;
+    }
+    if (FSpent > FBudget) {
+        FStack.pop_back();
+        Finish(id, TCalcValue::MakeError(TCalcError::ErrNum));
+        return;
+    }
+    FCurrent = id;
+    FCurrentPosition = f.Position;
+    FNeed = kNone;
+    TFormulaEvaluator evaluator(*this, *this);
+    TEvaluationNotes notes;
+    const TCalcValue value = evaluator.EvaluateCell(*tree, notes);
+    for (std::u16string& name : notes.Unknown) {
+        ++FSummary.UnknownFunctionCalls;
+        if (FUnknown.insert(UpperCase(name)).second) FSummary.UnknownFunctions.push_back(UpperCase(name));
+    }
+    if (FNeed != kNone && !FIterating) {  // read a cell not yet computed (OFFSET, INDIRECT): it goes first
+        FStack.push_back(FNeed);
+        return;
+    }
+    FStack.pop_back();
+    Finish(id, value);
+}
+
+void TCalcEngine::TImpl::RunScheduler()
+{
+    for (uint32_t start = 0; start < FCells.size(); ++start) {
+        if (FCells[start].State != TCellState::Pending) continue;
+        FStack.push_back(start);
+        while (!FStack.empty()) {
+            const uint32_t id = FStack.back();
+            TFormulaCell& f = FCells[id];
+            if (f.State == TCellState::Done) {
+                FStack.pop_back();
+                continue;
+            }
+            if (f.State == TCellState::Pending) f.State = TCellState::Visiting;
+            EvaluateTop(id);
+        }
+    }
+}
+
+// Iterative calculation of circular references: the cells on them are computed again and again, each from
+// the others' latest values, until no value changes by more than the workbook's delta or its count runs out;
+// then every other formula computed in this recalculation is computed once more from them.
+void TCalcEngine::TImpl::Iterate()
+{
+    std::vector<uint32_t> cycle;
+    for (uint32_t id = 0; id < FCells.size(); ++id) {
+        if (FCells[id].InCycle) cycle.push_back(id);
+    }
+    const TCalcOptions& options = FBook.Globals.CalcOptions;
+    FIterating = true;
+    for (uint32_t id : cycle)
+        CellsOf(FCells[id].Position.Sheet).SetFormulaResult(FCells[id].FormulaIndex, TFormulaResult::FromNumber(0));
+    for (int round = 0; round < std::max(options.Count, 1); ++round) {
+        double change = 0;
+        for (uint32_t id : cycle) {
+            TFormulaCell& f = FCells[id];
+            const formula::TFormulaTree* tree = Tree(id);
+            if (!tree) continue;
+            const TCalcValue before = FromResult(CellsOf(f.Position.Sheet).FormulaResult(f.FormulaIndex));
+            FCurrent = id;
+            FCurrentPosition = f.Position;
+            f.State = TCellState::Visiting;
+            TFormulaEvaluator evaluator(*this, *this);
+            TEvaluationNotes notes;
+            const TCalcValue value = evaluator.EvaluateCell(*tree, notes);
+            CellsOf(f.Position.Sheet).SetFormulaResult(f.FormulaIndex, ToResult(value));
+            if (value.IsNumber() && before.IsNumber())
+                change = std::max(change, std::fabs(value.Number - before.Number));
+            else if (value.Kind != before.Kind) change = std::max(change, 1.0e300);
+        }
+        if (change < options.Delta) break;
+    }
+    FIterating = false;
+    FSummary.Errors = 0;
+    FSummary.Computed = 0;
+    FSummary.Circular.clear();
+    for (uint32_t id : cycle) {
+        TFormulaCell& f = FCells[id];
+        f.State = TCellState::Done;
+        FTrees.erase(id);
+        ++FSummary.Computed;
+        if (CellsOf(f.Position.Sheet).FormulaResult(f.FormulaIndex).Kind == TFormulaResultKind::Error)
+            ++FSummary.Errors;
+    }
+    // Everything else this recalculation computed may read the cycles' values, so it is computed again.
+    for (uint32_t id : FFinished) {
+        TFormulaCell& f = FCells[id];
+        if (f.InCycle) continue;
+        f.State = TCellState::Pending;
+        f.PrecedentsQueued = false;
+    }
+    FFinished.clear();
+    RunScheduler();
+}
+
+}  // namespace varnex

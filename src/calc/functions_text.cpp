@@ -1,0 +1,331 @@
+// Text functions.
+#include <cmath>
+#include <string>
+
+#include "calc/calc_coercion.h"
+#include "calc/function_table.h"
+#include "calc/text_fold.h"
+#include "workbook/number_format/number_format.h"
+
+namespace varnex {
+
+namespace {
+
+constexpr size_t kMaxTextLength = 32767;
+
+TCalcValue TextResult(TFunctionCall& call, std::u16string text)
+{
+    if (text.size() > kMaxTextLength) return call.Fail(TCalcError::ErrValue);
+    return TCalcValue::MakeText(std::move(text));
+}
+
+TCalcValue Left(TFunctionCall& call)
+{
+    std::u16string text;
+    long long n = 1;
+    if (!call.Text(0, text) || !call.Integer(1, n, 1)) return call.Failure();
+    if (n < 0) return call.Fail(TCalcError::ErrValue);
+    return TCalcValue::MakeText(text.substr(0, static_cast<size_t>(std::min<long long>(n, text.size()))));
+}
+
+TCalcValue Right(TFunctionCall& call)
+{
+    std::u16string text;
+    long long n = 1;
+    if (!call.Text(0, text) || !call.Integer(1, n, 1)) return call.Failure();
+    if (n < 0) return call.Fail(TCalcError::ErrValue);
+    const size_t take = static_cast<size_t>(std::min<long long>(n, text.size()));
+    return TCalcValue::MakeText(text.substr(text.size() - take));
+}
+
+TCalcValue Mid(TFunctionCall& call)
+{
+    std::u16string text;
+    long long start = 0, n = 0;
+    if (!call.Text(0, text) || !call.Integer(1, start) || !call.Integer(2, n)) return call.Failure();
+    if (start < 1 || n < 0) return call.Fail(TCalcError::ErrValue);
+    if (start > static_cast<long long>(text.size())) return TCalcValue::MakeText(u"");
+    return TCalcValue::MakeText(
+        text.substr(static_cast<size_t>(start - 1), static_cast<size_t>(std::min<long long>(n, kMaxTextLength))));
+}
+
+TCalcValue Len(TFunctionCall& call)
+{
+    std::u16string text;
+    if (!call.Text(0, text)) return call.Failure();
+    return TCalcValue::MakeNumber(static_cast<double>(text.size()));
+}
+
+TCalcValue Upper(TFunctionCall& call)
+{
+    std::u16string text;
+    if (!call.Text(0, text)) return call.Failure();
+    return TCalcValue::MakeText(UpperCase(text));
+}
+
+TCalcValue Lower(TFunctionCall& call)
+{
+    std::u16string text;
+    if (!call.Text(0, text)) return call.Failure();
+    return TCalcValue::MakeText(LowerCase(text));
+}
+
+TCalcValue Proper(TFunctionCall& call)
+{
+    std::u16string text;
+    if (!call.Text(0, text)) return call.Failure();
+    std::u16string lower = LowerCase(text), upper = UpperCase(text);
+    bool afterLetter = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool letter = lower[i] != upper[i];
+        text[i] = letter ? (afterLetter ? lower[i] : upper[i]) : text[i];
+        afterLetter = letter;
+    }
+    return TCalcValue::MakeText(text);
+}
+
+// Leading and trailing spaces go, runs of spaces inside become one.
+TCalcValue Trim(TFunctionCall& call)
+{
+    std::u16string text;
+    if (!call.Text(0, text)) return call.Failure();
+    std::u16string out;
+    for (char16_t c : text) {
+        if (c == u' ' && (out.empty() || out.back() == u' ')) continue;
+        out.push_back(c);
+    }
+    if (!out.empty() && out.back() == u' ') out.pop_back();
+    return TCalcValue::MakeText(out);
+}
+
+TCalcValue Concatenate(TFunctionCall& call)
+{
+    std::u16string out;
+    for (int i = 0; i < call.Count(); ++i) {
+        std::u16string part;
+        if (!call.Text(i, part)) return call.Failure();
+        out += part;
+        if (out.size() > kMaxTextLength) return call.Fail(TCalcError::ErrValue);
+    }
+    return TCalcValue::MakeText(out);
+}
+
+// CONCAT and TEXTJOIN read every value of ranges and arrays.
+bool JoinValues(TFunctionCall& call, int first, const std::u16string* delimiter, bool skipEmpty, std::u16string& out)
+{
+    bool any = false;
+    for (int i = first; i < call.Count(); ++i) {
+        bool ok = call.ForEachValue(i, [&](const TCalcValue& v, bool) {
+            TCalcValue t = ToText(v);
+            if (t.IsError()) {
+                call.Fail(t.Error);
+                return false;
+            }
+            if (skipEmpty && t.Text.empty()) return true;
+            if (any && delimiter) out += *delimiter;
+            out += t.Text;
+            any = true;
+            if (out.size() > kMaxTextLength) {
+                call.Fail(TCalcError::ErrValue);
+                return false;
+            }
+            return true;
+        });
+        if (!ok) return false;
+    }
+    return true;
+}
+
+TCalcValue Concat(TFunctionCall& call)
+{
+    std::u16string out;
+    if (!JoinValues(call, 0, nullptr, false, out)) return call.Failure();
+    return TCalcValue::MakeText(out);
+}
+
+TCalcValue TextJoin(TFunctionCall& call)
+{
+    std::u16string delimiter, out;
+    bool skipEmpty = true;
+    if (!call.Text(0, delimiter) || !call.Boolean(1, skipEmpty, true)) return call.Failure();
+    if (!JoinValues(call, 2, &delimiter, skipEmpty, out)) return call.Failure();
+    return TCalcValue::MakeText(out);
+}
+
+// FIND (exact, no wildcards) and SEARCH (letter case ignored, wildcards).
+template <bool Search>
+TCalcValue Find(TFunctionCall& call)
+{
+    std::u16string needle, text;
+    long long start = 1;
+    if (!call.Text(0, needle) || !call.Text(1, text) || !call.Integer(2, start, 1)) return call.Failure();
+    if (start < 1 || start > static_cast<long long>(text.size()) + 1) return call.Fail(TCalcError::ErrValue);
+    size_t at = std::u16string::npos;
+    if (Search) at = WildcardFind(needle, text, static_cast<size_t>(start - 1));
+    else at = text.find(needle, static_cast<size_t>(start - 1));
+    if (at == std::u16string::npos) return call.Fail(TCalcError::ErrValue);
+    return TCalcValue::MakeNumber(static_cast<double>(at + 1));
+}
+
+TCalcValue Substitute(TFunctionCall& call)
+{
+    std::u16string text, from, to;
+    long long which = 0;
+    if (!call.Text(0, text) || !call.Text(1, from) || !call.Text(2, to) || !call.Integer(3, which, 0))
+        return call.Failure();
+    if (call.Has(3) && which < 1) return call.Fail(TCalcError::ErrValue);
+    if (from.empty()) return TCalcValue::MakeText(text);
+    std::u16string out;
+    size_t pos = 0;
+    long long seen = 0;
+    while (true) {
+        const size_t at = text.find(from, pos);
+        if (at == std::u16string::npos) break;
+        ++seen;
+        out.append(text, pos, at - pos);
+        out += (which == 0 || seen == which) ? to : from;
+        pos = at + from.size();
+        if (out.size() > kMaxTextLength) return call.Fail(TCalcError::ErrValue);
+    }
+    out.append(text, pos, std::u16string::npos);
+    return TextResult(call, out);
+}
+
+TCalcValue Replace(TFunctionCall& call)
+{
+    std::u16string text, with;
+    long long start = 0, n = 0;
+    if (!call.Text(0, text) || !call.Integer(1, start) || !call.Integer(2, n) || !call.Text(3, with))
+        return call.Failure();
+    if (start < 1 || n < 0) return call.Fail(TCalcError::ErrValue);
+    const size_t s = std::min(static_cast<size_t>(start - 1), text.size());
+    text.replace(s, static_cast<size_t>(std::min<long long>(n, kMaxTextLength)), with);
+    return TextResult(call, text);
+}
+
+TCalcValue Rept(TFunctionCall& call)
+{
+    std::u16string text;
+    long long n = 0;
+    if (!call.Text(0, text) || !call.Integer(1, n)) return call.Failure();
+    if (n < 0 || static_cast<double>(n) * text.size() > kMaxTextLength) return call.Fail(TCalcError::ErrValue);
+    std::u16string out;
+    for (long long i = 0; i < n; ++i) out += text;
+    return TCalcValue::MakeText(out);
+}
+
+TCalcValue Value(TFunctionCall& call)
+{
+    const TCalcValue v = call.Scalar(0);
+    if (v.IsNumber() || v.IsError()) return v;
+    if (v.IsEmpty()) return TCalcValue::MakeNumber(0);
+    if (v.Kind == TCalcKind::Boolean) return call.Fail(TCalcError::ErrValue);
+    return ToNumber(v, call.Context.Date1904());
+}
+
+TCalcValue Text(TFunctionCall& call)
+{
+    std::u16string format;
+    const TCalcValue v = call.Scalar(0);
+    if (v.IsError()) return v;
+    if (!call.Text(1, format)) return call.Failure();
+    const TCalcValue n = ToNumber(v, call.Context.Date1904());
+    if (n.IsError()) {  // a text that is no number goes through the format's text section
+        TCalcValue t = ToText(v);
+        return t.IsError() ? t : TCalcValue::MakeText(t.Text);
+    }
+    return TextResult(call, FormatNumber(n.Number, format, TFormatLocale::EnUs(), call.Context.Date1904()));
+}
+
+TCalcValue Fixed(TFunctionCall& call)
+{
+    double v = 0;
+    long long decimals = 2;
+    bool noCommas = false;
+    if (!call.Number(0, v) || !call.Integer(1, decimals, 2) || !call.Boolean(2, noCommas, false)) return call.Failure();
+    if (decimals > 127) return call.Fail(TCalcError::ErrValue);
+    std::u16string code = noCommas ? u"0" : u"#,##0";
+    if (decimals > 0) code += u"." + std::u16string(static_cast<size_t>(decimals), u'0');
+    if (decimals < 0) {
+        const double scale = std::pow(10.0, static_cast<double>(-decimals));
+        v = std::round(v / scale) * scale;
+    }
+    return TextResult(call, FormatNumber(v, code));
+}
+
+TCalcValue Exact(TFunctionCall& call)
+{
+    std::u16string a, b;
+    if (!call.Text(0, a) || !call.Text(1, b)) return call.Failure();
+    return TCalcValue::MakeBoolean(a == b);
+}
+
+TCalcValue Char(TFunctionCall& call)
+{
+    long long code = 0;
+    if (!call.Integer(0, code)) return call.Failure();
+    if (code < 1 || code > 255) return call.Fail(TCalcError::ErrValue);
+    // Codes 128-159 of the Western code page.
+    static const char16_t high[32] = {0x20AC, 0x81,   0x201A, 0x192,  0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x2C6,  0x2030, 0x160,  0x2039, 0x152,  0x8D,   0x17D,  0x8F,
+                                      0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x2DC,  0x2122, 0x161,  0x203A, 0x153,  0x9D,   0x17E,  0x178};
+    const char16_t c = code >= 128 && code < 160 ? high[code - 128] : static_cast<char16_t>(code);
+    return TCalcValue::MakeText(std::u16string(1, c));
+}
+
+TCalcValue Code(TFunctionCall& call)
+{
+    std::u16string text;
+    if (!call.Text(0, text)) return call.Failure();
+    if (text.empty()) return call.Fail(TCalcError::ErrValue);
+    return TCalcValue::MakeNumber(text[0]);
+}
+
+TCalcValue Clean(TFunctionCall& call)
+{
+    std::u16string text, out;
+    if (!call.Text(0, text)) return call.Failure();
+    for (char16_t c : text)
+        if (c >= 32) out.push_back(c);
+    return TCalcValue::MakeText(out);
+}
+
+TCalcValue T(TFunctionCall& call)
+{
+    const TCalcValue v = call.Scalar(0);
+    if (v.IsError() || v.IsText()) return v;
+    return TCalcValue::MakeText(u"");
+}
+
+}  // namespace
+
+void AddTextFunctions(TFunctionTable& table)
+{
+    table.Add({u"LEFT", Left, 1, 2});
+    table.Add({u"RIGHT", Right, 1, 2});
+    table.Add({u"MID", Mid, 3, 3});
+    table.Add({u"LEN", Len, 1, 1});
+    table.Add({u"UPPER", Upper, 1, 1});
+    table.Add({u"LOWER", Lower, 1, 1});
+    table.Add({u"PROPER", Proper, 1, 1});
+    table.Add({u"TRIM", Trim, 1, 1});
+    table.Add({u"CONCATENATE", Concatenate, 1, kManyArgs});
+    table.Add({u"CONCAT", Concat, 1, kManyArgs});
+    table.Add({u"TEXTJOIN", TextJoin, 3, kManyArgs});
+    table.Add({u"FIND", Find<false>, 2, 3});
+    table.Add({u"SEARCH", Find<true>, 2, 3});
+    table.Add({u"SUBSTITUTE", Substitute, 3, 4});
+    table.Add({u"REPLACE", Replace, 4, 4});
+    table.Add({u"REPT", Rept, 2, 2});
+    table.Add({u"VALUE", Value, 1, 1});
+    table.Add({u"TEXT", Text, 2, 2});
+    table.Add({u"FIXED", Fixed, 1, 3});
+    table.Add({u"EXACT", Exact, 2, 2});
+    table.Add({u"CHAR", Char, 1, 1});
+    table.Add({u"CODE", Code, 1, 1});
+    table.Add({u"CLEAN", Clean, 1, 1});
+    table.Add({u"T", T, 1, 1});
+}
+
+}  // namespace varnex

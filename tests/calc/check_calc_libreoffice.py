@@ -1,0 +1,161 @@
+"""Builds workbooks of formulas without results (openpyxl), has the converter and LibreOffice compute them,
+and compares every result: numbers within 1e-9 relative, texts, booleans and error kinds.
+
+    check_calc_libreoffice.py TABLINOR_CONVERT [WORK_FOLDER]
+"""
+import datetime
+import math
+import os
+import sys
+
+import openpyxl
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "xls"))
+from formula_check_support import convert, run, work_folder  # noqa: E402
+
+# Where LibreOffice and the published formula specifications differ; the converter follows the
+# specifications. Formula -> why.
+BOOLEANS_AS_NUMBERS = "LibreOffice keeps TRUE as the number 1, the specifications as a value of its own type"
+DIFFERENCES = {
+    "=DAY(60)": "serial 60 is 1900-02-29 in the 1900 date system; LibreOffice counts from 1899-12-30 and "
+                "has no such day",
+    '="a"&TRUE': BOOLEANS_AS_NUMBERS,
+    '="z"<TRUE': BOOLEANS_AS_NUMBERS + " (booleans sort after texts)",
+    "=SUM(A1:A5)": BOOLEANS_AS_NUMBERS + " (a boolean in a range is skipped)",
+    "=AVERAGE(A1:A5)": BOOLEANS_AS_NUMBERS + " (a boolean in a range is skipped)",
+    "=COUNT(A1:A9)": BOOLEANS_AS_NUMBERS + " (a boolean in a range is not counted)",
+    '=COUNTIF(A1:A9,"<3")': BOOLEANS_AS_NUMBERS + " (a boolean is no number for a criterion)",
+    '=CONCATENATE("a",1,TRUE)': BOOLEANS_AS_NUMBERS,
+    '=SUM(1,"4",TRUE)': "a number typed as text directly among the arguments counts; LibreOffice refuses it",
+    "=SQRT(-1)": "the square root of a negative number is #NUM!; LibreOffice gives #VALUE!",
+    "=SMALL(B1:B5,6)": "k past the count is #NUM!; LibreOffice gives #VALUE!",
+    "=VLOOKUP(1,D1:E3,3,FALSE)": "a column past the table is #REF!; LibreOffice gives #VALUE!",
+}
+
+# Functions the LibreOffice of the test machine does not have (it gives #NAME?).
+NOT_IN_LIBREOFFICE = {"XLOOKUP"}
+
+FORMULAS = [
+    "=1+2*3", "=(1+2)*3", "=2^3^2", "=-2^2", "=10%", '="3"+1', "=A4+1", "=A5+1", "=A6+1", "=A7+1", "=1/0",
+    "=A9+1", '="1,000"*2', '="50%"*2', "=0.1+0.2-0.3", "=1&2", '="a"&TRUE', '=A6&"x"', '=1/3&""',
+    '=123456789012345&""', '="abc"="ABC"', '="a"<"B"', '=1<"a"', '="z"<TRUE', "=A6=0", '=A6=""', "=A6=FALSE",
+    "=0.1+0.2=0.3", "=A9=1",
+    "=SUM(A1:A5)", '=SUM(1,"4",TRUE)', "=SUM(A1:A9)", "=SUM(Sheet1:Sheet3!A1)", "=Sheet2!A1*2",
+    "=SUM(A1:A3 A2:B2)", "=SUM((A1,B1))",
+    "=ROUND(2.5,0)", "=ROUND(-2.5,0)", "=ROUND(1.005,2)", "=ROUND(1234.5,-2)", "=ROUNDUP(1.21,1)",
+    "=ROUNDDOWN(-1.29,1)", "=INT(-1.5)", "=TRUNC(-1.59,1)", "=MOD(-3,2)", "=MOD(3,-2)", "=MOD(1,0)", "=ABS(-2)",
+    "=SQRT(-1)", "=POWER(2,10)", "=CEILING(2.1,0.5)", "=FLOOR(-2.5,-2)", "=PRODUCT(A1:A3)",
+    "=SUMPRODUCT(A1:A3,B1:B3)", '=SUMPRODUCT((C1:C5="x")*B1:B5)', "=SUMPRODUCT({1,2;3,4},{1,1;1,1})",
+    '=SUMIF(C1:C5,"x",B1:B5)', '=SUMIF(B1:B5,">20")', '=SUMIF(C1:C5,"<>x",B1:B5)',
+    '=SUMIFS(B1:B5,C1:C5,"x",B1:B5,">=30")', '=SUMIF(A7:A8,"b*",B1:B2)', "=FACT(5)", "=GCD(12,18)",
+    "=LCM(4,6)", "=EVEN(3)", "=ODD(2)", "=SIN(1)", "=EXP(2)", "=LN(10)", "=LOG(8,2)",
+    '=IF(A1>0,"pos","neg")', "=IF(FALSE,1)", "=IF(1/0,1,2)", "=AND(TRUE,A1)", "=AND(A1:A9)", "=OR(FALSE,0)",
+    "=NOT(0)", '=IFERROR(1/0,"none")', "=_xlfn.IFNA(NA(),7)", '=_xlfn.IFS(A1>5,"big",A1>0,"small")',
+    '=_xlfn.SWITCH(2,1,"a",2,"b","other")', "=_xlfn.XOR(TRUE,TRUE,TRUE)",
+    "=AVERAGE(A1:A5)", "=AVERAGEA(A1:A5)", "=AVERAGE(A6:A7)", "=COUNT(A1:A9)", "=COUNTA(A1:A9)",
+    "=COUNTBLANK(A1:A9)", '=COUNTIF(C1:C5,"x")', '=COUNTIF(A1:A9,"<3")', '=COUNTIFS(C1:C5,"x",B1:B5,">10")',
+    '=AVERAGEIF(C1:C5,"x",B1:B5)', "=MAX(A1:A5,-1)", "=MIN(B1:B5)", '=_xlfn.MAXIFS(B1:B5,C1:C5,"x")',
+    '=_xlfn.MINIFS(B1:B5,C1:C5,"x",B1:B5,">10")', "=MEDIAN(1,3,2,4)", "=MODE(1,2,2,3)", "=LARGE(B1:B5,2)",
+    "=SMALL(B1:B5,6)", "=RANK(20,B1:B5)", "=STDEV(2,4,4,4,5,5,7,9)", "=STDEVP(2,4,4,4,5,5,7,9)",
+    "=VAR(1,2,3,4)", "=PERCENTILE(B1:B5,0.3)", "=QUARTILE(B1:B5,1)", "=AVEDEV(1,2,3,4)", "=GEOMEAN(2,8)",
+    '=LEFT("abc",2)', '=RIGHT("abc")', '=MID("abcdef",3,2)', '=MID("abc",5,2)', "=LEN(12.5)",
+    '=LOWER("ÀB")', '=PROPER("hello wORLD")', '=TRIM("  a   b  ")', '=CONCATENATE("a",1,TRUE)',
+    '=_xlfn.CONCAT(C1:C3,"!")', '=_xlfn.TEXTJOIN("-",TRUE,A6:A8)', '=FIND("b","abcb",3)', '=FIND("B","abc")',
+    '=SEARCH("B","abc")', '=SEARCH("b?d","abcd")', '=SUBSTITUTE("a-b-c","-","+")',
+    '=SUBSTITUTE("a-b-c","-","+",2)', '=REPLACE("abcdef",2,3,"X")', '=REPT("ab",3)', '=VALUE("1e3")',
+    '=VALUE("abc")', '=TEXT(1234.567,"#,##0.00")', '=TEXT(0.25,"0%")', '=TEXT(45000,"yyyy-mm-dd")',
+    '=EXACT("a","A")', "=CHAR(65)", '=CODE("a")', "=FIXED(1234.567,1)",
+    "=VLOOKUP(2,D1:E3,2,FALSE)", "=VLOOKUP(2.5,D1:E3,2)", "=VLOOKUP(9,D1:E3,2,FALSE)",
+    "=VLOOKUP(1,D1:E3,3,FALSE)", '=MATCH("b*",A7:A8,0)', '=MATCH("BANANA",A7:A8,0)', "=MATCH(25,B1:B5)",
+    "=MATCH(25,B1:B5,0)", "=MATCH(35,{50,40,30,20},-1)", "=INDEX(B1:B5,3)", "=INDEX(D1:E3,2,2)",
+    "=SUM(INDEX(D1:E3,0,1))", "=INDEX({1,2;3,4},2,1)", "=LOOKUP(2.5,D1:D3,E1:E3)",
+    '=_xlfn.XLOOKUP("three",E1:E3,D1:D3)', "=SUM(OFFSET(A1,1,1,2,1))", '=INDIRECT("B"&2)',
+    '=SUM(INDIRECT("Sheet2!A1:A2"))', "=ADDRESS(2,3)", '=ADDRESS(2,28,4,TRUE,"My Sheet")',
+    '=CHOOSE(2,"a","b")', "=ROW(B7)", "=COLUMN(C1:D1)", "=ROWS(A1:B5)", "=COLUMNS({1,2,3})",
+    "=DATE(2024,2,29)", "=DATE(2024,14,1)", "=DATE(1900,3,1)", "=DAY(60)", "=MONTH(60)", "=YEAR(45351)",
+    "=WEEKDAY(1)", "=WEEKDAY(45351,2)", "=EDATE(DATE(2024,1,31),1)", "=EOMONTH(DATE(2023,1,15),1)",
+    "=HOUR(0.75)", "=TIME(12,30,0)", '="2024-02-29"+0', '=DATEVALUE("3/15/2023")',
+    "=DAYS360(DATE(2024,1,31),DATE(2024,3,31))", "=NETWORKDAYS(DATE(2024,1,1),DATE(2024,1,31))",
+    "=ISNUMBER(A1)", "=ISNUMBER(A4)", "=ISTEXT(A4)", "=ISBLANK(A6)", "=ISERROR(A9)", "=ISNA(NA())",
+    "=ISERR(NA())", "=ISLOGICAL(A5)", "=ISREF(A1)", "=N(TRUE)", '=TYPE("a")', "=ERROR.TYPE(1/0)",
+    "=PMT(0.1,2,1000)", "=PMT(0,10,1000)", "=FV(0.05,10,-100)", "=PV(0.05,10,-100)",
+    "=NPER(0.1,-576.1904761904761,1000)", "=IPMT(0.1,2,2,1000)", "=PPMT(0.1,2,2,1000)",
+    "=IPMT(0.1,2,2,1000,0,1)", "=NPV(0.1,100,100)", "=IRR({-100,60,60})", "=RATE(2,-576.1904761904761,1000)",
+    "=SLN(1000,100,9)", "=DDB(1000,100,5,1)", "=DB(1000,100,5,1)", "=SYD(1000,100,5,1)",
+]
+
+
+def build(path):
+    book = openpyxl.Workbook()
+    sheet = book.active
+    sheet.title = "Sheet1"
+    for i, v in enumerate([1, 2, 3, "4", True, None, "apple", "Banana", "#DIV/0!"], start=1):
+        if v == "#DIV/0!":
+            sheet.cell(i, 1, "=1/0")
+        elif v is not None:
+            sheet.cell(i, 1, v)
+    for i, (b, c) in enumerate(zip([10, 20, 30, 40, 50], "xyxzx"), start=1):
+        sheet.cell(i, 2, b)
+        sheet.cell(i, 3, c)
+    for i, name in enumerate(["one", "two", "three"], start=1):
+        sheet.cell(i, 4, i)
+        sheet.cell(i, 5, name)
+    for value, title in [(100, "Sheet2"), (1000, "Sheet3")]:
+        book.create_sheet(title).cell(1, 1, value)
+    for row, formula in enumerate(FORMULAS, start=1):
+        sheet.cell(row, 26, formula)  # column Z
+    book.save(path)
+
+
+def values(path):
+    book = openpyxl.load_workbook(path, data_only=True)
+    sheet = book["Sheet1"]
+    out = []
+    for row in range(1, len(FORMULAS) + 1):
+        v = sheet.cell(row, 26).value
+        if isinstance(v, datetime.datetime):
+            v = (v - datetime.datetime(1899, 12, 30)).total_seconds() / 86400
+        out.append(v)
+    return out
+
+
+def same(a, b):
+    if isinstance(a, bool) or isinstance(b, bool):
+        return a is b
+    if isinstance(a, (int, float)) and isinstance(b, (int, float)):
+        return math.isclose(a, b, rel_tol=1e-9, abs_tol=1e-12)
+    return (a or "") == (b or "")
+
+
+def main():
+    convert_program = sys.argv[1]
+    with work_folder(sys.argv[2] if len(sys.argv) > 2 else None, "calc-lo-") as work:
+        source = os.path.join(work, "formulas.xlsx")
+        build(source)
+        ours = os.path.join(work, "ours.xlsx")
+        result = run([convert_program, "-q", source, "-o", ours])
+        if result.returncode != 0:
+            sys.exit(f"the converter failed: {result.stderr}")
+        lo_result, (theirs,) = convert([source], "xlsx", work)
+        if not os.path.exists(theirs):
+            sys.exit(f"LibreOffice did not convert: {lo_result.stderr}")
+        failures = 0
+        for formula, a, b in zip(FORMULAS, values(ours), values(theirs)):
+            if same(a, b):
+                if formula in DIFFERENCES:
+                    print(f"note: {formula} now agrees with LibreOffice ({a!r})")
+                continue
+            if b == "#NAME?" and any(f in formula for f in NOT_IN_LIBREOFFICE):
+                print(f"not in LibreOffice: {formula}: ours {a!r}")
+                continue
+            if formula in DIFFERENCES:
+                print(f"known difference: {formula}: ours {a!r}, LibreOffice {b!r} ({DIFFERENCES[formula]})")
+                continue
+            print(f"FAIL: {formula}: ours {a!r}, LibreOffice {b!r}")
+            failures += 1
+        print(f"{len(FORMULAS)} formulas compared, {failures} disagree")
+        sys.exit(1 if failures else 0)
+
+
+if __name__ == "__main__":
+    main()
