@@ -17,24 +17,6 @@ using formula::TOperator;
 constexpr int kLastRow = 1048575;
 constexpr int kLastCol = 16383;
 
-TCalcOperator ToCalcOperator(TOperator op)
-{
-    switch (op) {
-    case TOperator::Add: return TCalcOperator::Add;
-    case TOperator::Subtract: return TCalcOperator::Subtract;
-    case TOperator::Multiply: return TCalcOperator::Multiply;
-    case TOperator::Divide: return TCalcOperator::Divide;
-    case TOperator::Power: return TCalcOperator::Power;
-    case TOperator::Concat: return TCalcOperator::Concat;
-    case TOperator::Less: return TCalcOperator::Less;
-    case TOperator::LessEqual: return TCalcOperator::LessEqual;
-    case TOperator::Equal: return TCalcOperator::Equal;
-    case TOperator::GreaterEqual: return TCalcOperator::GreaterEqual;
-    case TOperator::Greater: return TCalcOperator::Greater;
-    default: return TCalcOperator::NotEqual;
-    }
-}
-
 // Whether the children of this node are evaluated as arrays.
 bool ChildInArrayContext(const formula::TFormulaTree& tree, const TNode& parent, uint32_t childIndex, bool parentArray)
 {
@@ -279,7 +261,7 @@ TCalcValue TFormulaEvaluator::NodeValue(const formula::TFormulaTree& tree, const
         if (node.Op == TOperator::Range || node.Op == TOperator::Union || node.Op == TOperator::Intersection)
             return RangeOperator(node, children[0], children[1]);
         const TCalcValue left = Operand(children[0], arrayContext), right = Operand(children[1], arrayContext);
-        return ApplyOperatorToArrays(ToCalcOperator(node.Op), left, right, date1904);
+        return ApplyOperatorToArrays(node.Op, left, right, date1904);
     }
     }
     return TCalcValue::MakeError(TCalcError::ErrValue);

@@ -17,12 +17,14 @@ TCalcValue If(TFunctionCall& call)
 }
 
 // AND and OR: booleans and numbers count, texts in references are skipped, a text given directly fails.
-template <bool IsAnd>
-TCalcValue AndOr(TFunctionCall& call)
+// Walks the logical values of every argument (empty cells and texts of ranges skipped), giving each to
+// `take`. False when an argument fails, which the call then holds, or when none was logical (#VALUE!).
+template <typename TTake>
+bool ForEachLogical(TFunctionCall& call, TTake take)
 {
-    bool result = IsAnd, any = false;
+    bool any = false;
     for (int i = 0; i < call.Count(); ++i) {
-        bool ok = call.ForEachValue(i, [&](const TCalcValue& v, bool fromRange) {
+        const bool ok = call.ForEachValue(i, [&](const TCalcValue& v, bool fromRange) {
             if (v.IsError()) {
                 call.Fail(v.Error);
                 return false;
@@ -34,38 +36,27 @@ TCalcValue AndOr(TFunctionCall& call)
                 return false;
             }
             any = true;
-            result = IsAnd ? (result && b.Boolean) : (result || b.Boolean);
+            take(b.Boolean);
             return true;
         });
-        if (!ok) return call.Failure();
+        if (!ok) return false;
     }
-    if (!any) return call.Fail(TCalcError::ErrValue);
+    if (!any) call.Fail(TCalcError::ErrValue);
+    return any;
+}
+
+template <bool IsAnd>
+TCalcValue AndOr(TFunctionCall& call)
+{
+    bool result = IsAnd;
+    if (!ForEachLogical(call, [&](bool b) { result = IsAnd ? (result && b) : (result || b); })) return call.Failure();
     return TCalcValue::MakeBoolean(result);
 }
 
 TCalcValue Xor(TFunctionCall& call)
 {
     int trues = 0;
-    bool any = false;
-    for (int i = 0; i < call.Count(); ++i) {
-        bool ok = call.ForEachValue(i, [&](const TCalcValue& v, bool fromRange) {
-            if (v.IsError()) {
-                call.Fail(v.Error);
-                return false;
-            }
-            if (v.IsEmpty() || (v.IsText() && fromRange)) return true;
-            const TCalcValue b = ToBoolean(v);
-            if (b.IsError()) {
-                call.Fail(b.Error);
-                return false;
-            }
-            any = true;
-            trues += b.Boolean;
-            return true;
-        });
-        if (!ok) return call.Failure();
-    }
-    if (!any) return call.Fail(TCalcError::ErrValue);
+    if (!ForEachLogical(call, [&](bool b) { trues += b; })) return call.Failure();
     return TCalcValue::MakeBoolean(trues % 2 == 1);
 }
 

@@ -74,6 +74,17 @@ TCalcValue KeyedSum(TFunctionCall& call, const TCalcValue& range, const TCalcVal
     return Result(call, it->second.Sum);
 }
 
+// Adds a matched cell of a sum range: numbers count, other values are skipped, an error fails the call.
+bool AddNumber(TFunctionCall& call, const TCalcValue& v, double& sum)
+{
+    if (v.IsError()) {
+        call.Fail(v.Error);
+        return false;
+    }
+    if (v.IsNumber()) sum += v.Number;
+    return true;
+}
+
 TCalcValue SumIf(TFunctionCall& call)
 {
     const TCalcValue& range = call.Args[0];
@@ -92,14 +103,7 @@ TCalcValue SumIf(TFunctionCall& call)
     TFunctionCall criteria(call.Context, pair);
     double sum = 0;
     bool ok = ForEachMatch(criteria, range, 0, [&](int r, int c) {
-        if (r >= sums.Rows() || c >= sums.Cols()) return true;
-        const TCalcValue v = sums.At(r, c);
-        if (v.IsError()) {
-            call.Fail(v.Error);
-            return false;
-        }
-        if (v.IsNumber()) sum += v.Number;
-        return true;
+        return r >= sums.Rows() || c >= sums.Cols() || AddNumber(call, sums.At(r, c), sum);
     });
     if (!ok) return call.Failure().IsError() ? call.Failure() : criteria.Failure();
     return Result(call, sum);
@@ -111,15 +115,7 @@ TCalcValue SumIfs(TFunctionCall& call)
     if (!sumRange.IsRange() || call.Count() % 2 == 0) return call.Fail(TCalcError::ErrValue);
     TValueGrid sums(call.Context, sumRange);
     double sum = 0;
-    bool ok = ForEachMatch(call, sumRange, 1, [&](int r, int c) {
-        const TCalcValue v = sums.At(r, c);
-        if (v.IsError()) {
-            call.Fail(v.Error);
-            return false;
-        }
-        if (v.IsNumber()) sum += v.Number;
-        return true;
-    });
+    bool ok = ForEachMatch(call, sumRange, 1, [&](int r, int c) { return AddNumber(call, sums.At(r, c), sum); });
     if (!ok) return call.Failure();
     return Result(call, sum);
 }

@@ -8,18 +8,18 @@ namespace varnex {
 
 namespace {
 
-TCalcValue Arithmetic(TCalcOperator op, double a, double b)
+TCalcValue Arithmetic(TOperator op, double a, double b)
 {
     double r = 0;
     switch (op) {
-    case TCalcOperator::Add: r = a + b; break;
-    case TCalcOperator::Subtract: r = a - b; break;
-    case TCalcOperator::Multiply: r = a * b; break;
-    case TCalcOperator::Divide:
+    case TOperator::Add: r = a + b; break;
+    case TOperator::Subtract: r = a - b; break;
+    case TOperator::Multiply: r = a * b; break;
+    case TOperator::Divide:
         if (b == 0) return TCalcValue::MakeError(TCalcError::ErrDiv0);
         r = a / b;
         break;
-    case TCalcOperator::Power:
+    case TOperator::Power:
         if (a == 0 && b == 0) return TCalcValue::MakeError(TCalcError::ErrNum);
         if (a == 0 && b < 0) return TCalcValue::MakeError(TCalcError::ErrDiv0);
         r = std::pow(a, b);
@@ -28,7 +28,7 @@ TCalcValue Arithmetic(TCalcOperator op, double a, double b)
     }
     if (!std::isfinite(r)) return TCalcValue::MakeError(TCalcError::ErrNum);
     // A sum or difference that cancels to within the last digits of its operands is zero, as shown.
-    if ((op == TCalcOperator::Add || op == TCalcOperator::Subtract) && r != 0 &&
+    if ((op == TOperator::Add || op == TOperator::Subtract) && r != 0 &&
         std::fabs(r) < std::max(std::fabs(a), std::fabs(b)) * 1e-15)
         r = 0;
     return TCalcValue::MakeNumber(r);
@@ -45,26 +45,26 @@ const TCalcValue& ElementAt(const TCalcValue& v, int row, int col, const TCalcVa
 
 }  // namespace
 
-TCalcValue ApplyOperator(TCalcOperator op, const TCalcValue& left, const TCalcValue& right, bool date1904)
+TCalcValue ApplyOperator(TOperator op, const TCalcValue& left, const TCalcValue& right, bool date1904)
 {
     if (left.IsError()) return left;
     if (right.IsError()) return right;
-    if (op == TCalcOperator::Concat) {
+    if (op == TOperator::Concat) {
         const TCalcValue a = ToText(left), b = ToText(right);
         if (a.IsError()) return a;
         if (b.IsError()) return b;
         if (a.Text.size() + b.Text.size() > 32767) return TCalcValue::MakeError(TCalcError::ErrValue);
         return TCalcValue::MakeText(a.Text + b.Text);
     }
-    if (op >= TCalcOperator::Less) {
+    if (op >= TOperator::Less) {
         const TCompareResult c = Compare(left, right);
         if (c.Failed) return TCalcValue::MakeError(c.Error);
         switch (op) {
-        case TCalcOperator::Less: return TCalcValue::MakeBoolean(c.Order < 0);
-        case TCalcOperator::LessEqual: return TCalcValue::MakeBoolean(c.Order <= 0);
-        case TCalcOperator::Equal: return TCalcValue::MakeBoolean(c.Order == 0);
-        case TCalcOperator::GreaterEqual: return TCalcValue::MakeBoolean(c.Order >= 0);
-        case TCalcOperator::Greater: return TCalcValue::MakeBoolean(c.Order > 0);
+        case TOperator::Less: return TCalcValue::MakeBoolean(c.Order < 0);
+        case TOperator::LessEqual: return TCalcValue::MakeBoolean(c.Order <= 0);
+        case TOperator::Equal: return TCalcValue::MakeBoolean(c.Order == 0);
+        case TOperator::GreaterEqual: return TCalcValue::MakeBoolean(c.Order >= 0);
+        case TOperator::Greater: return TCalcValue::MakeBoolean(c.Order > 0);
         default: return TCalcValue::MakeBoolean(c.Order != 0);
         }
     }
@@ -86,7 +86,7 @@ TCalcValue Percent(const TCalcValue& value, bool date1904)
     return n.IsError() ? n : TCalcValue::MakeNumber(n.Number / 100);
 }
 
-TCalcValue ApplyOperatorToArrays(TCalcOperator op, const TCalcValue& left, const TCalcValue& right, bool date1904)
+TCalcValue ApplyOperatorToArrays(TOperator op, const TCalcValue& left, const TCalcValue& right, bool date1904)
 {
     if (left.Kind != TCalcKind::Array && right.Kind != TCalcKind::Array)
         return ApplyOperator(op, left, right, date1904);
