@@ -1,5 +1,6 @@
 #include "facade/open_format_probe.h"
 
+#include "base/ascii.h"
 #include "base/little_endian.h"
 #include "base/utf.h"
 
@@ -18,14 +19,12 @@ constexpr std::size_t HeaderSize = 512;
 constexpr std::size_t EntrySize = 128;
 constexpr std::uint8_t StreamEntry = 2;
 
-std::uint16_t FoldAscii(std::uint16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<std::uint16_t>(c - 32) : c; }
-
 // A directory entry of a stream with that name, letter case ignored as stream look-ups do.
 bool IsStreamEntry(const std::uint8_t* entry, std::u16string_view name)
 {
     if (entry[66] != StreamEntry || GetUInt16Le(entry + 64) != (name.size() + 1) * 2) return false;
     for (std::size_t i = 0; i < name.size(); ++i)
-        if (FoldAscii(GetUInt16Le(entry + 2 * i)) != FoldAscii(name[i])) return false;
+        if (AsciiUpper(static_cast<char16_t>(GetUInt16Le(entry + 2 * i))) != AsciiUpper(name[i])) return false;
     return GetUInt16Le(entry + 2 * name.size()) == 0;
 }
 
@@ -126,10 +125,9 @@ std::u16string HeadText(const std::vector<std::uint8_t>& head, TTextEncoding& en
     return text;
 }
 
-bool LooksLikeHtml(std::u16string text)
+bool LooksLikeHtml(std::u16string_view original)
 {
-    for (char16_t& c : text)
-        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+    const std::u16string text = AsciiLowered(original);
     for (std::u16string_view marker : {u"<html", u"<table", u"<body", u"<!doctype html"})
         if (text.find(marker) != std::u16string::npos) return true;
     return false;
@@ -149,11 +147,8 @@ std::u16string_view FirstLine(std::u16string_view text)
 
 bool IsCsvName(const std::u16string& fileName)
 {
-    if (fileName.size() < 4) return false;
-    std::u16string ext = fileName.substr(fileName.size() - 4);
-    for (char16_t& c : ext)
-        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-    return ext == u".csv";
+    return fileName.size() >= 4 &&
+           EqualsAsciiCaseless(std::u16string_view(fileName).substr(fileName.size() - 4), u".csv");
 }
 
 }  // namespace
