@@ -102,6 +102,8 @@ TEST(FormulaText, PrintsOtherSpellingsCanonically)
         {u"='....t'!A1", u"='....t'!A1"},
         {u"=A (B1)", u"=A (B1)"},
         {u"='[1]It''s'!A1", u"='[1]It''s'!A1"},
+        {u"='[1]Sheet1:Sheet3'!A1", u"='[1]Sheet1:Sheet3'!A1"},
+        {u"='[]S'!A1", u"='[]S'!A1"},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(RoundTrip(text), ToUtf8(expected)) << ToUtf8(text);
 }

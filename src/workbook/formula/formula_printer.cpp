@@ -214,7 +214,8 @@ private:
                                       last = FTree.Text(n.LastSheet);
             std::u16string inner = u"[" + std::u16string(book) + u"]" + std::u16string(first);
             if (first != last) inner += u":" + std::u16string(last);
-            bool quote = SheetNameNeedsQuotes(first) || SheetNameNeedsQuotes(last);
+            // Unquoted, a book prefix is read back only before one sheet name and with a book name.
+            bool quote = book.empty() || first != last || SheetNameNeedsQuotes(first) || SheetNameNeedsQuotes(last);
             for (char16_t c : book)
                 quote = quote || !(c == u'.' || c == u'_' || (c >= u'0' && c <= u'9') ||
                                    ((c | 0x20) >= u'a' && (c | 0x20) <= u'z'));
