@@ -14,7 +14,8 @@ build_pkgs=(g++ cmake ninja-build pkg-config zlib1g-dev qt6-base-dev libgl-dev l
   nettle-dev libgtest-dev libgmock-dev libbenchmark-dev fontconfig fonts-dejavu-core fonts-liberation2)
 test_pkgs=(python3 python3-openpyxl python3-xlrd python3-xlwt python3-xlsxwriter libreoffice-calc-nogui
   default-jre-headless libapache-poi-java clang libclang-rt-14-dev
-  dpkg-dev file desktop-file-utils appstream lintian groff-base locales python3-uno gnumeric clang-format)
+  dpkg-dev file desktop-file-utils appstream lintian groff-base locales python3-uno gnumeric clang-format
+  python3-msoffcrypto-tool python3-cryptography)
 bench_pkgs=(libxlsxwriter-dev time libdeflate-dev)
 package_pkgs=(dpkg-dev file)
 

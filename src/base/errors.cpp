@@ -98,6 +98,8 @@ constexpr TErrorRow kErrors[] = {
     {A, adapter_error::XlsReadNotSupported, u"Reading Pocket Excel workbooks (.pxl) is not supported."},
     {A, adapter_error::InvalidStreamOperation, u"Invalid OLE Stream operation on stream: \"{0}\""},
     {A, adapter_error::CantReadProperties, u"Varnex can't read the properties of this file."},
+    {A, adapter_error::PackageAltered,
+     u"The encrypted workbook does not pass its integrity check: it was altered or damaged after it was saved."},
 };
 // ---- end of error message table ----
 

@@ -90,6 +90,7 @@ enum TId : int {
     XlsReadNotSupported = 348,      // "Reading Pocket Excel workbooks (.pxl) is not supported."
     InvalidStreamOperation = 360,   // "Invalid OLE Stream operation on stream: "{0}""
     CantReadProperties = 361,       // "Varnex can't read the properties of this file."
+    PackageAltered = 362,           // "The encrypted workbook does not pass its integrity check: ..."
 };
 }  // namespace adapter_error
 

@@ -86,7 +86,7 @@ void ReadPasswordKey(const TXmlReader& xml, TAgileEncryption& info)
     info.EncryptedKeyValue = Base64Attribute(xml, u"encryptedKeyValue");
 }
 
-// The keyData element and the password's encryptedKey of an agile descriptor.
+// The keyData element, the dataIntegrity element and the password's encryptedKey of an agile descriptor.
 TAgileEncryption ReadAgileDescriptor(std::string_view descriptor)
 {
     TMemoryByteSource source(descriptor);
@@ -99,6 +99,9 @@ TAgileEncryption ReadAgileDescriptor(std::string_view descriptor)
         if (xml.LocalName() == u"keyData") {
             ReadKeyData(xml, info);
             keyData = true;
+        } else if (xml.LocalName() == u"dataIntegrity") {
+            info.EncryptedHmacKey = Base64Attribute(xml, u"encryptedHmacKey");
+            info.EncryptedHmacValue = Base64Attribute(xml, u"encryptedHmacValue");
         } else if (xml.LocalName() == u"keyEncryptors") {
             const int list = xml.Depth();
             while (xml.NextChild(list)) {

@@ -4,6 +4,11 @@
 independent readers: openpyxl for .xlsx, xlrd for .xls (POI's HPSF for the .xls document properties).
 Values, formula cached results, formula texts, fonts, number formats, rich runs, merged cells, column
 widths, row heights, hidden rows and columns, sheets (names, order, visibility) and properties.
+Then odd workbooks from every producer (also exceljs and Gnumeric): print settings, a text past 32,767
+characters, thousands of styles, protected sheets and workbooks; each one a peer opens, the converter
+opens and converts to both formats with the same cells. And encrypted ones (LibreOffice's .xlsx and .xls,
+POI's .xlsx, an agile package with its HMAC made here and checked by msoffcrypto-tool): they open with their
+password to what the peer decrypts, and fail cleanly without it, with a wrong one, or once altered.
 Usage: check_convert_producers.py TABLINOR_CONVERT WORK_DIR POI_CLASSPATH"""
 import datetime
 import json
@@ -12,23 +17,36 @@ import re
 import shutil
 import subprocess
 import sys
+import time
+import warnings
 import xml.etree.ElementTree as ET
 import zipfile
+
+import agile_package
 
 # Formulas through .xls (their texts, and their cached results in both formats): on once the .xls writer
 # keeps formulas rather than blanks and the .xlsx writer gives them their cached values.
 CHECK_XLS_FORMULAS = True
 
 try:
+    import msoffcrypto
+    import msoffcrypto.exceptions
     import openpyxl
     import openpyxl.utils.datetime
+    import openpyxl.worksheet.page
+    import openpyxl.workbook.protection
+    import uno
     import xlrd
     import xlsxwriter
     import xlwt
+    from com.sun.star.beans import NamedValue, PropertyValue
 except ImportError as e:
-    sys.exit(f"missing Python package: {e} (Debian python3-openpyxl, python3-xlrd, python3-xlwt, python3-xlsxwriter)")
+    sys.exit(f"missing Python package: {e} (Debian python3-openpyxl, python3-xlrd, python3-xlwt, "
+             "python3-xlsxwriter, python3-uno, python3-msoffcrypto-tool)")
 
 convert, work, poi_cp = sys.argv[1], sys.argv[2], sys.argv[3]
+# openpyxl's notes on what it skips in the producers' files (headers it cannot parse, say) are no failures.
+warnings.filterwarnings("ignore", category=UserWarning, module="openpyxl")
 here = os.path.dirname(os.path.abspath(__file__))
 failures = []
 MAIN = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
@@ -145,11 +163,281 @@ def poi_book(directory):
     return formulas
 
 
-def libreoffice_convert(sources, target_format, out_dir):
+LIBREOFFICE_FILTERS = {".xls": "MS Excel 97", ".xlsx": "Calc MS Excel 2007 XML"}
+
+
+def uno_properties(type_name, pairs):
+    values = []
+    for name, value in pairs:
+        p = NamedValue() if type_name == "NamedValue" else PropertyValue()
+        p.Name, p.Value = name, value
+        values.append(p)
+    return uno.Any(f"[]com.sun.star.beans.{type_name}", tuple(values))
+
+
+def libreoffice_store(jobs):
+    """Every LibreOffice save of the check in one office process: (source, target, password) each; a password
+    encrypts the target (.xls the RC4 way, .xlsx the standard way, the kind this office writes headless)."""
     profile = os.path.join(work, "lo_profile")
-    subprocess.run(["soffice", "-env:UserInstallation=file://" + profile, "--headless", "--convert-to", target_format,
-                    "--outdir", out_dir] + sources, check=True, stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL, timeout=300)
+    pipe = f"tablinor_producers_{os.getpid()}"
+    office = subprocess.Popen(["soffice", "-env:UserInstallation=file://" + profile, "--headless", "--invisible",
+                               "--norestore", f"--accept=pipe,name={pipe};urp;"], stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+    desktop = None
+    try:
+        local = uno.getComponentContext()
+        resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
+        for _ in range(240):
+            try:
+                context = resolver.resolve(f"uno:pipe,name={pipe};urp;StarOffice.ComponentContext")
+                break
+            except Exception:
+                if office.poll() is not None:
+                    raise
+                time.sleep(0.5)
+        desktop = context.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", context)
+        for source, target, password in jobs:
+            hidden = PropertyValue()
+            hidden.Name, hidden.Value = "Hidden", True
+            doc = desktop.loadComponentFromURL(uno.systemPathToFileUrl(os.path.abspath(source)), "_blank", 0,
+                                               (hidden,))
+            ext = os.path.splitext(target)[1]
+            args = [("FilterName", LIBREOFFICE_FILTERS[ext])]
+            if password and ext == ".xls":
+                args.append(("Password", password))
+            elif password:
+                args.append(("EncryptionData", uno_properties("NamedValue", [("OOXPassword", password),
+                                                                            ("CryptoType", "Standard")])))
+            uno.invoke(doc, "storeToURL", (uno.systemPathToFileUrl(os.path.abspath(target)),
+                                           uno_properties("PropertyValue", args)))
+            doc.close(True)
+    finally:
+        try:
+            if desktop is not None:
+                desktop.terminate()
+        except Exception:
+            pass
+        try:
+            office.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            office.kill()
+
+
+# ---------------------------------------------------------------- odd workbooks
+
+# Past the 32,767 characters a cell of either format is said to hold: kept in .xlsx, cut in .xls.
+LONG_TEXT = ("long text " * 4000)[:40000]
+TEXT_LIMIT = 32767
+PASSWORD = "s\u00e9cret 7"
+
+
+def odd_format(r, tag):
+    """One of 150 distinct number formats: .xls holds no more than 219 of its own."""
+    return f'0.{"0" * (r % 150 % 9 + 1)}" {tag}{r % 150}"'
+
+
+def xlsxwriter_odd(path):
+    wb = xlsxwriter.Workbook(path)
+    ws = wb.add_worksheet("XW odd")
+    ws.set_landscape()
+    ws.set_paper(8)
+    ws.set_margins(left=0.05, right=3.0, top=0, bottom=2.5)
+    ws.fit_to_pages(1, 0)
+    ws.set_header("&CPage &P of &N")
+    for r in range(2500):
+        style = wb.add_format({"num_format": odd_format(r, "x"), "font_size": 6 + r % 30, "bold": r % 2 == 0,
+                               "font_name": "DejaVu Sans" if r % 3 else "Liberation Serif"})
+        ws.write_number(r, 0, r + 0.25, style)
+        ws.write_string(r, 1, f"row {r}")
+    ws.protect("sheet password", {"format_cells": True})
+    wb.add_worksheet("Other").write(0, 0, "not protected")
+    wb.close()
+
+
+def openpyxl_odd(path):
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = "Opx odd"
+    ws["A1"] = LONG_TEXT
+    ws["B1"] = "after the long text"
+    setup = ws.page_setup
+    setup.orientation, setup.paperSize = "landscape", 9
+    setup.horizontalDpi, setup.verticalDpi = 4294967292, 600
+    setup.fitToWidth, setup.fitToHeight = 1, 0
+    ws.sheet_properties.pageSetUpPr.fitToPage = True
+    ws.page_margins = openpyxl.worksheet.page.PageMargins(left=0.05, right=4, top=0, bottom=2)
+    for r in range(2, 2002):
+        c = ws.cell(row=r, column=1, value=r * 1.5)
+        c.font = openpyxl.styles.Font(name="DejaVu Sans", size=6 + r % 30, bold=r % 2 == 0,
+                                      color=f"{r * 2654435761 % 0xFFFFFF:06X}")
+        c.number_format = odd_format(r, "u")
+        ws.cell(row=r, column=2, value=f"row {r}")
+    ws.protection.sheet = True
+    ws.protection.password = "sheet password"
+    wb.security = openpyxl.workbook.protection.WorkbookProtection(workbookPassword="book", lockStructure=True)
+    wb.create_sheet("Second")["A1"] = "second sheet"
+    wb.save(path)
+
+
+def xlwt_odd(path):
+    wb = xlwt.Workbook(encoding="utf-8")
+    ws = wb.add_sheet("Xlwt odd")
+    ws.portrait = False
+    ws.paper_size_code = 8
+    ws.fit_num_pages, ws.fit_width_to_pages, ws.fit_height_to_pages = 1, 1, 0
+    ws.left_margin, ws.top_margin = 0.05, 3.0
+    for r in range(1500):
+        style = xlwt.easyxf(f"font: height {120 + r % 400}, bold {'on' if r % 2 else 'off'}",
+                            num_format_str=odd_format(r, "w"))
+        ws.write(r, 0, r + 0.75, style)
+        ws.write(r, 1, f"row {r}")
+    ws.protect, ws.password = True, "sheet password"
+    wb.protect = True
+    wb.add_sheet("Second").write(0, 0, "second sheet")
+    wb.save(path)
+
+
+def exceljs_odd(path):
+    subprocess.run(["node", os.path.join(here, "..", "js", "make_odd_exceljs.js"), path], check=True, timeout=120)
+
+
+def gnumeric_save(source, target):
+    kind = "Gnumeric_Excel:excel_biff8" if target.endswith(".xls") else "Gnumeric_Excel:xlsx2"
+    subprocess.run(["ssconvert", f"--export-type={kind}", source, target], check=True, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, timeout=120)
+
+
+def run_convert_noted(args, stdin=None):
+    """The converter's exit status and what it said on standard error."""
+    done = subprocess.run([convert, "-q"] + args, capture_output=True, text=True, input=stdin, timeout=120)
+    return done.returncode, done.stderr.strip()
+
+
+def cut_texts(model):
+    cut = dict(model)
+    cut["cells"] = {k: v[:TEXT_LIMIT] if isinstance(v, str) else v for k, v in model["cells"].items()}
+    return cut
+
+
+def check_odd(made, names, too_many_formats):
+    """Each odd workbook a peer opens: converted to both formats, the same sheets and cells, and the same fonts
+    and number formats, as the peers read them. A text past the limit is cut, and the warning says so. A book
+    with more number formats than .xls holds fails to convert to .xls, with that error and no file."""
+    compared = 0
+    for name in names:
+        source = os.path.join(made, name)
+        try:
+            want = read(source, {})
+        except Exception as e:  # a producer's file its own peer cannot open is no test of the converter
+            fail(name, f"the peer does not open it: {type(e).__name__}: {e}")
+            continue
+        long_texts = sum(1 for v in want["cells"].values() if isinstance(v, str) and len(v) > TEXT_LIMIT)
+        for ext in (".xlsx", ".xls"):
+            target = os.path.join(work, "odd_" + name.replace(".", "_") + ext)
+            status, said = run_convert_noted([source, "-o", target])
+            if ext == ".xls" and name in too_many_formats:
+                if status != 1 or "too many custom numeric formats" not in said or os.path.exists(target):
+                    fail(name, f"to {ext}: exit {status}, {said!r}")
+                continue
+            if status != 0:
+                fail(name, f"to {ext}: exit {status}: {said}")
+                continue
+            cut = long_texts > 0
+            if cut and f"{long_texts} text(s) longer than 32,767 characters were cut" not in said:
+                fail(name, f"to {ext}: the warning does not count the {long_texts} long text(s): {said!r}")
+            try:
+                got = read(target, {})
+            except Exception as e:
+                fail(name, f"to {ext}: the peer does not open the output: {type(e).__name__}: {e}")
+                continue
+            expected = cut_texts(want) if cut else want
+            if expected["sheets"] != got["sheets"]:
+                fail(name, f"to {ext}: sheets {expected['sheets']} became {got['sheets']}")
+            for key, value in expected["cells"].items():
+                if not same_value(value, got["cells"].get(key)):
+                    fail(name, f"to {ext}: cell {key}: {str(value)[:40]!r} became {str(got['cells'].get(key))[:40]!r}")
+            for key, style in want["styles"].items():
+                mine = got["styles"].get(key)
+                compared_fields = 4 if style[3] is not None else 2
+                if mine is None or style[:compared_fields] != mine[:compared_fields] or \
+                        not same_format(style[4], mine[4]):
+                    fail(name, f"to {ext}: cell {key}: style {style} became {mine}")
+            compared += 1
+    return compared
+
+
+# ---------------------------------------------------------------- encrypted workbooks
+
+def peer_decrypted(path, password, plain):
+    """What msoffcrypto-tool decrypts, integrity checked where the file has one: the peer's view."""
+    with open(path, "rb") as f:
+        office = msoffcrypto.OfficeFile(f)
+        office.load_key(password=password)
+        with open(plain, "wb") as out:
+            if path.endswith(".xlsx"):
+                office.decrypt(out, verify_integrity=True)
+            else:
+                office.decrypt(out)
+
+
+def check_encrypted(made, names):
+    compared = 0
+    for name in names:
+        source = os.path.join(made, name)
+        ext = os.path.splitext(name)[1]
+        plain = os.path.join(work, "peer_" + name)
+        try:
+            peer_decrypted(source, PASSWORD, plain)
+            want = read(plain, {})
+        except Exception as e:
+            fail(name, f"the peer does not decrypt it: {type(e).__name__}: {e}")
+            continue
+        target = os.path.join(work, "decrypted_" + name.replace(".", "_") + ".xlsx")
+        # The password on the command line, and once read from standard input.
+        for args, stdin in ((["--password", PASSWORD], None), (["--password", "-"], PASSWORD + "\n")):
+            status, said = run_convert_noted(args + [source, "-o", target], stdin)
+            if status != 0:
+                fail(name, f"with its password ({args[1]}): exit {status}: {said}")
+                continue
+            got = read(target, {})
+            if want["sheets"] != got["sheets"]:
+                fail(name, f"sheets {want['sheets']} became {got['sheets']}")
+            for key, value in want["cells"].items():
+                if not same_value(value, got["cells"].get(key)):
+                    fail(name, f"cell {key}: {str(value)[:40]!r} became {str(got['cells'].get(key))[:40]!r}")
+            os.remove(target)
+        # Without the password (the formats' default is tried) and with a wrong one: the one clear error of an
+        # encrypted .xls, exit status 1 and no output.
+        for args in ([], ["--password", "S\u00e9cret 7"]):
+            status, said = run_convert_noted(args + [source, "-o", target])
+            if status != 1 or "Invalid password to open or create a file." not in said or os.path.exists(target):
+                fail(name, f"with {args or 'no password'}: exit {status}, {said!r}")
+        compared += 1
+    return compared
+
+
+def check_altered(source):
+    """A byte of the agile package changed after it was saved: the integrity check refuses it, as the peer's."""
+    altered = os.path.join(work, "altered.xlsx")
+    with open(source, "rb") as f:
+        data = bytearray(f.read())
+    # A byte near the end of the EncryptedPackage stream, the last in the file: its size is the package's
+    # eight-byte size field, then whole blocks, and its last sector is filled up to 512 bytes.
+    with open(source, "rb") as f:
+        office = msoffcrypto.OfficeFile(f)
+        stream_size = office.file.get_size("EncryptedPackage")
+    data[len(data) - (-stream_size % 512) - 100] ^= 0x01
+    with open(altered, "wb") as f:
+        f.write(data)
+    try:
+        peer_decrypted(altered, PASSWORD, os.path.join(work, "altered_plain.xlsx"))
+        fail("altered agile package", "the peer's integrity check passed it: the test alters nothing")
+    except msoffcrypto.exceptions.InvalidKeyError:
+        pass
+    target = os.path.join(work, "altered_out.xlsx")
+    status, said = run_convert_noted(["--password", PASSWORD, altered, "-o", target])
+    if status != 1 or "does not pass its integrity check" not in said or os.path.exists(target):
+        fail("altered agile package", f"exit {status}, {said!r}")
 
 
 # ---------------------------------------------------------------- readers
@@ -428,15 +716,32 @@ def main():
         "xlwt.xls": xlwt_book(os.path.join(made, "xlwt.xls")),
     }
     expected["poi.xls"] = poi_book(made)
-    # LibreOffice writes both formats: the XlsxWriter book as .xls, the xlwt book as .xlsx.
-    lo = os.path.join(work, "lo")
-    os.makedirs(lo)
-    libreoffice_convert([os.path.join(made, "xlsxwriter.xlsx")], "xls", lo)
-    libreoffice_convert([os.path.join(made, "xlwt.xls")], "xlsx", lo)
-    shutil.move(os.path.join(lo, "xlsxwriter.xls"), os.path.join(made, "libreoffice.xls"))
-    shutil.move(os.path.join(lo, "xlwt.xlsx"), os.path.join(made, "libreoffice.xlsx"))
+    at = lambda name: os.path.join(made, name)
+    # Odd workbooks, from every producer; Gnumeric saves the openpyxl one in both formats.
+    xlsxwriter_odd(at("xlsxwriter_odd.xlsx"))
+    openpyxl_odd(at("openpyxl_odd.xlsx"))
+    xlwt_odd(at("xlwt_odd.xls"))
+    exceljs_odd(at("exceljs_odd.xlsx"))
+    subprocess.run(["java", "-cp", poi_cp, os.path.join(here, "convert_producers_poi.java"), "odd", made],
+                   check=True, timeout=300)
+    gnumeric_save(at("openpyxl_odd.xlsx"), at("gnumeric_odd.xls"))
+    gnumeric_save(at("xlwt_odd.xls"), at("gnumeric_odd.xlsx"))
+    # LibreOffice writes both formats: the XlsxWriter book as .xls, the xlwt book as .xlsx, the odd ones
+    # the same way, and encrypted ones of both formats.
+    libreoffice_store([(at("xlsxwriter.xlsx"), at("libreoffice.xls"), None),
+                       (at("xlwt.xls"), at("libreoffice.xlsx"), None),
+                       (at("openpyxl_odd.xlsx"), at("libreoffice_odd.xls"), None),
+                       (at("xlwt_odd.xls"), at("libreoffice_odd.xlsx"), None),
+                       (at("xlsxwriter.xlsx"), at("libreoffice_encrypted.xls"), PASSWORD),
+                       (at("openpyxl_odd.xlsx"), at("libreoffice_encrypted.xlsx"), PASSWORD)])
     expected["libreoffice.xls"] = expected["xlsxwriter.xlsx"]
     expected["libreoffice.xlsx"] = expected["xlwt.xls"]
+    subprocess.run(["java", "-cp", poi_cp, os.path.join(here, "convert_producers_poi.java"), "encrypt", PASSWORD,
+                    at("xlsxwriter.xlsx"), at("poi_encrypted.xlsx")], check=True, timeout=300)
+    with open(at("openpyxl.xlsx"), "rb") as f:
+        agile = agile_package.encrypt(PASSWORD, 100000, f.read())
+    with open(at("agile_encrypted.xlsx"), "wb") as f:
+        f.write(agile)
 
     pairs = []
     for name in sorted(expected):
@@ -473,11 +778,17 @@ def main():
                     expected[base], through_xls, target.endswith(".xlsx"), formula_keys.get(base, frozenset()))
         except Exception as e:  # a reader refusing the file is a failure too
             fail(name, f"{type(e).__name__}: {e}")
+    odd = check_odd(made, ["xlsxwriter_odd.xlsx", "openpyxl_odd.xlsx", "xlwt_odd.xls", "exceljs_odd.xlsx",
+                           "poi_odd.xls", "gnumeric_odd.xls", "gnumeric_odd.xlsx", "libreoffice_odd.xls",
+                           "libreoffice_odd.xlsx"], {"poi_odd.xls"})
+    encrypted = check_encrypted(made, ["libreoffice_encrypted.xls", "libreoffice_encrypted.xlsx",
+                                       "poi_encrypted.xlsx", "agile_encrypted.xlsx"])
+    check_altered(at("agile_encrypted.xlsx"))
     if failures:
         print("\n".join(failures[:200]))
         print(f"{len(failures)} differences")
         return 1
-    print(f"{len(pairs)} conversions compared")
+    print(f"{len(pairs)} conversions compared, {odd} of odd workbooks, {encrypted} encrypted workbooks opened")
     return 0
 
 

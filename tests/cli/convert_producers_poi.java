@@ -1,13 +1,20 @@
 // Apache POI for the converter check: "make DIR" writes poi.xls (HSSF) with styles,
 // rich text, merges, sizes, hidden rows, columns and sheets, formulas and properties; "props FILE..."
-// prints the document properties of .xls files, one JSON object a line, as POI's HPSF reads them.
+// prints the document properties of .xls files, one JSON object a line, as POI's HPSF reads them;
+// "odd DIR" writes poi_odd.xls (print settings, thousands of styles, a protected sheet); "encrypt PASSWORD IN
+// OUT" encrypts the package IN into the compound file OUT (the standard kind).
 import java.io.File;
+import java.io.FileInputStream;
 import java.io.FileOutputStream;
+import java.io.InputStream;
 import java.io.OutputStream;
 import org.apache.poi.hpsf.DocumentSummaryInformation;
 import org.apache.poi.hpsf.HPSFPropertiesOnlyDocument;
 import org.apache.poi.hpsf.SummaryInformation;
 import org.apache.poi.hssf.usermodel.HSSFWorkbook;
+import org.apache.poi.poifs.crypt.EncryptionInfo;
+import org.apache.poi.poifs.crypt.EncryptionMode;
+import org.apache.poi.poifs.crypt.Encryptor;
 import org.apache.poi.poifs.filesystem.POIFSFileSystem;
 import org.apache.poi.ss.usermodel.*;
 import org.apache.poi.ss.util.CellRangeAddress;
@@ -82,6 +89,56 @@ public class convert_producers_poi {
         }
     }
 
+    static void odd(File dir) throws Exception {
+        try (HSSFWorkbook wb = new HSSFWorkbook(); OutputStream out = new FileOutputStream(new File(dir, "poi_odd.xls"))) {
+            Sheet sheet = wb.createSheet("Odd print");
+            PrintSetup print = sheet.getPrintSetup();
+            print.setLandscape(true);
+            print.setPaperSize(PrintSetup.A3_PAPERSIZE);
+            print.setFitWidth((short) 1);
+            print.setFitHeight((short) 0);
+            print.setHResolution((short) -4);
+            print.setVResolution((short) 1200);
+            sheet.setAutobreaks(true);
+            sheet.setMargin(Sheet.LeftMargin, 0.1);
+            sheet.setMargin(Sheet.TopMargin, 3.5);
+            DataFormat formats = wb.createDataFormat();
+            // Thousands of styles, each with its own number format, and a font every tenth.
+            Font font = null;
+            for (int r = 0; r < 3000; r++) {
+                if (r % 10 == 0) {
+                    font = wb.createFont();
+                    font.setFontHeightInPoints((short) (8 + r / 10 % 20));
+                    font.setBold(r % 20 == 0);
+                }
+                CellStyle style = wb.createCellStyle();
+                style.setDataFormat(formats.getFormat("0." + "0".repeat(r % 9 + 1) + "\" n" + r + "\""));
+                style.setFont(font);
+                Cell cell = sheet.createRow(r).createCell(0);
+                cell.setCellValue(r + 0.5);
+                cell.setCellStyle(style);
+                sheet.getRow(r).createCell(1).setCellValue("row " + r);
+            }
+            sheet.protectSheet("sheet password");
+            Sheet open = wb.createSheet("Open");
+            open.createRow(0).createCell(0).setCellValue("not protected");
+            wb.write(out);
+        }
+    }
+
+    static void encrypt(String password, String in, String out) throws Exception {
+        try (POIFSFileSystem fs = new POIFSFileSystem()) {
+            Encryptor encryptor = new EncryptionInfo(EncryptionMode.standard).getEncryptor();
+            encryptor.confirmPassword(password);
+            try (InputStream source = new FileInputStream(in); OutputStream data = encryptor.getDataStream(fs)) {
+                source.transferTo(data);
+            }
+            try (OutputStream target = new FileOutputStream(out)) {
+                fs.writeFilesystem(target);
+            }
+        }
+    }
+
     static String json(String s) {
         if (s == null) return "null";
         StringBuilder b = new StringBuilder("\"");
@@ -120,6 +177,8 @@ public class convert_producers_poi {
 
     public static void main(String[] args) throws Exception {
         if (args[0].equals("make")) make(new File(args[1]));
+        else if (args[0].equals("odd")) odd(new File(args[1]));
+        else if (args[0].equals("encrypt")) encrypt(args[1], args[2], args[3]);
         else for (int i = 1; i < args.length; i++) props(args[i]);
     }
 }

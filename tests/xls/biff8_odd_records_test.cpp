@@ -74,6 +74,17 @@ TEST(Biff8OddRecords, ObjectsOutsideADrawingAreLeftOutAndCounted)
     EXPECT_EQ(wb->Notes.DroppedRecords, 2u);
 }
 
+TEST(Biff8OddRecords, CellCutShortIsCountedAndTheSheetItLeavesEmptyNamed)
+{
+    // A MULRK too short for the one cell it starts: the record is there, no cell comes of it.
+    auto wb = ReadStreamBytes(OneSheet([](TStreamBytes& s) { s.Rec(0x00BD, TData().U16(0).U16(0).U16(15).U16(0)); }));
+    EXPECT_EQ(wb->Sheet(0).Cells.CellCount(), 0u);
+    EXPECT_EQ(wb->Notes.EmptySheets, std::vector<std::u16string>{u"Data"});
+    EXPECT_EQ(wb->Notes.DroppedRecords, 1u);
+    // A sheet with no cell records at all is simply empty.
+    EXPECT_TRUE(ReadStreamBytes(OneSheet([](TStreamBytes&) {}))->Notes.Empty());
+}
+
 TEST(Biff8OddRecords, FormulaUnderTheOlderIdIsRead)
 {
     auto wb = ReadStreamBytes(OneSheet([](TStreamBytes& s) {

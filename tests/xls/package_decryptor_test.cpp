@@ -10,6 +10,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <nettle/cbc.h>
+#include <nettle/hmac.h>
 #include <nettle/nettle-meta.h>
 #include <vector>
 
@@ -69,8 +70,9 @@ TBytes Pattern(std::size_t size, std::uint8_t seed)
 
 struct TAgileSample {
     TAgileEncryption Info;
-    TBytes Package;    // the plain bytes
-    TBytes Encrypted;  // the EncryptedPackage stream
+    TBytes Package;     // the plain bytes
+    TBytes Encrypted;   // the EncryptedPackage stream
+    TBytes PackageKey;  // the key the package is encrypted with
 };
 
 // An agile descriptor and stream made as a writer makes them, for `password`.
@@ -87,6 +89,7 @@ TAgileSample MakeAgile(TPackageHash hash, std::uint32_t keyBits, std::u16string_
     info.PasswordSalt = Pattern(16, 2);
     const std::size_t keyBytes = keyBits / 8;
     const TBytes packageKey = Pattern(keyBytes, 3);
+    s.PackageKey = packageKey;
 
     TBytes pw;
     for (char16_t c : password) pw.insert(pw.end(), {static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c >> 8)});
@@ -120,6 +123,29 @@ TAgileSample MakeAgile(TPackageHash hash, std::uint32_t keyBits, std::u16string_
         s.Encrypted.insert(s.Encrypted.end(), encrypted.begin(), encrypted.end());
     }
     return s;
+}
+
+TBytes PaddedToBlocks(TBytes bytes)
+{
+    bytes.resize((bytes.size() + 15) / 16 * 16, 0);
+    return bytes;
+}
+
+// The dataIntegrity of a writer: a salt as long as the hash, and the HMAC of the whole stream under it.
+void AddDataIntegrity(TAgileSample& s)
+{
+    const TPackageHash hash = s.Info.KeyHash;
+    const nettle_hash& h = HashOf(hash);
+    const TBytes salt = Pattern(h.digest_size, 6);
+    TBytes outer(h.context_size), inner(h.context_size), state(h.context_size), hmac(h.digest_size);
+    hmac_set_key(outer.data(), inner.data(), state.data(), &h, salt.size(), salt.data());
+    hmac_update(state.data(), &h, s.Encrypted.size(), s.Encrypted.data());
+    hmac_digest(outer.data(), inner.data(), state.data(), &h, hmac.size(), hmac.data());
+    auto iv = [&](TBytes block) { return Fit(Hash(hash, s.Info.KeySalt, block), 16); };
+    s.Info.EncryptedHmacKey =
+        Encrypt(s.PackageKey, iv({0x5F, 0xB2, 0xAD, 0x01, 0x0C, 0xB9, 0xE1, 0xF6}), PaddedToBlocks(salt));
+    s.Info.EncryptedHmacValue =
+        Encrypt(s.PackageKey, iv({0xA0, 0x67, 0x7F, 0x02, 0xB2, 0x2C, 0x84, 0x33}), PaddedToBlocks(hmac));
 }
 
 TEST(PackageDecryptor, AgileKindsDecryptAcrossSegments)
@@ -156,6 +182,35 @@ TEST(PackageDecryptor, DamagedAgileValuesFailCleanly)
         cases[i].first(s);
         EXPECT_EQ(AdapterErrorOf([&] { DecryptPackage(AgilePackageKey(s.Info, u"pw"), s.Encrypted); }), cases[i].second)
             << "case " << i;
+    }
+}
+
+// The HMAC covers the whole EncryptedPackage stream: a byte changed anywhere in it, its size included, is an
+// altered file, told apart from a wrong password and from a damaged descriptor.
+TEST(PackageDecryptor, DataIntegrityGuardsTheWholeStream)
+{
+    for (const auto& [hash, bits] : {std::pair{TPackageHash::Sha512, 256u}, std::pair{TPackageHash::Sha1, 128u}}) {
+        TAgileSample good = MakeAgile(hash, bits, u"pw", 5000);
+        AddDataIntegrity(good);
+        EXPECT_EQ(DecryptPackage(AgilePackageKey(good.Info, u"pw"), good.Encrypted), good.Package);
+        std::vector<std::pair<std::function<void(TAgileSample&)>, int>> cases = {
+            {[](TAgileSample& s) { s.Encrypted[4100] ^= 0x01; }, adapter_error::PackageAltered},
+            {[](TAgileSample& s) { s.Encrypted[0] ^= 0x01; }, adapter_error::PackageAltered},  // the size
+            {[](TAgileSample& s) { s.Encrypted.push_back(0); }, adapter_error::PackageAltered},
+            {[](TAgileSample& s) { s.Info.EncryptedHmacValue[3] ^= 0x80; }, adapter_error::PackageAltered},
+            {[](TAgileSample& s) { s.Info.EncryptedHmacKey[20] ^= 0x80; }, adapter_error::PackageAltered},
+            {[](TAgileSample& s) { s.Info.EncryptedHmacValue.resize(15); }, adapter_error::FileInvalid},
+            {[](TAgileSample& s) { s.Info.EncryptedHmacValue.resize(16); }, adapter_error::FileInvalid},
+            {[](TAgileSample& s) { s.Info.EncryptedHmacKey.clear(); }, adapter_error::FileInvalid},
+        };
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            TAgileSample s = good;
+            cases[i].first(s);
+            EXPECT_EQ(AdapterErrorOf([&] { DecryptPackage(AgilePackageKey(s.Info, u"pw"), s.Encrypted); }),
+                      cases[i].second)
+                << bits << " bits, case " << i;
+        }
+        EXPECT_EQ(AdapterErrorOf([&] { AgilePackageKey(good.Info, u"Pw"); }), adapter_error::InvalidPassword);
     }
 }
 

@@ -61,6 +61,28 @@ TEST(LenientValues, PrintSettingsOutsideTheModelDropToTheirDefaults)
     EXPECT_EQ(file.ReadNotes().LenientValues, 7u);
 }
 
+TEST(ReadNotes, CellsOutsideAnyRowAreCountedAndASheetTheyLeaveEmptyIsNamed)
+{
+    struct TCase {
+        std::string SheetData;
+        std::uint64_t Dropped;
+        std::vector<std::u16string> EmptySheets;
+    };
+    const TCase cases[] = {
+        {"<c r=\"A1\"><v>1</v></c><c r=\"B1\" t=\"str\"><v>x</v></c>", 2, {u"Sheet1"}},
+        {"<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><c r=\"A2\"><v>2</v></c>", 1, {}},
+        {"", 0, {}},
+    };
+    for (const TCase& c : cases) {
+        TMiniPackage package;
+        package.SheetData = c.SheetData;
+        TXlsFile file;
+        Load(file, package);
+        EXPECT_EQ(file.ReadNotes().DroppedRecords, c.Dropped) << c.SheetData;
+        EXPECT_EQ(file.ReadNotes().EmptySheets, c.EmptySheets) << c.SheetData;
+    }
+}
+
 TEST(LenientValues, CountsAndCellValuesStayStrict)
 {
     TMiniPackage package;

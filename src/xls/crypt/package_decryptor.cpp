@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <nettle/cbc.h>
+#include <nettle/hmac.h>
 #include <nettle/nettle-meta.h>
 
 namespace varnex {
@@ -19,6 +20,8 @@ constexpr std::uint32_t kAlgAes128 = 0x660E, kAlgAes192 = 0x660F, kAlgAes256 = 0
 constexpr std::uint8_t kVerifierInputBlock[8] = {0xFE, 0xA7, 0xD2, 0x76, 0x3B, 0x4B, 0x9E, 0x79};
 constexpr std::uint8_t kVerifierValueBlock[8] = {0xD7, 0xAA, 0x0F, 0x6D, 0x30, 0x61, 0x34, 0x4E};
 constexpr std::uint8_t kEncryptedKeyBlock[8] = {0x14, 0x6E, 0x0B, 0xE7, 0xAB, 0xAC, 0xD0, 0xD6};
+constexpr std::uint8_t kHmacKeyBlock[8] = {0x5F, 0xB2, 0xAD, 0x01, 0x0C, 0xB9, 0xE1, 0xF6};
+constexpr std::uint8_t kHmacValueBlock[8] = {0xA0, 0x67, 0x7F, 0x02, 0xB2, 0x2C, 0x84, 0x33};
 
 using TBytes = std::vector<std::uint8_t>;
 
@@ -115,6 +118,17 @@ TBytes AesDecrypted(std::span<const std::uint8_t> key, std::span<const std::uint
     return out;
 }
 
+TBytes Hmac(TPackageHash kind, std::span<const std::uint8_t> key, std::span<const std::uint8_t> message)
+{
+    const nettle_hash& h = HashOf(kind);
+    std::vector<std::uint8_t> outer(h.context_size), inner(h.context_size), state(h.context_size);
+    hmac_set_key(outer.data(), inner.data(), state.data(), &h, key.size(), key.data());
+    hmac_update(state.data(), &h, message.size(), message.data());
+    TBytes digest(h.digest_size);
+    hmac_digest(outer.data(), inner.data(), state.data(), &h, digest.size(), digest.data());
+    return digest;
+}
+
 bool ConstantTimeEqual(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b)
 {
     if (a.size() != b.size()) return false;
@@ -152,6 +166,26 @@ TStandardInfo ParseStandardInfo(std::span<const std::uint8_t> info)
     s.EncryptedVerifier = verifier.subspan(20, 16);
     s.EncryptedVerifierHash = verifier.subspan(40, 32);
     return s;
+}
+
+// The package key's own IV for a block key: H(keyData salt || block key), fitted to the block size.
+TBytes PackageIv(const TPackageKey& key, const std::uint8_t (&blockKey)[8])
+{
+    return Fit(Hash(key.Hash, key.Salt, blockKey), key.BlockSize);
+}
+
+// The HMAC key and value of dataIntegrity, decrypted with the package key. The key is a salt padded with
+// zero bytes to whole blocks; HMAC pads a short key with zero bytes itself, so the padded key gives the
+// same HMAC as the salt alone.
+void AddIntegrityCheck(const TAgileEncryption& info, TPackageKey& key)
+{
+    if (info.EncryptedHmacKey.empty() && info.EncryptedHmacValue.empty()) return;
+    if (info.EncryptedHmacKey.empty() || info.EncryptedHmacValue.empty()) Invalid();
+    key.IntegrityKey = AesDecrypted(key.Key, PackageIv(key, kHmacKeyBlock), info.EncryptedHmacKey);
+    key.IntegrityValue = AesDecrypted(key.Key, PackageIv(key, kHmacValueBlock), info.EncryptedHmacValue);
+    const std::size_t digestSize = HashOf(key.Hash).digest_size;
+    if (key.IntegrityValue.size() < digestSize) Invalid();
+    key.IntegrityValue.resize(digestSize);
 }
 
 }  // namespace
@@ -238,12 +272,17 @@ TPackageKey AgilePackageKey(const TAgileEncryption& info, std::u16string_view pa
     result.Salt = info.KeySalt;
     result.Hash = info.KeyHash;
     result.BlockSize = info.BlockSize;
+    AddIntegrityCheck(info, result);
     return result;
 }
 
 std::vector<std::uint8_t> DecryptPackage(const TPackageKey& key, std::span<const std::uint8_t> encryptedPackage)
 {
     if (encryptedPackage.size() < 8) Invalid();
+    // The HMAC covers the whole stream, its size field included.
+    if (!key.IntegrityKey.empty() &&
+        !ConstantTimeEqual(Hmac(key.Hash, key.IntegrityKey, encryptedPackage), key.IntegrityValue))
+        throw TAdapterError(adapter_error::PackageAltered);
     const std::uint64_t size = GetUInt64Le(encryptedPackage.data());
     std::span<const std::uint8_t> data = encryptedPackage.subspan(8);
     // Encrypted data comes in whole blocks; some writers add a few bytes after the last one.

@@ -37,6 +37,10 @@ struct TAgileEncryption {
     std::vector<std::uint8_t> EncryptedVerifierHashInput;
     std::vector<std::uint8_t> EncryptedVerifierHashValue;
     std::vector<std::uint8_t> EncryptedKeyValue;
+    // dataIntegrity: the HMAC of the EncryptedPackage stream and its key, both encrypted with the package
+    // key; empty when the descriptor has none.
+    std::vector<std::uint8_t> EncryptedHmacKey;
+    std::vector<std::uint8_t> EncryptedHmacValue;
 };
 
 // Largest spin count the format allows; a higher one is refused before any hashing.
@@ -49,6 +53,9 @@ struct TPackageKey {
     std::vector<std::uint8_t> Salt;  // agile: keyData's salt, the source of each segment's IV
     TPackageHash Hash = TPackageHash::Sha1;
     std::uint32_t BlockSize = 16;
+    // agile with dataIntegrity: the HMAC key and the HMAC the whole EncryptedPackage stream must have.
+    std::vector<std::uint8_t> IntegrityKey;
+    std::vector<std::uint8_t> IntegrityValue;
 };
 
 // Keys from the password. A password that does not fit raises adapter error 52, and so does a cipher or
@@ -57,7 +64,8 @@ TPackageKey StandardPackageKey(std::span<const std::uint8_t> encryptionInfo, std
 TPackageKey AgilePackageKey(const TAgileEncryption& info, std::u16string_view password);
 
 // The package from the EncryptedPackage stream: its 8-byte size, then the encrypted bytes. A size beyond
-// what the stream holds raises adapter error 4.
+// what the stream holds raises adapter error 4; a stream whose HMAC differs from the one the key carries
+// raises adapter error 362 (the file was altered or damaged after it was saved).
 std::vector<std::uint8_t> DecryptPackage(const TPackageKey& key, std::span<const std::uint8_t> encryptedPackage);
 
 // Base64 as the descriptor writes it (whitespace skipped); nothing on a character outside the alphabet.

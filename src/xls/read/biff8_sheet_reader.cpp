@@ -250,8 +250,10 @@ private:
         const std::uint32_t row = GetUInt16Le(d.data());
         const std::uint16_t first = GetUInt16Le(d.data() + 2);
         if (Ctx.RowLimit >= 0 && row >= static_cast<std::uint32_t>(Ctx.RowLimit)) return;
-        // The span follows the cells the record really holds, not its last-column field.
+        // The span follows the cells the record really holds, not its last-column field; a cell cut short
+        // cannot be placed.
         const std::size_t count = (d.size() - 6) / 6;
+        if ((d.size() - 6) % 6 != 0) ++Ctx.Wb.Notes.DroppedRecords;
         for (std::size_t i = 0; i < count; ++i) {
             const std::uint8_t* p = d.data() + 4 + 6 * i;
             Store(row, TCell::MakeNumber(ColumnAt(first, i),
@@ -268,6 +270,7 @@ private:
         const std::uint16_t first = GetUInt16Le(d.data() + 2);
         if (Ctx.RowLimit >= 0 && row >= static_cast<std::uint32_t>(Ctx.RowLimit)) return;
         const std::size_t count = (d.size() - 6) / 2;
+        if ((d.size() - 6) % 2 != 0) ++Ctx.Wb.Notes.DroppedRecords;
         for (std::size_t i = 0; i < count; ++i)
             Store(row, TCell::MakeBlank(ColumnAt(first, i), static_cast<std::uint32_t>(Ctx.XFMap.CellFormat(
                                                                 GetUInt16Le(d.data() + 4 + 2 * i)))));

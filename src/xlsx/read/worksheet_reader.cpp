@@ -24,6 +24,7 @@ public:
     {}
 
     std::unique_ptr<TSheet> Read();
+    std::uint64_t StrayCells() const { return FStrayCells; }
 
 private:
     void ReadSheetPr();
@@ -57,7 +58,8 @@ private:
     std::unordered_map<std::int64_t, TSharedFormula> FSharedFormulas;  // by shared index (si)
     int FLastCol = -1;                                                 // 0-based column of the previous cell of the row
     int FRowLimit;                                                     // rows read at most; -1 for all
-    bool FStopped = false;  // a row beyond the limit was met: the rest of the part is skipped
+    bool FStopped = false;          // a row beyond the limit was met: the rest of the part is skipped
+    std::uint64_t FStrayCells = 0;  // cells in sheetData outside any row, left out
 };
 
 std::unique_ptr<TSheet> TWorksheetReader::Read()
@@ -176,8 +178,10 @@ void TWorksheetReader::ReadCols()
 void TWorksheetReader::ReadSheetData()
 {
     const int depth = R.Depth();
-    while (!FStopped && R.NextChild(depth))
+    while (!FStopped && R.NextChild(depth)) {
         if (R.LocalName() == u"row") ReadRow();
+        else if (R.LocalName() == u"c") ++FStrayCells;
+    }
 }
 
 void TWorksheetReader::ReadRow()
@@ -411,13 +415,14 @@ void TWorksheetReader::ReadHeaderFooter()
 }  // namespace
 
 std::unique_ptr<TSheet> ReadWorksheet(TOpenXmlReader& reader, TWorkbookGlobals& globals, TSharedStringIndex& strings,
-                                      int rowLimit)
+                                      int rowLimit, std::uint64_t* strayCells)
 {
     const int level = reader.CompatibilityLevel();
     reader.SetCompatibilityLevel(3);
     TWorksheetReader sheetReader(reader, globals, strings, rowLimit);
     std::unique_ptr<TSheet> sheet = sheetReader.Read();
     reader.SetCompatibilityLevel(level);
+    if (strayCells != nullptr) *strayCells = sheetReader.StrayCells();
     return sheet;
 }
 

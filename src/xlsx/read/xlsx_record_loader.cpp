@@ -195,15 +195,19 @@ void TXlsxRecordLoader::ReadSheets()
 {
     for (const TSheetEntry& entry : FSheets) {
         std::unique_ptr<TSheet> sheet;
+        std::uint64_t strayCells = 0;
         if (!entry.RelationshipId.empty()) {
             const TRelationship& rel = R.Package().RelationshipById(R.MainPart(), entry.RelationshipId);
             if (!rel.External) {
                 R.OpenPart(TPackageReader::ResolveTarget(R.MainPart(), rel.Target), R.Ns().SpreadsheetMain);
-                sheet = ReadWorksheet(R, FWorkbook->Globals, FStrings, FRowLimit);
+                sheet = ReadWorksheet(R, FWorkbook->Globals, FStrings, FRowLimit, &strayCells);
                 R.ClosePart();
             }
         }
         if (!sheet) sheet = std::make_unique<TWorkSheet>();
+        // Cells left out are counted; a sheet they leave empty is named.
+        FWorkbook->Notes.DroppedRecords += strayCells;
+        if (strayCells > 0 && sheet->Cells.CellCount() == 0) FWorkbook->Notes.EmptySheets.push_back(entry.Name);
         const int index = FWorkbook->AddSheet(std::move(sheet), entry.Name);
         FWorkbook->Globals.Sheets[index].Visible = entry.Visible;
     }
