@@ -8,7 +8,9 @@
 #include <unordered_set>
 
 #include "calc/calc_coercion.h"
+#include "calc/dependent_index.h"
 #include "calc/formula_evaluator.h"
+#include "calc/function_table.h"
 #include "calc/lookup_cache.h"
 #include "calc/text_fold.h"
 #include "workbook/formula/formula_address.h"
@@ -70,6 +72,13 @@ public:
     explicit TImpl(TWorkbook& workbook) : FBook(workbook) {}
 
     TRecalcSummary Run(const TRecalcRequest& request);
+    void MarkChanged(const TCellPosition& cell)
+    {
+        // Past this many the marks cost more than computing everything.
+        if (FChanged.size() >= kMaxMarkedCells) FAllChanged = true;
+        else FChanged.push_back(cell);
+    }
+    void MarkAllChanged() { FAllChanged = true; }
 
     // TCalcContext
     TCalcValue CellValue(const TCellPosition& cell) override;
@@ -101,7 +110,10 @@ private:
     TCalcValue StoredCellValue(int sheet, const TCell& cell);
     TCalcValue FormulaValue(uint32_t id);
     void RunScheduler();
+    template <class F>
+    bool ForEachPrecedentArea(int sheet, const formula::TFormulaTree& tree, F&& visit);
     void QueuePrecedents(uint32_t id, const formula::TFormulaTree& tree);
+    void MarkDependents(bool withVolatile);
     void QueueArea(const TCalcArea& area);
     void QueueCell(uint32_t id);
     void MarkCycle(uint32_t ancestor);
@@ -111,7 +123,11 @@ private:
     const formula::TFormulaTree* Tree(uint32_t id);
     TCellList& CellsOf(int sheet) { return FBook.Sheet(sheet).Cells; }
 
+    static constexpr size_t kMaxMarkedCells = 1u << 20;
+
     TWorkbook& FBook;
+    std::vector<TCellPosition> FChanged;
+    bool FAllChanged = false;
     TRecalcSummary FSummary;
     std::function<double()> FClock;
     std::mt19937_64 FRandom;
@@ -136,6 +152,8 @@ private:
 
 TCalcEngine::TCalcEngine(TWorkbook& workbook) : FImpl(std::make_unique<TImpl>(workbook)) {}
 TCalcEngine::~TCalcEngine() = default;
+void TCalcEngine::MarkChanged(const TCellPosition& cell) { FImpl->MarkChanged(cell); }
+void TCalcEngine::MarkAllChanged() { FImpl->MarkAllChanged(); }
 TRecalcSummary TCalcEngine::Recalculate(const TRecalcRequest& request) { return FImpl->Run(request); }
 
 std::u16string CellPositionText(const TWorkbook& workbook, const TCellPosition& cell)
@@ -154,7 +172,11 @@ TRecalcSummary TCalcEngine::TImpl::Run(const TRecalcRequest& request)
     FLookups.Clear();
     FUnknown.clear();
     FFinished.clear();
-    CollectFormulaCells(request.All);
+    const bool all = request.All || FAllChanged;
+    CollectFormulaCells(all);
+    if (!all && (!FChanged.empty() || request.Volatile)) MarkDependents(request.Volatile);
+    FChanged.clear();
+    FAllChanged = false;
     RunScheduler();
     if (FBook.Globals.CalcOptions.Iteration && !FSummary.Circular.empty()) Iterate();
     FTrees.clear();
@@ -364,24 +386,31 @@ void TCalcEngine::TImpl::QueueArea(const TCalcArea& area)
     }
 }
 
-// Queues the formula cells the tree reads, also through the defined names it uses (names of names to a
-// bounded depth).
-void TCalcEngine::TImpl::QueuePrecedents(uint32_t id, const formula::TFormulaTree& tree)
+// Calls visit(area) for each area the tree reads, also through the defined names it uses (names of names to
+// a bounded depth); true when it calls a volatile function.
+template <class F>
+bool TCalcEngine::TImpl::ForEachPrecedentArea(int sheet, const formula::TFormulaTree& tree, F&& visit)
 {
+    bool isVolatile = false;
     std::vector<const formula::TFormulaTree*> trees{&tree};
     std::unordered_set<const formula::TFormulaTree*> seen{&tree};
     for (size_t t = 0; t < trees.size() && t < 64; ++t) {
         const formula::TFormulaTree& current = *trees[t];
         for (size_t n = 0; n < current.NodeCount(); ++n) {
             const formula::TNode& node = current.Node(static_cast<formula::TNodeIndex>(n));
+            if (node.Kind == formula::TNodeKind::Function) {
+                const TCalcFunction* function = FindFunction(current.Text(node.Text));
+                if (function && function->Volatile) isVolatile = true;
+                continue;
+            }
             if (node.Kind == formula::TNodeKind::Name) {
-                const formula::TFormulaTree* named = DefinedName(current.Text(node.Text), FCells[id].Position.Sheet);
+                const formula::TFormulaTree* named = DefinedName(current.Text(node.Text), sheet);
                 if (named && seen.insert(named).second) trees.push_back(named);
                 continue;
             }
             if (!node.IsReference() || node.Kind == formula::TNodeKind::ReferenceError) continue;
             TCalcArea area;
-            area.FirstSheet = area.LastSheet = FCells[id].Position.Sheet;
+            area.FirstSheet = area.LastSheet = sheet;
             if (node.HasSheet()) {
                 area.FirstSheet = FindSheet(current.Text(node.FirstSheet));
                 area.LastSheet =
@@ -401,8 +430,51 @@ void TCalcEngine::TImpl::QueuePrecedents(uint32_t id, const formula::TFormulaTre
                 area.FirstCol = 0;
                 area.LastCol = INT32_MAX;
             }
-            QueueArea(area);
+            visit(area);
         }
+    }
+    return isVolatile;
+}
+
+// Queues the formula cells the tree reads.
+void TCalcEngine::TImpl::QueuePrecedents(uint32_t id, const formula::TFormulaTree& tree)
+{
+    ForEachPrecedentArea(FCells[id].Position.Sheet, tree, [&](const TCalcArea& area) { QueueArea(area); });
+}
+
+// Makes pending every formula that reads a changed cell or a pending formula, directly or through others;
+// with withVolatile also the volatile formulas and those that read them. The index of readers is built
+// from every formula's text, which costs a parse but no evaluation.
+void TCalcEngine::TImpl::MarkDependents(bool withVolatile)
+{
+    TDependentIndex readers(FBook.SheetCount());
+    std::vector<TCellPosition> queue;
+    formula::TFormulaTree tree;
+    for (uint32_t id = 0; id < FCells.size(); ++id) {
+        TFormulaCell& f = FCells[id];
+        tree.Clear();
+        const std::u16string& text = CellsOf(f.Position.Sheet).Formulas()[f.FormulaIndex];
+        if (!formula::ParseFormula(text, tree).Ok()) continue;
+        const bool isVolatile =
+            ForEachPrecedentArea(f.Position.Sheet, tree, [&](const TCalcArea& area) { readers.Add(area, id); });
+        if (isVolatile && withVolatile) f.State = TCellState::Pending;
+        if (f.State == TCellState::Pending) queue.push_back(f.Position);
+    }
+    for (const TCellPosition& cell : FChanged) {
+        if (cell.Sheet < 0 || cell.Sheet >= FBook.SheetCount()) continue;
+        queue.push_back(cell);
+        auto it = FIds[cell.Sheet].find(PositionKey(cell.Row, cell.Col));
+        if (it != FIds[cell.Sheet].end()) FCells[it->second].State = TCellState::Pending;
+    }
+    while (!queue.empty()) {
+        const TCellPosition cell = queue.back();
+        queue.pop_back();
+        readers.ForEachReader(cell, [&](uint32_t id) {
+            TFormulaCell& f = FCells[id];
+            if (f.State == TCellState::Pending) return;
+            f.State = TCellState::Pending;
+            queue.push_back(f.Position);
+        });
     }
 }
 

@@ -184,6 +184,89 @@ TEST(CalcEngine, RepeatedLookupsIntoOneRangeAgreeWithASearch)
     }
 }
 
+// A book whose formulas read A1 in every way a formula can (directly, through others, in an area, from
+// another sheet, through a name) beside formulas that do not read it, and a volatile one.
+void FillReadersOfA1(TCalcTestBook& book, double a1)
+{
+    book.Book.Globals.Names.push_back({u"Twice", 0, u"=Sheet1!$A$1*2", false});
+    book.Set(0, u"A1", a1);
+    for (int row = 2; row <= 6; ++row) book.Set(0, A(row), static_cast<double>(row));
+    book.Set(0, u"B1", u"=A1*2");
+    book.Set(0, u"B2", u"=B1+1");
+    book.Set(0, u"B3", u"=SUM(A1:A6)");
+    book.Set(0, u"B4", u"=Sheet2!A1+1");
+    book.Set(1, u"A1", u"=Sheet1!B2*10");
+    book.Set(0, u"B5", u"=Twice");
+    book.Set(0, u"C1", u"=A2*3");
+    book.Set(0, u"C2", u"=SUM(A2:A6)");
+    book.Set(0, u"C3", u"=NOW()");
+    book.Set(0, u"C4", u"=C3+1");
+    book.Set(0, u"C5", u"=SUM(D:D)+COUNT(9:9)");
+}
+
+void ExpectSameResults(const TCalcTestBook& book, const TCalcTestBook& expected)
+{
+    for (int sheet = 0; sheet < 2; ++sheet)
+        for (const char16_t* cell : {u"A1", u"B1", u"B2", u"B3", u"B4", u"B5", u"C1", u"C2", u"C3", u"C4", u"C5"})
+            EXPECT_EQ(book.Result(sheet, cell), expected.Result(sheet, cell))
+                << sheet << " " << static_cast<char>(cell[0]) << static_cast<char>(cell[1]);
+}
+
+TEST(CalcEngine, AfterAChangeComputesOnlyTheFormulasThatReadIt)
+{
+    TCalcTestBook book(2);
+    FillReadersOfA1(book, 1.0);
+    TCalcEngine engine(book.Book);
+    EXPECT_EQ(engine.Recalculate(book.Request()).Computed, 11u);
+
+    book.Set(0, u"A1", 10.0);
+    engine.MarkChanged({0, 0, 0});
+    // B1, B2, B3, B5, Sheet2!A1 and B4 read A1; NOW() and C4 are computed by every recalculation.
+    EXPECT_EQ(engine.Recalculate(book.Request()).Computed, 8u);
+    TCalcTestBook expected(2);
+    FillReadersOfA1(expected, 10.0);
+    expected.Recalculate();
+    ExpectSameResults(book, expected);
+
+    // A changed formula is computed itself, then its readers; without volatile formulas nothing else is.
+    book.Set(0, u"B1", u"=A1*3");
+    engine.MarkChanged({0, 0, 1});
+    TRecalcRequest request = book.Request();
+    request.Volatile = false;
+    EXPECT_EQ(engine.Recalculate(request).Computed, 4u);
+    expected.Set(0, u"B1", u"=A1*3");
+    expected.Recalculate(true);
+    ExpectSameResults(book, expected);
+
+    // Marks are forgotten once computed; a change to an empty cell no formula reads computes nothing.
+    engine.MarkChanged({0, 50, 50});
+    EXPECT_EQ(engine.Recalculate(request).Computed, 0u);
+    engine.MarkAllChanged();
+    EXPECT_EQ(engine.Recalculate(request).Computed, 11u);
+}
+
+TEST(CalcEngine, AChangeReachesTheReadersOfAPendingFormulaAndOfACycle)
+{
+    TCalcTestBook book;
+    book.Set(u"A1", 1.0);
+    book.Book.Sheet(0).Cells.SetFormulaCell(0, 1, 0, u"=C1*2", TFormulaResult::FromNumber(99), 255,
+                                            book.Book.Globals.SST);
+    book.Set(u"C1", u"=A1+1");  // no result yet: B1, which reads it, is computed again
+    book.Set(u"D1", u"=E1+A1");
+    book.Set(u"E1", u"=D1");
+    TCalcEngine engine(book.Book);
+    const TRecalcSummary summary = engine.Recalculate(book.Request());
+    EXPECT_EQ(summary.Computed, 4u);
+    EXPECT_EQ(book.Result(u"B1"), TFormulaResult::FromNumber(4));
+    EXPECT_EQ(summary.Circular.size(), 2u);
+    book.Set(u"A1", 5.0);
+    engine.MarkChanged({0, 0, 0});
+    const TRecalcSummary again = engine.Recalculate(book.Request());
+    EXPECT_EQ(again.Computed, 4u);
+    EXPECT_EQ(book.Result(u"B1"), TFormulaResult::FromNumber(12));
+    EXPECT_EQ(book.Result(u"D1"), TFormulaResult::FromError(kCircularError));
+}
+
 TEST(CalcEngine, VolatileFunctionsUseTheClockAndSeed)
 {
     TCalcTestBook book;
