@@ -33,8 +33,6 @@ struct TFormulaCell {
     bool InCycle = false;
 };
 
-uint64_t PositionKey(int row, int col) { return (static_cast<uint64_t>(row) << 14) | static_cast<uint64_t>(col); }
-
 TFormulaResult ToResult(const TCalcValue& v)
 {
     switch (v.Kind) {
@@ -69,7 +67,7 @@ double SystemNow()
 
 class TCalcEngine::TImpl final : public TCalcContext, public TNameResolver {
 public:
-    explicit TImpl(TWorkbook& workbook) : FBook(workbook) {}
+    explicit TImpl(TWorkbook& workbook) : FBook(workbook), FEvaluator(*this, *this) {}
 
     TRecalcSummary Run(const TRecalcRequest& request);
     void MarkChanged(const TCellPosition& cell)
@@ -122,6 +120,12 @@ private:
     void Iterate();
     const formula::TFormulaTree* Tree(uint32_t id);
     TCellList& CellsOf(int sheet) { return FBook.Sheet(sheet).Cells; }
+    // The id of the formula cell at a position; kNone when the cell holds no formula.
+    uint32_t IdAt(int sheet, int row, int col);
+    uint32_t IdOf(int sheet, const TCell& cell) const
+    {
+        return cell.FormulaIndex < FIds[sheet].size() ? FIds[sheet][cell.FormulaIndex] : kNone;
+    }
 
     static constexpr size_t kMaxMarkedCells = 1u << 20;
 
@@ -132,10 +136,11 @@ private:
     std::function<double()> FClock;
     std::mt19937_64 FRandom;
     TLookupCache FLookups;
+    TFormulaEvaluator FEvaluator;  // one for every formula, so its buffers serve them all
     uint64_t FSpent = 0, FBudget = 0;
 
     std::vector<TFormulaCell> FCells;
-    std::vector<std::unordered_map<uint64_t, uint32_t>> FIds;                     // per sheet: position -> id
+    std::vector<std::vector<uint32_t>> FIds;  // per sheet: formula index -> id (kNone for texts no cell shows)
     std::vector<std::vector<std::vector<std::pair<int, uint32_t>>>> FByColumn;    // per sheet, column: (row, id)
     std::vector<int> FLastRow, FLastCol;                                          // per sheet, -1 when empty
     std::unordered_map<uint32_t, std::unique_ptr<formula::TFormulaTree>> FTrees;  // of cells not yet done
@@ -174,7 +179,9 @@ TRecalcSummary TCalcEngine::TImpl::Run(const TRecalcRequest& request)
     FFinished.clear();
     const bool all = request.All || FAllChanged;
     CollectFormulaCells(all);
-    if (!all && (!FChanged.empty() || request.Volatile)) MarkDependents(request.Volatile);
+    const bool allPending =
+        std::all_of(FCells.begin(), FCells.end(), [](const TFormulaCell& f) { return f.State == TCellState::Pending; });
+    if (!all && !allPending && (!FChanged.empty() || request.Volatile)) MarkDependents(request.Volatile);
     FChanged.clear();
     FAllChanged = false;
     RunScheduler();
@@ -194,6 +201,7 @@ void TCalcEngine::TImpl::CollectFormulaCells(bool all)
     const int sheets = FBook.SheetCount();
     FCells.clear();
     FIds.assign(sheets, {});
+    for (int s = 0; s < sheets; ++s) FIds[s].assign(CellsOf(s).Formulas().size(), kNone);
     FByColumn.assign(sheets, {});
     FLastRow.assign(sheets, -1);
     FLastCol.assign(sheets, -1);
@@ -213,13 +221,20 @@ void TCalcEngine::TImpl::CollectFormulaCells(bool all)
                 f.State = all || !hasResult ? TCellState::Pending : TCellState::Done;
                 const auto id = static_cast<uint32_t>(FCells.size());
                 FCells.push_back(f);
-                FIds[s].emplace(PositionKey(f.Position.Row, f.Position.Col), id);
+                if (cell.FormulaIndex < FIds[s].size()) FIds[s][cell.FormulaIndex] = id;
                 auto& columns = FByColumn[s];
                 if (columns.size() <= cell.Column) columns.resize(cell.Column + 1u);
                 columns[cell.Column].emplace_back(f.Position.Row, id);
             }
         }
     }
+}
+
+uint32_t TCalcEngine::TImpl::IdAt(int sheet, int row, int col)
+{
+    if (row < 0 || col < 0 || col > UINT16_MAX) return kNone;
+    const TCell* cell = CellsOf(sheet).Find(static_cast<uint32_t>(row), static_cast<uint16_t>(col));
+    return cell && cell->Kind == TCellKind::Formula ? IdOf(sheet, *cell) : kNone;
 }
 
 double TCalcEngine::TImpl::Now()
@@ -249,8 +264,8 @@ TCalcValue TCalcEngine::TImpl::CellValue(const TCellPosition& at)
     const TCell* cell = CellsOf(at.Sheet).Find(static_cast<uint32_t>(at.Row), static_cast<uint16_t>(at.Col));
     if (!cell) return {};
     if (cell->Kind != TCellKind::Formula) return StoredCellValue(at.Sheet, *cell);
-    auto it = FIds[at.Sheet].find(PositionKey(at.Row, at.Col));
-    return it == FIds[at.Sheet].end() ? TCalcValue() : FormulaValue(it->second);
+    const uint32_t id = IdOf(at.Sheet, *cell);
+    return id == kNone ? TCalcValue() : FormulaValue(id);
 }
 
 TCalcValue TCalcEngine::TImpl::FormulaValue(uint32_t id)
@@ -284,8 +299,7 @@ bool TCalcEngine::TImpl::VisitRow(int sheet, int row, int firstCol, int lastCol,
         const TCellPosition at{sheet, row, it->Column};
         TCalcValue v;
         if (it->Kind == TCellKind::Formula) {
-            auto id = FIds[sheet].find(PositionKey(row, it->Column));
-            if (id != FIds[sheet].end()) v = FormulaValue(id->second);
+            if (const uint32_t id = IdOf(sheet, *it); id != kNone) v = FormulaValue(id);
         } else {
             v = StoredCellValue(sheet, *it);
         }
@@ -370,8 +384,7 @@ void TCalcEngine::TImpl::QueueArea(const TCalcArea& area)
     for (int s = std::max(area.FirstSheet, 0); s <= area.LastSheet && s < FBook.SheetCount(); ++s) {
         const auto& columns = FByColumn[s];
         if (area.IsCell()) {
-            auto it = FIds[s].find(PositionKey(area.FirstRow, area.FirstCol));
-            if (it != FIds[s].end()) QueueCell(it->second);
+            if (const uint32_t id = IdAt(s, area.FirstRow, area.FirstCol); id != kNone) QueueCell(id);
             continue;
         }
         const int lastCol = std::min(area.LastCol, static_cast<int>(columns.size()) - 1);
@@ -463,8 +476,8 @@ void TCalcEngine::TImpl::MarkDependents(bool withVolatile)
     for (const TCellPosition& cell : FChanged) {
         if (cell.Sheet < 0 || cell.Sheet >= FBook.SheetCount()) continue;
         queue.push_back(cell);
-        auto it = FIds[cell.Sheet].find(PositionKey(cell.Row, cell.Col));
-        if (it != FIds[cell.Sheet].end()) FCells[it->second].State = TCellState::Pending;
+        if (const uint32_t id = IdAt(cell.Sheet, cell.Row, cell.Col); id != kNone)
+            FCells[id].State = TCellState::Pending;
     }
     while (!queue.empty()) {
         const TCellPosition cell = queue.back();
@@ -533,9 +546,8 @@ void TCalcEngine::TImpl::EvaluateTop(uint32_t id)
     FCurrent = id;
     FCurrentPosition = f.Position;
     FNeed = kNone;
-    TFormulaEvaluator evaluator(*this, *this);
     TEvaluationNotes notes;
-    const TCalcValue value = evaluator.EvaluateCell(*tree, notes);
+    const TCalcValue value = FEvaluator.EvaluateCell(*tree, notes);
     for (std::u16string& name : notes.Unknown) {
         ++FSummary.UnknownFunctionCalls;
         if (FUnknown.insert(UpperCase(name)).second) FSummary.UnknownFunctions.push_back(UpperCase(name));
@@ -589,9 +601,8 @@ void TCalcEngine::TImpl::Iterate()
             FCurrent = id;
             FCurrentPosition = f.Position;
             f.State = TCellState::Visiting;
-            TFormulaEvaluator evaluator(*this, *this);
             TEvaluationNotes notes;
-            const TCalcValue value = evaluator.EvaluateCell(*tree, notes);
+            const TCalcValue value = FEvaluator.EvaluateCell(*tree, notes);
             CellsOf(f.Position.Sheet).SetFormulaResult(f.FormulaIndex, ToResult(value));
             if (value.IsNumber() && before.IsNumber())
                 change = std::max(change, std::fabs(value.Number - before.Number));

@@ -17,20 +17,12 @@ using formula::TOperator;
 constexpr int kLastRow = 1048575;
 constexpr int kLastCol = 16383;
 
-// Whether the children of this node are evaluated as arrays.
-bool ChildInArrayContext(const formula::TFormulaTree& tree, const TNode& parent, uint32_t childIndex, bool parentArray)
+// Whether child `childIndex` of a node is evaluated as an array: under an array, or where the function takes
+// an array.
+bool ChildInArrayContext(const TCalcFunction* function, uint32_t childIndex, bool parentArray)
 {
-    if (parentArray) return true;
-    if (parent.Kind != TNodeKind::Function) return false;
-    const TCalcFunction* function = FindFunction(tree.Text(parent.Text));
-    return function && TakesArray(*function, static_cast<int>(childIndex));
+    return parentArray || (function && TakesArray(*function, static_cast<int>(childIndex)));
 }
-
-struct TFrame {
-    TNodeIndex Node;
-    bool ArrayContext;
-    bool Expanded;
-};
 
 }  // namespace
 
@@ -47,10 +39,26 @@ TCalcValue TFormulaEvaluator::EvaluateCell(const formula::TFormulaTree& tree, TE
 TCalcValue TFormulaEvaluator::Evaluate(const formula::TFormulaTree& tree, bool arrayContext, TEvaluationNotes& notes)
 {
     if (tree.Empty()) return TCalcValue::MakeError(TCalcError::ErrValue);
-    std::vector<TCalcValue> values(tree.NodeCount());
-    std::vector<TFrame> stack;
-    stack.push_back({tree.Root(), arrayContext, false});
-    std::vector<TCalcValue> args;
+    // The outermost evaluation reuses the evaluator's buffers; a name's tree inside it gets its own.
+    TScratch local;
+    TScratch& scratch = FScratchInUse ? local : FScratch;
+    const bool outermost = !FScratchInUse;
+    FScratchInUse = true;
+    TCalcValue result = Walk(tree, arrayContext, notes, scratch);
+    if (outermost) FScratchInUse = false;
+    return result;
+}
+
+TCalcValue TFormulaEvaluator::Walk(const formula::TFormulaTree& tree, bool arrayContext, TEvaluationNotes& notes,
+                                   TScratch& scratch)
+{
+    std::vector<TCalcValue>& values = scratch.Values;
+    values.clear();
+    values.resize(tree.NodeCount());
+    std::vector<TFrame>& stack = scratch.Stack;
+    stack.clear();
+    stack.push_back({tree.Root(), arrayContext, false, nullptr});
+    std::vector<TCalcValue>& args = scratch.Args;
     while (!stack.empty()) {
         TFrame& frame = stack.back();
         const TNode& node = tree.Node(frame.Node);
@@ -58,19 +66,22 @@ TCalcValue TFormulaEvaluator::Evaluate(const formula::TFormulaTree& tree, bool a
         if (!frame.Expanded) {
             frame.Expanded = true;
             const bool array = frame.ArrayContext;
-            const formula::TNode& parent = node;
+            if (node.Kind == TNodeKind::Function) frame.Function = FindFunction(tree.Text(node.Text));
+            const TCalcFunction* function = frame.Function;
             for (size_t i = children.size(); i-- > 0;)
                 stack.push_back(
-                    {children[i], ChildInArrayContext(tree, parent, static_cast<uint32_t>(i), array), false});
+                    {children[i], ChildInArrayContext(function, static_cast<uint32_t>(i), array), false, nullptr});
             continue;
         }
         const TNodeIndex index = frame.Node;
         const bool array = frame.ArrayContext;
+        const TCalcFunction* function = frame.Function;
         stack.pop_back();
         if (!FContext.Spend(1)) return TCalcValue::MakeError(TCalcError::ErrNum);
         args.clear();
         for (TNodeIndex child : children) args.push_back(std::move(values[child]));
-        values[index] = NodeValue(tree, node, args, array, notes);
+        values[index] = node.Kind == TNodeKind::Function ? CallFunction(tree, node, function, args, array, notes)
+                                                         : NodeValue(tree, node, args, array, notes);
     }
     return std::move(values[tree.Root()]);
 }
@@ -159,12 +170,11 @@ TCalcValue TFormulaEvaluator::RangeOperator(const TNode& node, const TCalcValue&
 }
 
 TCalcValue TFormulaEvaluator::CallFunction(const formula::TFormulaTree& tree, const TNode& node,
-                                           std::span<const TCalcValue> args, bool arrayContext, TEvaluationNotes& notes)
+                                           const TCalcFunction* function, std::span<const TCalcValue> args,
+                                           bool arrayContext, TEvaluationNotes& notes)
 {
-    const std::u16string_view name = tree.Text(node.Text);
-    const TCalcFunction* function = FindFunction(name);
     if (!function) {
-        notes.Unknown.emplace_back(name);
+        notes.Unknown.emplace_back(tree.Text(node.Text));
         return TCalcValue::MakeError(TCalcError::ErrName);
     }
     if (function->Volatile) notes.Volatile = true;
@@ -243,7 +253,8 @@ TCalcValue TFormulaEvaluator::NodeValue(const formula::TFormulaTree& tree, const
         return v;
     }
     case TNodeKind::StructuredReference: return TCalcValue::MakeError(TCalcError::ErrRef);
-    case TNodeKind::Function: return CallFunction(tree, node, children, arrayContext, notes);
+    case TNodeKind::Function:
+        return CallFunction(tree, node, FindFunction(tree.Text(node.Text)), children, arrayContext, notes);
     case TNodeKind::Paren: return children.empty() ? TCalcValue() : children[0];
     case TNodeKind::Unary:
     case TNodeKind::Percent: {
