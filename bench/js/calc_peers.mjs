@@ -35,7 +35,7 @@ function dataSheet() {
 
 function report(seconds, cell) {
   const last = rows;
-  const sample = [cell(last, 4), cell(last, 5), cell(last, 6), cell(last, 7), cell(last, 8), cell(last, 9), cell(last, 10)];
+  const sample = [3, 4, 5, 6, 7, 8, 9].map((c) => cell(last, c));
   console.log(`${seconds.toFixed(3)} ${sample.join('|')}`);
 }
 
