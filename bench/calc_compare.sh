@@ -23,11 +23,11 @@ echo "load before: $(uptime | sed 's/.*load average/load average/')"
 "$bench_calc" "$rows" "$work/book.xlsx" > /dev/null
 echo "workbook: $rows rows, 8 formula columns, $(du -k "$work/book.xlsx" | cut -f1) KB without results"
 
-# Runs a command and prints "seconds peak_kb" (wall time and peak resident memory of the process).
+# Runs a command and prints "seconds peak_kb" (wall time and peak resident memory of the process), or
+# "failed 0" when it fails (its output stays in out.txt).
 measure() {
   local log="$work/time.log"
-  /usr/bin/time -f "%e %M" -o "$log" "$@" > "$work/out.txt" 2>&1
-  cat "$log"
+  if /usr/bin/time -f "%e %M" -o "$log" "$@" > "$work/out.txt" 2>&1; then cat "$log"; else echo "failed 0"; fi
 }
 
 read -r ours_s ours_kb < <(measure "$convert" -q "$work/book.xlsx" -o "$work/ours.xlsx")

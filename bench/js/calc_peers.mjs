@@ -42,7 +42,7 @@ function report(seconds, cell) {
 function runHyperFormula() {
   const require = createRequire(import.meta.url);
   const { HyperFormula } = require('hyperformula');
-  const hf = HyperFormula.buildEmpty({ licenseKey: 'gpl-v3' });
+  const hf = HyperFormula.buildEmpty({ licenseKey: 'gpl-v3', maxRows: 1048576 });
   hf.addSheet('Data');
   hf.addSheet('Table');
   hf.suspendEvaluation();

@@ -28,9 +28,11 @@ enum class TCellState : uint8_t { Done, Pending, Visiting };
 struct TFormulaCell {
     TCellPosition Position;
     uint32_t FormulaIndex = 0;
+    uint32_t Anchor = UINT32_MAX;  // a cell of an array formula's range other than its first: the first's id
     TCellState State = TCellState::Done;
     bool PrecedentsQueued = false;
     bool InCycle = false;
+    bool ArrayAnchor = false;  // the first cell of an array formula's range: computed for the whole range
 };
 
 TFormulaResult ToResult(const TCalcValue& v)
@@ -53,6 +55,19 @@ TCalcValue FromResult(const TFormulaResult& r)
     case TFormulaResultKind::Error: return TCalcValue::MakeError(r.Error);
     default: return {};
     }
+}
+
+// The element of an array formula's result that the cell (row, col) of its range shows: an array of one row
+// or column repeats along the other direction, a single value fills the range, and cells past the array
+// show #N/A.
+TCalcValue ArrayElement(const TCalcValue& value, int row, int col)
+{
+    if (value.Kind != TCalcKind::Array) return value;
+    const TCalcArray& a = *value.Array;
+    const int r = a.Rows == 1 ? 0 : row, c = a.Cols == 1 ? 0 : col;
+    if (r >= a.Rows || c >= a.Cols || a.Values.empty()) return TCalcValue::MakeError(TCalcError::ErrNA);
+    const TCalcValue& v = a.At(r, c);
+    return v.IsEmpty() ? TCalcValue::MakeNumber(0) : v;
 }
 
 double SystemNow()
@@ -104,6 +119,7 @@ protected:
                   bool (*visit)(void* state, const TCellPosition& cell, const TCalcValue& value), void* state) override;
 
 private:
+    void CompleteArrayRanges();
     void CollectFormulaCells(bool all);
     TCalcValue StoredCellValue(int sheet, const TCell& cell);
     TCalcValue FormulaValue(uint32_t id);
@@ -117,6 +133,7 @@ private:
     void MarkCycle(uint32_t ancestor);
     void EvaluateTop(uint32_t id);
     void Finish(uint32_t id, const TCalcValue& value);
+    void FinishArray(uint32_t id, const TCalcValue& value);
     void Iterate();
     const formula::TFormulaTree* Tree(uint32_t id);
     TCellList& CellsOf(int sheet) { return FBook.Sheet(sheet).Cells; }
@@ -178,6 +195,7 @@ TRecalcSummary TCalcEngine::TImpl::Run(const TRecalcRequest& request)
     FUnknown.clear();
     FFinished.clear();
     const bool all = request.All || FAllChanged;
+    CompleteArrayRanges();
     CollectFormulaCells(all);
     const bool allPending =
         std::all_of(FCells.begin(), FCells.end(), [](const TFormulaCell& f) { return f.State == TCellState::Pending; });
@@ -194,6 +212,32 @@ TRecalcSummary TCalcEngine::TImpl::Run(const TRecalcRequest& request)
     for (size_t i = 0; i < FSummary.Circular.size() && i < kMaxNamedCells; ++i)
         FSummary.CircularNames.push_back(CellPositionText(FBook, FSummary.Circular[i]));
     return FSummary;
+}
+
+// Cells of an array formula's range that the file left out become cells of the range, so that they show
+// their elements; at most kMaxArrayCells of them in one recalculation.
+void TCalcEngine::TImpl::CompleteArrayRanges()
+{
+    uint64_t room = TFormulaEvaluator::kMaxArrayCells;
+    for (int s = 0; s < FBook.SheetCount(); ++s) {
+        TSheet& sheet = FBook.Sheet(s);
+        TCellList& cells = sheet.Cells;
+        for (const TArrayFormulaRange& range : cells.ArrayFormulas()) {
+            const TCell* anchor = cells.Find(range.FirstRow, range.FirstCol);
+            if (!anchor || anchor->Kind != TCellKind::Formula || anchor->FormulaIndex >= cells.Formulas().size())
+                continue;
+            const uint64_t size = uint64_t(range.LastRow - range.FirstRow + 1) * (range.LastCol - range.FirstCol + 1);
+            if (size > room) continue;
+            room -= size;
+            const std::u16string text = cells.Formulas()[anchor->FormulaIndex];
+            const uint32_t xf = anchor->FormatIndex;
+            for (uint32_t r = range.FirstRow; r <= range.LastRow; ++r)
+                for (uint32_t c = range.FirstCol; c <= range.LastCol; ++c)
+                    if (!cells.Find(r, static_cast<uint16_t>(c)))
+                        cells.SetFormulaCell(r, static_cast<uint16_t>(c), xf, text, {}, sheet.DefaultRowHeight,
+                                             FBook.Globals.SST);
+        }
+    }
 }
 
 void TCalcEngine::TImpl::CollectFormulaCells(bool all)
@@ -219,6 +263,15 @@ void TCalcEngine::TImpl::CollectFormulaCells(bool all)
                 f.FormulaIndex = cell.FormulaIndex;
                 const bool hasResult = cells.FormulaResult(cell.FormulaIndex).Kind != TFormulaResultKind::Empty;
                 f.State = all || !hasResult ? TCellState::Pending : TCellState::Done;
+                if (const TArrayFormulaRange* array =
+                        cells.ArrayFormulas().empty() ? nullptr : cells.ArrayFormulaAt(r, cell.Column)) {
+                    f.ArrayAnchor = array->IsAnchor(r, cell.Column);
+                    if (!f.ArrayAnchor) {
+                        // The range's first cell came before; without it the cell stands alone.
+                        f.Anchor = IdAt(s, static_cast<int>(array->FirstRow), array->FirstCol);
+                        if (f.Anchor != kNone) f.State = TCellState::Done;
+                    }
+                }
                 const auto id = static_cast<uint32_t>(FCells.size());
                 FCells.push_back(f);
                 if (cell.FormulaIndex < FIds[s].size()) FIds[s][cell.FormulaIndex] = id;
@@ -270,6 +323,10 @@ TCalcValue TCalcEngine::TImpl::CellValue(const TCellPosition& at)
 
 TCalcValue TCalcEngine::TImpl::FormulaValue(uint32_t id)
 {
+    if (const uint32_t anchor = FCells[id].Anchor; anchor != kNone && FCells[anchor].State != TCellState::Done) {
+        const TCalcValue pending = FormulaValue(anchor);
+        if (FCells[anchor].State != TCellState::Done) return pending;
+    }
     TFormulaCell& f = FCells[id];
     const TCellList& cells = CellsOf(f.Position.Sheet);
     switch (f.State) {
@@ -374,6 +431,7 @@ const formula::TFormulaTree* TCalcEngine::TImpl::Tree(uint32_t id)
 
 void TCalcEngine::TImpl::QueueCell(uint32_t id)
 {
+    if (FCells[id].Anchor != kNone) id = FCells[id].Anchor;  // its array formula's first cell computes it
     TFormulaCell& f = FCells[id];
     if (f.State == TCellState::Pending) FStack.push_back(id);
     else if (f.State == TCellState::Visiting) MarkCycle(id);
@@ -463,8 +521,13 @@ void TCalcEngine::TImpl::MarkDependents(bool withVolatile)
     TDependentIndex readers(FBook.SheetCount());
     std::vector<TCellPosition> queue;
     formula::TFormulaTree tree;
+    std::unordered_map<uint32_t, std::vector<uint32_t>> members;  // of array formulas, by the first cell's id
     for (uint32_t id = 0; id < FCells.size(); ++id) {
         TFormulaCell& f = FCells[id];
+        if (f.Anchor != kNone) {  // reads what the first cell of its array formula reads
+            members[f.Anchor].push_back(id);
+            continue;
+        }
         tree.Clear();
         const std::u16string& text = CellsOf(f.Position.Sheet).Formulas()[f.FormulaIndex];
         if (!formula::ParseFormula(text, tree).Ok()) continue;
@@ -473,12 +536,23 @@ void TCalcEngine::TImpl::MarkDependents(bool withVolatile)
         if (isVolatile && withVolatile) f.State = TCellState::Pending;
         if (f.State == TCellState::Pending) queue.push_back(f.Position);
     }
+    // A pending array formula changes every cell of its range.
+    auto pushWithMembers = [&](uint32_t id) {
+        queue.push_back(FCells[id].Position);
+        if (auto it = members.find(id); it != members.end())
+            for (uint32_t member : it->second) queue.push_back(FCells[member].Position);
+    };
     for (const TCellPosition& cell : FChanged) {
         if (cell.Sheet < 0 || cell.Sheet >= FBook.SheetCount()) continue;
         queue.push_back(cell);
-        if (const uint32_t id = IdAt(cell.Sheet, cell.Row, cell.Col); id != kNone)
+        if (uint32_t id = IdAt(cell.Sheet, cell.Row, cell.Col); id != kNone) {
+            if (FCells[id].Anchor != kNone) id = FCells[id].Anchor;
+            if (FCells[id].State != TCellState::Pending) pushWithMembers(id);
             FCells[id].State = TCellState::Pending;
+        }
     }
+    for (const auto& [anchor, cells] : members)
+        if (FCells[anchor].State == TCellState::Pending) pushWithMembers(anchor);
     while (!queue.empty()) {
         const TCellPosition cell = queue.back();
         queue.pop_back();
@@ -486,7 +560,7 @@ void TCalcEngine::TImpl::MarkDependents(bool withVolatile)
             TFormulaCell& f = FCells[id];
             if (f.State == TCellState::Pending) return;
             f.State = TCellState::Pending;
-            queue.push_back(f.Position);
+            pushWithMembers(id);
         });
     }
 }
@@ -547,7 +621,8 @@ void TCalcEngine::TImpl::EvaluateTop(uint32_t id)
     FCurrentPosition = f.Position;
     FNeed = kNone;
     TEvaluationNotes notes;
-    const TCalcValue value = FEvaluator.EvaluateCell(*tree, notes);
+    const TCalcValue value =
+        f.ArrayAnchor ? FEvaluator.EvaluateArray(*tree, notes) : FEvaluator.EvaluateCell(*tree, notes);
     for (std::u16string& name : notes.Unknown) {
         ++FSummary.UnknownFunctionCalls;
         if (FUnknown.insert(UpperCase(name)).second) FSummary.UnknownFunctions.push_back(UpperCase(name));
@@ -557,7 +632,36 @@ void TCalcEngine::TImpl::EvaluateTop(uint32_t id)
         return;
     }
     FStack.pop_back();
-    Finish(id, value);
+    if (f.ArrayAnchor) FinishArray(id, value);
+    else Finish(id, value);
+}
+
+// Every formula cell of the anchor's range gets its element of the array.
+void TCalcEngine::TImpl::FinishArray(uint32_t id, const TCalcValue& value)
+{
+    const TFormulaCell anchor = FCells[id];
+    TCellList& cells = CellsOf(anchor.Position.Sheet);
+    const TArrayFormulaRange* range =
+        cells.ArrayFormulaAt(static_cast<uint32_t>(anchor.Position.Row), static_cast<uint16_t>(anchor.Position.Col));
+    Finish(id, ArrayElement(value, 0, 0));
+    if (!range) return;
+    const uint32_t lastRow = std::min<uint32_t>(range->LastRow, cells.RowCount() == 0 ? 0 : cells.RowCount() - 1);
+    for (uint32_t r = range->FirstRow; r <= lastRow; ++r) {
+        const TRow* row = cells.Row(r);
+        if (!row) continue;
+        auto it = std::lower_bound(row->Cells.begin(), row->Cells.end(), range->FirstCol,
+                                   [](const TCell& c, uint16_t col) { return c.Column < col; });
+        for (; it != row->Cells.end() && it->Column <= range->LastCol; ++it) {
+            if (it->Kind != TCellKind::Formula) continue;
+            const uint32_t member = IdOf(anchor.Position.Sheet, *it);
+            if (member == kNone || member == id || FCells[member].Anchor != id) continue;
+            const TCalcValue element = ArrayElement(value, static_cast<int>(r - range->FirstRow),
+                                                    static_cast<int>(it->Column - range->FirstCol));
+            cells.SetFormulaResult(it->FormulaIndex, ToResult(element));
+            ++FSummary.Computed;
+            if (element.IsError()) ++FSummary.Errors;
+        }
+    }
 }
 
 void TCalcEngine::TImpl::RunScheduler()

@@ -4,6 +4,7 @@
 
 #include "calc/function_table.h"
 #include "calc/operators.h"
+#include "workbook/formula/formula_functions.h"
 
 namespace varnex {
 
@@ -16,6 +17,17 @@ using formula::TOperator;
 
 constexpr int kLastRow = 1048575;
 constexpr int kLastCol = 16383;
+
+// Whether a function in an array context is applied to each element of argument `index`: a parameter
+// that takes a single value does, one that takes a reference or an array (SUM, INDEX, TRANSPOSE) takes
+// the array whole; the branches of IF and CHOOSE go with their condition.
+bool LiftsArgument(std::u16string_view name, int index)
+{
+    const formula::TFunctionInfo* info = formula::FunctionByName(name);
+    if (!info) return true;
+    if (info->Name == "IF" || info->Name == "CHOOSE" || info->Name == "IFERROR" || info->Name == "IFNA") return true;
+    return info->ParamClass(static_cast<unsigned>(index)) == 'V';
+}
 
 // Whether child `childIndex` of a node is evaluated as an array: under an array, or where the function takes
 // an array.
@@ -32,6 +44,14 @@ TCalcValue TFormulaEvaluator::EvaluateCell(const formula::TFormulaTree& tree, TE
     if (v.Kind == TCalcKind::Reference) v = ImplicitIntersection(FContext, v, FContext.FormulaCell());
     if (v.Kind == TCalcKind::Array)
         v = v.Array->Values.empty() ? TCalcValue::MakeError(TCalcError::ErrValue) : v.Array->Values[0];
+    if (v.IsEmpty()) v = TCalcValue::MakeNumber(0);
+    return v;
+}
+
+TCalcValue TFormulaEvaluator::EvaluateArray(const formula::TFormulaTree& tree, TEvaluationNotes& notes)
+{
+    TCalcValue v = Evaluate(tree, true, notes);
+    if (v.Kind == TCalcKind::Reference) v = Operand(v, true);
     if (v.IsEmpty()) v = TCalcValue::MakeNumber(0);
     return v;
 }
@@ -183,10 +203,13 @@ TCalcValue TFormulaEvaluator::CallFunction(const formula::TFormulaTree& tree, co
     // In an array context a function of single values is applied to each element of an array argument.
     int rows = 0, cols = 0;
     std::vector<TCalcValue> lifted;
+    std::vector<char> lifts;  // by argument: applied element by element
     if (arrayContext) {
         lifted.assign(args.begin(), args.end());
+        lifts.assign(args.size(), 0);
         for (int i = 0; i < count; ++i) {
-            if (TakesArray(*function, i)) continue;
+            if (TakesArray(*function, i) || !LiftsArgument(function->Name, i)) continue;
+            lifts[i] = 1;
             const TCalcValue& a = args[i];
             if (a.Kind == TCalcKind::Reference && !a.Area.IsCell() && a.AreaCount() == 1) lifted[i] = Operand(a, true);
             if (lifted[i].Kind == TCalcKind::Array) {
@@ -207,7 +230,7 @@ TCalcValue TFormulaEvaluator::CallFunction(const formula::TFormulaTree& tree, co
         for (int c = 0; c < cols; ++c) {
             for (int i = 0; i < count; ++i) {
                 const TCalcValue& a = lifted[i];
-                if (a.Kind != TCalcKind::Array || TakesArray(*function, i)) {
+                if (a.Kind != TCalcKind::Array || !lifts[i]) {
                     element[i] = a;
                     continue;
                 }

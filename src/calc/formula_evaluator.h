@@ -35,6 +35,9 @@ public:
     // The value of the formula in `cell`: a reference becomes the value of the cell it meets by implicit
     // intersection, an array its first element, an empty cell 0.
     TCalcValue EvaluateCell(const formula::TFormulaTree& tree, TEvaluationNotes& notes);
+    // The value of an array formula, evaluated as arrays throughout: an array, a single value or (from a
+    // reference) the array of the referenced cells' values.
+    TCalcValue EvaluateArray(const formula::TFormulaTree& tree, TEvaluationNotes& notes);
     // The value of a tree as it stands (references stay references): for defined names and INDIRECT.
     TCalcValue Evaluate(const formula::TFormulaTree& tree, bool arrayContext, TEvaluationNotes& notes);
 

@@ -267,6 +267,59 @@ TEST(CalcEngine, AChangeReachesTheReadersOfAPendingFormulaAndOfACycle)
     EXPECT_EQ(book.Result(u"D1"), TFormulaResult::FromError(kCircularError));
 }
 
+// An array formula as the readers store it: every cell of the range holds the text, the range is recorded.
+void SetArrayFormula(TCalcTestBook& book, std::u16string_view range, const std::u16string& text)
+{
+    const formula::TCellRange r = *formula::ParseCellRange(range);
+    TCellList& cells = book.Book.Sheet(0).Cells;
+    ASSERT_TRUE(cells.AddArrayFormula(
+        {r.First.Row, r.Last.Row, static_cast<uint16_t>(r.First.Col), static_cast<uint16_t>(r.Last.Col)}));
+    for (uint32_t row = r.First.Row; row <= r.Last.Row; ++row)
+        for (uint32_t col = r.First.Col; col <= r.Last.Col; ++col)
+            cells.SetFormulaCell(row, static_cast<uint16_t>(col), 0, text, {}, 255, book.Book.Globals.SST);
+}
+
+TEST(CalcEngine, ArrayFormulasFillTheirRangeElementByElement)
+{
+    TCalcTestBook book;
+    for (int row = 1; row <= 3; ++row) {
+        book.Set(A(row), static_cast<double>(row));
+        book.Set(u"C" + A(row).substr(1), static_cast<double>(10 * row));
+    }
+    SetArrayFormula(book, u"B1:B3", u"=A1:A3*2");
+    SetArrayFormula(book, u"D1", u"=SUM(A1:A3*C1:C3)");     // one cell: the sum of the products
+    SetArrayFormula(book, u"E1:F2", u"=TRANSPOSE(A1:A2)");  // a row repeated down the range
+    SetArrayFormula(book, u"G1:G4", u"=A1:A3");             // a reference; the fourth cell is past it
+    SetArrayFormula(book, u"H1:I1", u"=7");                 // a single value fills the range
+    book.Set(u"J1", u"=B3+SUM(B1:B3)");                     // reads the cells of the range
+    book.Set(u"J2", u"=A2:A3*2");                           // an ordinary formula intersects the range
+    const TRecalcSummary summary = book.Recalculate();
+    const std::vector<std::pair<const char16_t*, TFormulaResult>> expected = {
+        {u"B1", TFormulaResult::FromNumber(2)},  {u"B2", TFormulaResult::FromNumber(4)},
+        {u"B3", TFormulaResult::FromNumber(6)},  {u"D1", TFormulaResult::FromNumber(140)},
+        {u"E1", TFormulaResult::FromNumber(1)},  {u"F1", TFormulaResult::FromNumber(2)},
+        {u"E2", TFormulaResult::FromNumber(1)},  {u"F2", TFormulaResult::FromNumber(2)},
+        {u"G3", TFormulaResult::FromNumber(3)},  {u"G4", TFormulaResult::FromError(TFlxFormulaErrorValue::ErrNA)},
+        {u"H1", TFormulaResult::FromNumber(7)},  {u"I1", TFormulaResult::FromNumber(7)},
+        {u"J1", TFormulaResult::FromNumber(18)}, {u"J2", TFormulaResult::FromNumber(4)},
+    };
+    for (const auto& [cell, result] : expected)
+        EXPECT_EQ(book.Result(cell), result) << static_cast<char>(cell[0]) << static_cast<char>(cell[1]);
+    EXPECT_EQ(summary.Computed, 16u);  // every cell of the ranges, and J1, J2
+    EXPECT_EQ(summary.Errors, 1u);
+
+    // A change to a cell the array reads computes the array again, and the formulas that read its cells.
+    TCalcEngine engine(book.Book);
+    book.Set(u"A3", 5.0);
+    engine.MarkChanged({0, 2, 0});
+    TRecalcRequest request = book.Request();
+    request.Volatile = false;
+    engine.Recalculate(request);
+    EXPECT_EQ(book.Result(u"B3"), TFormulaResult::FromNumber(10));
+    EXPECT_EQ(book.Result(u"J1"), TFormulaResult::FromNumber(26));
+    EXPECT_EQ(book.Result(u"D1"), TFormulaResult::FromNumber(200));
+}
+
 TEST(CalcEngine, VolatileFunctionsUseTheClockAndSeed)
 {
     TCalcTestBook book;

@@ -15,6 +15,7 @@ import zipfile
 
 import openpyxl
 import xlrd
+from openpyxl.utils.cell import coordinate_from_string, column_index_from_string
 import xlsxwriter
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "xls"))
@@ -36,6 +37,11 @@ FORMULAS = [
     ('UPPER(LEFT(A3,2))&LEN(A3)', "AB3"),
     ("SUMPRODUCT(A1:A2,A1:A2)", "13"),
 ]
+
+# Array formulas (openpyxl and XlsxWriter): range, formula, the values its cells show.
+ARRAYS = [("D1:D2", "A1:A2*10", {"D1": "20", "D2": "30"}), ("E1", "SUM(A1:A2*A1:A2)", {"E1": "13"})]
+ARRAY_CELLS = [cell for _, _, shown in ARRAYS for cell in shown]
+ARRAY_VALUES = [value for _, _, shown in ARRAYS for value in shown.values()]
 
 # LibreOffice's calculation settings: formulas of .xlsx and .ods files are never recalculated on load
 # (.xls files keep their stored results by default).
@@ -69,6 +75,10 @@ def write_openpyxl(path):
         sheet[ref] = value
     for ref, formula in formula_cells():
         sheet[ref] = "=" + formula
+    for ref, formula, _ in ARRAYS:
+        anchor = ref.split(":")[0]
+        sheet[anchor] = "=" + formula
+        sheet.formula_attributes[anchor] = {"t": "array", "ref": ref}  # openpyxl 3.0's array formulas
     book.save(path)
 
 
@@ -79,6 +89,8 @@ def write_xlsxwriter(path):
         sheet.write(ref, value)
     for ref, formula in formula_cells():
         sheet.write_formula(ref, "=" + formula)  # stores 0 as the result
+    for ref, formula, _ in ARRAYS:
+        sheet.write_array_formula(ref, "{=" + formula + "}")
     book.close()
 
 
@@ -99,6 +111,17 @@ def column_b(rows):
     return [row[1] if len(row) > 1 else "" for row in rows[:len(FORMULAS)]]
 
 
+def array_cells(rows):
+    """The values of the array formulas' cells in a .csv's rows."""
+    out = []
+    for ref in ARRAY_CELLS:
+        letters, row = coordinate_from_string(ref)
+        line = rows[row - 1] if row - 1 < len(rows) else []
+        col = column_index_from_string(letters) - 1
+        out.append(line[col] if col < len(line) else "")
+    return out
+
+
 def shown(value):
     """A stored result as the .csv shows it."""
     if isinstance(value, bool):
@@ -108,16 +131,17 @@ def shown(value):
     return str(value)
 
 
-def stored_xlsx(path):
+def stored_xlsx(path, refs):
     sheet = openpyxl.load_workbook(path, data_only=True).active
-    return [shown(sheet["B%d" % (i + 1)].value) for i in range(len(FORMULAS))]
+    return [shown(sheet[ref].value) for ref in refs]
 
 
-def stored_xls(path):
+def stored_xls(path, refs):
     sheet = xlrd.open_workbook(path).sheet_by_index(0)
     out = []
-    for i in range(len(FORMULAS)):
-        cell = sheet.cell(i, 1)
+    for ref in refs:
+        letters, row = coordinate_from_string(ref)
+        cell = sheet.cell(row - 1, column_index_from_string(letters) - 1)
         if cell.ctype == xlrd.XL_CELL_ERROR:
             out.append(xlrd.error_text_from_code[cell.value])
         elif cell.ctype == xlrd.XL_CELL_BOOLEAN:
@@ -148,6 +172,7 @@ def main():
         sources = {"openpyxl": write_openpyxl, "xlsxwriter": write_xlsxwriter, "exceljs": write_exceljs}
         for_libreoffice = []
         ours_csv = {}
+        with_arrays_of = {"control-altered": True}
         for producer, write in sources.items():
             source = os.path.join(work, producer + ".xlsx")
             write(source)
@@ -156,17 +181,25 @@ def main():
                 result = run([convert_tool, "-q", source, "-o", target])
                 if result.returncode != 0:
                     failures.append("%s -> .%s: %s" % (producer, ext, result.stderr.strip()))
+            with_arrays = producer != "exceljs"
+            refs = [ref for ref, _ in formula_cells()] + (ARRAY_CELLS if with_arrays else [])
+            want = expected + (ARRAY_VALUES if with_arrays else [])
+            rows = csv_rows(outputs["csv"])
             got = {
-                "csv": column_b(csv_rows(outputs["csv"])),
-                "stored in .xlsx (openpyxl)": stored_xlsx(outputs["xlsx"]),
-                "stored in .xls (xlrd)": stored_xls(outputs["xls"]),
+                "csv": column_b(rows) + (array_cells(rows) if with_arrays else []),
+                "stored in .xlsx (openpyxl)": stored_xlsx(outputs["xlsx"], refs),
+                "stored in .xls (xlrd)": stored_xls(outputs["xls"], refs),
             }
             for what, values in got.items():
-                if values != expected:
-                    failures.append("%s, %s: %s, expected %s" % (producer, what, values, expected))
+                if values != want:
+                    failures.append("%s, %s: %s, expected %s" % (producer, what, values, want))
             for ext in ("xlsx", "xls"):
                 for_libreoffice.append(outputs[ext])
-                ours_csv[os.path.splitext(os.path.basename(outputs[ext]))[0]] = got["csv"]
+                # The .xls writer keeps an array formula as a formula of each cell, marked to be calculated
+                # on load, which LibreOffice computes cell by cell: its stored values are checked above.
+                name = os.path.splitext(os.path.basename(outputs[ext]))[0]
+                with_arrays_of[name] = with_arrays and ext == "xlsx"
+                ours_csv[name] = got["csv"] if with_arrays_of[name] else got["csv"][:len(FORMULAS)]
         control = os.path.join(work, "control-altered.xlsx")
         altered_copy(os.path.join(work, "openpyxl-out-xlsx.xlsx"), control)
         for_libreoffice.append(control)
@@ -185,8 +218,9 @@ def main():
             if not os.path.exists(lo_csv):
                 failures.append("LibreOffice did not convert %s: %s" % (name, result.stderr.strip()))
                 continue
-            shown_by_lo = column_b(csv_rows(lo_csv))
-            want = ["7"] + expected[1:] if name == "control-altered" else ours_csv[name]
+            lo_rows = csv_rows(lo_csv)
+            shown_by_lo = column_b(lo_rows) + (array_cells(lo_rows) if with_arrays_of[name] else [])
+            want = ["7"] + expected[1:] + ARRAY_VALUES if name == "control-altered" else ours_csv[name]
             if name.endswith("-xls"):
                 # LibreOffice keeps a boolean as the number 1 or 0; a stored boolean result of an .xls shows
                 # as that number in a cell of the General format.
@@ -195,7 +229,7 @@ def main():
                 failures.append("LibreOffice shows %s for %s, the converter %s" % (shown_by_lo, name, want))
     for failure in failures:
         print(failure)
-    print("%d producer(s) x 3 formats, %d formulas each: %s" % (len(sources), len(FORMULAS),
+    print("%d producer(s) x 3 formats, %d formulas and %d array formulas each: %s" % (len(sources), len(FORMULAS), len(ARRAYS),
                                                                  "FAILED" if failures else "ok"))
     return 1 if failures else 0
 
