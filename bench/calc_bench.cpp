@@ -2,7 +2,7 @@
 // total on the row above, IF, ROUND, a text function, VLOOKUP and SUMIF into a 1,000-row table on another
 // sheet, a date function), stored without results. Prints the calculation's time and the peak memory.
 // Usage: bench_calc [rows] [file.xlsx]   With a file name the workbook is saved there before the
-// calculation, without results, for timing whole conversions (bench/calc_convert_compare.sh).
+// calculation, without results, for timing whole conversions (bench/calc_compare.sh).
 #include <sys/resource.h>
 
 #include <chrono>
