@@ -2,7 +2,7 @@
 // total on the row above, IF, ROUND, a text function, VLOOKUP and SUMIF into a 1,000-row table on another
 // sheet, a date function), stored without results. Prints the calculation's time and the peak memory.
 // Usage: bench_calc [rows] [file.xlsx]   With a file name the workbook is saved there before the
-// calculation, without results, for timing whole conversions (bench/calc_convert_compare.sh).
+// calculation, without results, for timing whole conversions (bench/calc_compare.sh).
 #include <sys/resource.h>
 
 #include <chrono>
@@ -48,7 +48,7 @@ void Fill(TXlsFile& book, int rows)
         book.SetCellValue(r, 6, TCellValue::FromFormula(Text("=IF(A" + n + ">50000,\"high\",\"low\")")));
         book.SetCellValue(r, 7, TCellValue::FromFormula(Text("=ROUND(A" + n + "/7,2)")));
         book.SetCellValue(r, 8, TCellValue::FromFormula(Text("=UPPER(LEFT(C" + n + ",4))")));
-        book.SetCellValue(r, 9, TCellValue::FromFormula(Text("=VLOOKUP(B" + n + ",Table!$A$1:$C$1000,3,FALSE)")));
+        book.SetCellValue(r, 9, TCellValue::FromFormula(Text("=VLOOKUP(B" + n + ",Table!$A$1:$C$1000,3,0)")));
         book.SetCellValue(r, 10,
                           TCellValue::FromFormula(Text("=SUMIF(Table!$A$1:$A$1000,B" + n + ",Table!$B$1:$B$1000)")));
         book.SetCellValue(r, 11, TCellValue::FromFormula(Text("=EDATE(DATE(2024,1,31),MOD(A" + n + ",12))")));
@@ -62,10 +62,22 @@ int main(int argc, char** argv)
     const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
     TXlsFile book(2, true);
     Fill(book, rows);
-    if (argc > 2) book.Save(Text(argv[2]));
+    if (argc > 2) {
+        // A save computes what changed when the workbook calculates by itself: the first one, in manual
+        // mode, only forgets the changes, so the file keeps its formulas without results.
+        TCalcOptions& options = book.Workbook().Globals.CalcOptions;
+        const TCalcOptions automatic = options;
+        options.Mode = 0;
+        options.SaveRecalc = false;
+        book.Save(Text(argv[2]));
+        options = automatic;
+        book.Save(Text(argv[2]));
+    }
     const long before = PeakRssKb();
     const auto start = std::chrono::steady_clock::now();
-    const TRecalcSummary summary = TCalcEngine(book.Workbook()).Recalculate({});
+    TRecalcRequest request;
+    request.Volatile = false;  // as the converter computes a file's formulas without results
+    const TRecalcSummary summary = TCalcEngine(book.Workbook()).Recalculate(request);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("%d rows: %llu formulas computed (%llu errors) in %.3f s, %.0f formulas/s; peak RSS %ld MB "
                 "(%ld MB before the calculation)\n",

@@ -1,7 +1,8 @@
 // Random formulas over a small random workbook, recalculated under a small budget. The input's first 64
 // bytes fill the cells A1:H8 of both sheets (numbers, texts, booleans, errors, blanks); the rest is split at
 // newlines into formula texts, placed from column J down and across both sheets, and also used as two
-// defined names.
+// defined names. The first formula is also an array formula over N1:O3; after the recalculation a cell the
+// input names changes and a second, incremental recalculation follows.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -37,10 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FillCell(book, 0, static_cast<uint32_t>(i / 8), static_cast<uint16_t>(i % 8), data[i]);
         FillCell(book, 1, static_cast<uint32_t>(i / 8), static_cast<uint16_t>(i % 8), data[i] ^ 0x55);
     }
-    std::u16string text;
+    std::u16string text, first;
     int placed = 0;
     auto place = [&] {
         if (text.empty() || placed >= 64) return;
+        if (placed == 0) first = text;
         if (placed < 2) book.Globals.Names.push_back({placed ? u"Two" : u"One", placed, text, false});
         book.Sheet(placed % 2)
             .Cells.SetFormulaCell(static_cast<uint32_t>(placed / 4), static_cast<uint16_t>(9 + placed % 4), 0, text, {},
@@ -53,12 +55,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         else text.push_back(static_cast<char16_t>(data[i]));
     }
     place();
+    if (!first.empty() && book.Sheet(0).Cells.AddArrayFormula({0, 2, 13, 14}))
+        for (uint32_t row = 0; row <= 2; ++row)
+            for (uint16_t col = 13; col <= 14; ++col)
+                book.Sheet(0).Cells.SetFormulaCell(row, col, 0, first, {}, 255, book.Globals.SST);
     varnex::TRecalcRequest request;
     request.Clock = [] { return 45000.5; };
     request.RandomSeed = 1;
     request.Budget = 2'000'000;
     book.Globals.CalcOptions.Iteration = size % 2 == 1;
     book.Globals.CalcOptions.Count = 20;
-    varnex::TCalcEngine(book).Recalculate(request);
+    varnex::TCalcEngine engine(book);
+    engine.Recalculate(request);
+    const uint8_t changed = size > 0 ? data[size - 1] : 0;
+    FillCell(book, 0, changed % 8, static_cast<uint16_t>((changed / 8) % 8), changed ^ 0x33);
+    engine.MarkChanged({0, changed % 8, (changed / 8) % 8});
+    engine.Recalculate(request);
     return 0;
 }

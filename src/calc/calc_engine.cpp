@@ -8,7 +8,9 @@
 #include <unordered_set>
 
 #include "calc/calc_coercion.h"
+#include "calc/dependent_index.h"
 #include "calc/formula_evaluator.h"
+#include "calc/function_table.h"
 #include "calc/lookup_cache.h"
 #include "calc/text_fold.h"
 #include "workbook/formula/formula_address.h"
@@ -26,12 +28,12 @@ enum class TCellState : uint8_t { Done, Pending, Visiting };
 struct TFormulaCell {
     TCellPosition Position;
     uint32_t FormulaIndex = 0;
+    uint32_t Anchor = UINT32_MAX;  // a cell of an array formula's range other than its first: the first's id
     TCellState State = TCellState::Done;
     bool PrecedentsQueued = false;
     bool InCycle = false;
+    bool ArrayAnchor = false;  // the first cell of an array formula's range: computed for the whole range
 };
-
-uint64_t PositionKey(int row, int col) { return (static_cast<uint64_t>(row) << 14) | static_cast<uint64_t>(col); }
 
 TFormulaResult ToResult(const TCalcValue& v)
 {
@@ -55,6 +57,19 @@ TCalcValue FromResult(const TFormulaResult& r)
     }
 }
 
+// The element of an array formula's result that the cell (row, col) of its range shows: an array of one row
+// or column repeats along the other direction, a single value fills the range, and cells past the array
+// show #N/A.
+TCalcValue ArrayElement(const TCalcValue& value, int row, int col)
+{
+    if (value.Kind != TCalcKind::Array) return value;
+    const TCalcArray& a = *value.Array;
+    const int r = a.Rows == 1 ? 0 : row, c = a.Cols == 1 ? 0 : col;
+    if (r >= a.Rows || c >= a.Cols || a.Values.empty()) return TCalcValue::MakeError(TCalcError::ErrNA);
+    const TCalcValue& v = a.At(r, c);
+    return v.IsEmpty() ? TCalcValue::MakeNumber(0) : v;
+}
+
 double SystemNow()
 {
     const std::time_t t = std::time(nullptr);
@@ -67,9 +82,16 @@ double SystemNow()
 
 class TCalcEngine::TImpl final : public TCalcContext, public TNameResolver {
 public:
-    explicit TImpl(TWorkbook& workbook) : FBook(workbook) {}
+    explicit TImpl(TWorkbook& workbook) : FBook(workbook), FEvaluator(*this, *this) {}
 
     TRecalcSummary Run(const TRecalcRequest& request);
+    void MarkChanged(const TCellPosition& cell)
+    {
+        // Past this many the marks cost more than computing everything.
+        if (FChanged.size() >= kMaxMarkedCells) FAllChanged = true;
+        else FChanged.push_back(cell);
+    }
+    void MarkAllChanged() { FAllChanged = true; }
 
     // TCalcContext
     TCalcValue CellValue(const TCellPosition& cell) override;
@@ -97,29 +119,45 @@ protected:
                   bool (*visit)(void* state, const TCellPosition& cell, const TCalcValue& value), void* state) override;
 
 private:
+    void CompleteArrayRanges();
     void CollectFormulaCells(bool all);
     TCalcValue StoredCellValue(int sheet, const TCell& cell);
     TCalcValue FormulaValue(uint32_t id);
     void RunScheduler();
+    template <class F>
+    bool ForEachPrecedentArea(int sheet, const formula::TFormulaTree& tree, F&& visit);
     void QueuePrecedents(uint32_t id, const formula::TFormulaTree& tree);
+    void MarkDependents(bool withVolatile);
     void QueueArea(const TCalcArea& area);
     void QueueCell(uint32_t id);
     void MarkCycle(uint32_t ancestor);
     void EvaluateTop(uint32_t id);
     void Finish(uint32_t id, const TCalcValue& value);
+    void FinishArray(uint32_t id, const TCalcValue& value);
     void Iterate();
     const formula::TFormulaTree* Tree(uint32_t id);
     TCellList& CellsOf(int sheet) { return FBook.Sheet(sheet).Cells; }
+    // The id of the formula cell at a position; kNone when the cell holds no formula.
+    uint32_t IdAt(int sheet, int row, int col);
+    uint32_t IdOf(int sheet, const TCell& cell) const
+    {
+        return cell.FormulaIndex < FIds[sheet].size() ? FIds[sheet][cell.FormulaIndex] : kNone;
+    }
+
+    static constexpr size_t kMaxMarkedCells = 1u << 20;
 
     TWorkbook& FBook;
+    std::vector<TCellPosition> FChanged;
+    bool FAllChanged = false;
     TRecalcSummary FSummary;
     std::function<double()> FClock;
     std::mt19937_64 FRandom;
     TLookupCache FLookups;
+    TFormulaEvaluator FEvaluator;  // one for every formula, so its buffers serve them all
     uint64_t FSpent = 0, FBudget = 0;
 
     std::vector<TFormulaCell> FCells;
-    std::vector<std::unordered_map<uint64_t, uint32_t>> FIds;                     // per sheet: position -> id
+    std::vector<std::vector<uint32_t>> FIds;  // per sheet: formula index -> id (kNone for texts no cell shows)
     std::vector<std::vector<std::vector<std::pair<int, uint32_t>>>> FByColumn;    // per sheet, column: (row, id)
     std::vector<int> FLastRow, FLastCol;                                          // per sheet, -1 when empty
     std::unordered_map<uint32_t, std::unique_ptr<formula::TFormulaTree>> FTrees;  // of cells not yet done
@@ -136,6 +174,8 @@ private:
 
 TCalcEngine::TCalcEngine(TWorkbook& workbook) : FImpl(std::make_unique<TImpl>(workbook)) {}
 TCalcEngine::~TCalcEngine() = default;
+void TCalcEngine::MarkChanged(const TCellPosition& cell) { FImpl->MarkChanged(cell); }
+void TCalcEngine::MarkAllChanged() { FImpl->MarkAllChanged(); }
 TRecalcSummary TCalcEngine::Recalculate(const TRecalcRequest& request) { return FImpl->Run(request); }
 
 std::u16string CellPositionText(const TWorkbook& workbook, const TCellPosition& cell)
@@ -154,7 +194,14 @@ TRecalcSummary TCalcEngine::TImpl::Run(const TRecalcRequest& request)
     FLookups.Clear();
     FUnknown.clear();
     FFinished.clear();
-    CollectFormulaCells(request.All);
+    const bool all = request.All || FAllChanged;
+    CompleteArrayRanges();
+    CollectFormulaCells(all);
+    const bool allPending =
+        std::all_of(FCells.begin(), FCells.end(), [](const TFormulaCell& f) { return f.State == TCellState::Pending; });
+    if (!all && !allPending && (!FChanged.empty() || request.Volatile)) MarkDependents(request.Volatile);
+    FChanged.clear();
+    FAllChanged = false;
     RunScheduler();
     if (FBook.Globals.CalcOptions.Iteration && !FSummary.Circular.empty()) Iterate();
     FTrees.clear();
@@ -167,11 +214,38 @@ TRecalcSummary TCalcEngine::TImpl::Run(const TRecalcRequest& request)
     return FSummary;
 }
 
+// Cells of an array formula's range that the file left out become cells of the range, so that they show
+// their elements; at most kMaxArrayCells of them in one recalculation.
+void TCalcEngine::TImpl::CompleteArrayRanges()
+{
+    uint64_t room = TFormulaEvaluator::kMaxArrayCells;
+    for (int s = 0; s < FBook.SheetCount(); ++s) {
+        TSheet& sheet = FBook.Sheet(s);
+        TCellList& cells = sheet.Cells;
+        for (const TArrayFormulaRange& range : cells.ArrayFormulas()) {
+            const TCell* anchor = cells.Find(range.FirstRow, range.FirstCol);
+            if (!anchor || anchor->Kind != TCellKind::Formula || anchor->FormulaIndex >= cells.Formulas().size())
+                continue;
+            const uint64_t size = uint64_t(range.LastRow - range.FirstRow + 1) * (range.LastCol - range.FirstCol + 1);
+            if (size > room) continue;
+            room -= size;
+            const std::u16string text = cells.Formulas()[anchor->FormulaIndex];
+            const uint32_t xf = anchor->FormatIndex;
+            for (uint32_t r = range.FirstRow; r <= range.LastRow; ++r)
+                for (uint32_t c = range.FirstCol; c <= range.LastCol; ++c)
+                    if (!cells.Find(r, static_cast<uint16_t>(c)))
+                        cells.SetFormulaCell(r, static_cast<uint16_t>(c), xf, text, {}, sheet.DefaultRowHeight,
+                                             FBook.Globals.SST);
+        }
+    }
+}
+
 void TCalcEngine::TImpl::CollectFormulaCells(bool all)
 {
     const int sheets = FBook.SheetCount();
     FCells.clear();
     FIds.assign(sheets, {});
+    for (int s = 0; s < sheets; ++s) FIds[s].assign(CellsOf(s).Formulas().size(), kNone);
     FByColumn.assign(sheets, {});
     FLastRow.assign(sheets, -1);
     FLastCol.assign(sheets, -1);
@@ -189,15 +263,31 @@ void TCalcEngine::TImpl::CollectFormulaCells(bool all)
                 f.FormulaIndex = cell.FormulaIndex;
                 const bool hasResult = cells.FormulaResult(cell.FormulaIndex).Kind != TFormulaResultKind::Empty;
                 f.State = all || !hasResult ? TCellState::Pending : TCellState::Done;
+                if (const TArrayFormulaRange* array =
+                        cells.ArrayFormulas().empty() ? nullptr : cells.ArrayFormulaAt(r, cell.Column)) {
+                    f.ArrayAnchor = array->IsAnchor(r, cell.Column);
+                    if (!f.ArrayAnchor) {
+                        // The range's first cell came before; without it the cell stands alone.
+                        f.Anchor = IdAt(s, static_cast<int>(array->FirstRow), array->FirstCol);
+                        if (f.Anchor != kNone) f.State = TCellState::Done;
+                    }
+                }
                 const auto id = static_cast<uint32_t>(FCells.size());
                 FCells.push_back(f);
-                FIds[s].emplace(PositionKey(f.Position.Row, f.Position.Col), id);
+                if (cell.FormulaIndex < FIds[s].size()) FIds[s][cell.FormulaIndex] = id;
                 auto& columns = FByColumn[s];
                 if (columns.size() <= cell.Column) columns.resize(cell.Column + 1u);
                 columns[cell.Column].emplace_back(f.Position.Row, id);
             }
         }
     }
+}
+
+uint32_t TCalcEngine::TImpl::IdAt(int sheet, int row, int col)
+{
+    if (row < 0 || col < 0 || col > UINT16_MAX) return kNone;
+    const TCell* cell = CellsOf(sheet).Find(static_cast<uint32_t>(row), static_cast<uint16_t>(col));
+    return cell && cell->Kind == TCellKind::Formula ? IdOf(sheet, *cell) : kNone;
 }
 
 double TCalcEngine::TImpl::Now()
@@ -227,12 +317,16 @@ TCalcValue TCalcEngine::TImpl::CellValue(const TCellPosition& at)
     const TCell* cell = CellsOf(at.Sheet).Find(static_cast<uint32_t>(at.Row), static_cast<uint16_t>(at.Col));
     if (!cell) return {};
     if (cell->Kind != TCellKind::Formula) return StoredCellValue(at.Sheet, *cell);
-    auto it = FIds[at.Sheet].find(PositionKey(at.Row, at.Col));
-    return it == FIds[at.Sheet].end() ? TCalcValue() : FormulaValue(it->second);
+    const uint32_t id = IdOf(at.Sheet, *cell);
+    return id == kNone ? TCalcValue() : FormulaValue(id);
 }
 
 TCalcValue TCalcEngine::TImpl::FormulaValue(uint32_t id)
 {
+    if (const uint32_t anchor = FCells[id].Anchor; anchor != kNone && FCells[anchor].State != TCellState::Done) {
+        const TCalcValue pending = FormulaValue(anchor);
+        if (FCells[anchor].State != TCellState::Done) return pending;
+    }
     TFormulaCell& f = FCells[id];
     const TCellList& cells = CellsOf(f.Position.Sheet);
     switch (f.State) {
@@ -262,8 +356,7 @@ bool TCalcEngine::TImpl::VisitRow(int sheet, int row, int firstCol, int lastCol,
         const TCellPosition at{sheet, row, it->Column};
         TCalcValue v;
         if (it->Kind == TCellKind::Formula) {
-            auto id = FIds[sheet].find(PositionKey(row, it->Column));
-            if (id != FIds[sheet].end()) v = FormulaValue(id->second);
+            if (const uint32_t id = IdOf(sheet, *it); id != kNone) v = FormulaValue(id);
         } else {
             v = StoredCellValue(sheet, *it);
         }
@@ -338,6 +431,7 @@ const formula::TFormulaTree* TCalcEngine::TImpl::Tree(uint32_t id)
 
 void TCalcEngine::TImpl::QueueCell(uint32_t id)
 {
+    if (FCells[id].Anchor != kNone) id = FCells[id].Anchor;  // its array formula's first cell computes it
     TFormulaCell& f = FCells[id];
     if (f.State == TCellState::Pending) FStack.push_back(id);
     else if (f.State == TCellState::Visiting) MarkCycle(id);
@@ -348,8 +442,7 @@ void TCalcEngine::TImpl::QueueArea(const TCalcArea& area)
     for (int s = std::max(area.FirstSheet, 0); s <= area.LastSheet && s < FBook.SheetCount(); ++s) {
         const auto& columns = FByColumn[s];
         if (area.IsCell()) {
-            auto it = FIds[s].find(PositionKey(area.FirstRow, area.FirstCol));
-            if (it != FIds[s].end()) QueueCell(it->second);
+            if (const uint32_t id = IdAt(s, area.FirstRow, area.FirstCol); id != kNone) QueueCell(id);
             continue;
         }
         const int lastCol = std::min(area.LastCol, static_cast<int>(columns.size()) - 1);
@@ -364,24 +457,31 @@ void TCalcEngine::TImpl::QueueArea(const TCalcArea& area)
     }
 }
 
-// Queues the formula cells the tree reads, also through the defined names it uses (names of names to a
-// bounded depth).
-void TCalcEngine::TImpl::QueuePrecedents(uint32_t id, const formula::TFormulaTree& tree)
+// Calls visit(area) for each area the tree reads, also through the defined names it uses (names of names to
+// a bounded depth); true when it calls a volatile function.
+template <class F>
+bool TCalcEngine::TImpl::ForEachPrecedentArea(int sheet, const formula::TFormulaTree& tree, F&& visit)
 {
+    bool isVolatile = false;
     std::vector<const formula::TFormulaTree*> trees{&tree};
     std::unordered_set<const formula::TFormulaTree*> seen{&tree};
     for (size_t t = 0; t < trees.size() && t < 64; ++t) {
         const formula::TFormulaTree& current = *trees[t];
         for (size_t n = 0; n < current.NodeCount(); ++n) {
             const formula::TNode& node = current.Node(static_cast<formula::TNodeIndex>(n));
+            if (node.Kind == formula::TNodeKind::Function) {
+                const TCalcFunction* function = FindFunction(current.Text(node.Text));
+                if (function && function->Volatile) isVolatile = true;
+                continue;
+            }
             if (node.Kind == formula::TNodeKind::Name) {
-                const formula::TFormulaTree* named = DefinedName(current.Text(node.Text), FCells[id].Position.Sheet);
+                const formula::TFormulaTree* named = DefinedName(current.Text(node.Text), sheet);
                 if (named && seen.insert(named).second) trees.push_back(named);
                 continue;
             }
             if (!node.IsReference() || node.Kind == formula::TNodeKind::ReferenceError) continue;
             TCalcArea area;
-            area.FirstSheet = area.LastSheet = FCells[id].Position.Sheet;
+            area.FirstSheet = area.LastSheet = sheet;
             if (node.HasSheet()) {
                 area.FirstSheet = FindSheet(current.Text(node.FirstSheet));
                 area.LastSheet =
@@ -401,8 +501,67 @@ void TCalcEngine::TImpl::QueuePrecedents(uint32_t id, const formula::TFormulaTre
                 area.FirstCol = 0;
                 area.LastCol = INT32_MAX;
             }
-            QueueArea(area);
+            visit(area);
         }
+    }
+    return isVolatile;
+}
+
+// Queues the formula cells the tree reads.
+void TCalcEngine::TImpl::QueuePrecedents(uint32_t id, const formula::TFormulaTree& tree)
+{
+    ForEachPrecedentArea(FCells[id].Position.Sheet, tree, [&](const TCalcArea& area) { QueueArea(area); });
+}
+
+// Makes pending every formula that reads a changed cell or a pending formula, directly or through others;
+// with withVolatile also the volatile formulas and those that read them. The index of readers is built
+// from every formula's text, which costs a parse but no evaluation.
+void TCalcEngine::TImpl::MarkDependents(bool withVolatile)
+{
+    TDependentIndex readers(FBook.SheetCount());
+    std::vector<TCellPosition> queue;
+    formula::TFormulaTree tree;
+    std::unordered_map<uint32_t, std::vector<uint32_t>> members;  // of array formulas, by the first cell's id
+    for (uint32_t id = 0; id < FCells.size(); ++id) {
+        TFormulaCell& f = FCells[id];
+        if (f.Anchor != kNone) {  // reads what the first cell of its array formula reads
+            members[f.Anchor].push_back(id);
+            continue;
+        }
+        tree.Clear();
+        const std::u16string& text = CellsOf(f.Position.Sheet).Formulas()[f.FormulaIndex];
+        if (!formula::ParseFormula(text, tree).Ok()) continue;
+        const bool isVolatile =
+            ForEachPrecedentArea(f.Position.Sheet, tree, [&](const TCalcArea& area) { readers.Add(area, id); });
+        if (isVolatile && withVolatile) f.State = TCellState::Pending;
+        if (f.State == TCellState::Pending) queue.push_back(f.Position);
+    }
+    // A pending array formula changes every cell of its range.
+    auto pushWithMembers = [&](uint32_t id) {
+        queue.push_back(FCells[id].Position);
+        if (auto it = members.find(id); it != members.end())
+            for (uint32_t member : it->second) queue.push_back(FCells[member].Position);
+    };
+    for (const TCellPosition& cell : FChanged) {
+        if (cell.Sheet < 0 || cell.Sheet >= FBook.SheetCount()) continue;
+        queue.push_back(cell);
+        if (uint32_t id = IdAt(cell.Sheet, cell.Row, cell.Col); id != kNone) {
+            if (FCells[id].Anchor != kNone) id = FCells[id].Anchor;
+            if (FCells[id].State != TCellState::Pending) pushWithMembers(id);
+            FCells[id].State = TCellState::Pending;
+        }
+    }
+    for (const auto& [anchor, cells] : members)
+        if (FCells[anchor].State == TCellState::Pending) pushWithMembers(anchor);
+    while (!queue.empty()) {
+        const TCellPosition cell = queue.back();
+        queue.pop_back();
+        readers.ForEachReader(cell, [&](uint32_t id) {
+            TFormulaCell& f = FCells[id];
+            if (f.State == TCellState::Pending) return;
+            f.State = TCellState::Pending;
+            pushWithMembers(id);
+        });
     }
 }
 
@@ -461,9 +620,9 @@ void TCalcEngine::TImpl::EvaluateTop(uint32_t id)
     FCurrent = id;
     FCurrentPosition = f.Position;
     FNeed = kNone;
-    TFormulaEvaluator evaluator(*this, *this);
     TEvaluationNotes notes;
-    const TCalcValue value = evaluator.EvaluateCell(*tree, notes);
+    const TCalcValue value =
+        f.ArrayAnchor ? FEvaluator.EvaluateArray(*tree, notes) : FEvaluator.EvaluateCell(*tree, notes);
     for (std::u16string& name : notes.Unknown) {
         ++FSummary.UnknownFunctionCalls;
         if (FUnknown.insert(UpperCase(name)).second) FSummary.UnknownFunctions.push_back(UpperCase(name));
@@ -473,7 +632,36 @@ void TCalcEngine::TImpl::EvaluateTop(uint32_t id)
         return;
     }
     FStack.pop_back();
-    Finish(id, value);
+    if (f.ArrayAnchor) FinishArray(id, value);
+    else Finish(id, value);
+}
+
+// Every formula cell of the anchor's range gets its element of the array.
+void TCalcEngine::TImpl::FinishArray(uint32_t id, const TCalcValue& value)
+{
+    const TFormulaCell anchor = FCells[id];
+    TCellList& cells = CellsOf(anchor.Position.Sheet);
+    const TArrayFormulaRange* range =
+        cells.ArrayFormulaAt(static_cast<uint32_t>(anchor.Position.Row), static_cast<uint16_t>(anchor.Position.Col));
+    Finish(id, ArrayElement(value, 0, 0));
+    if (!range) return;
+    const uint32_t lastRow = std::min<uint32_t>(range->LastRow, cells.RowCount() == 0 ? 0 : cells.RowCount() - 1);
+    for (uint32_t r = range->FirstRow; r <= lastRow; ++r) {
+        const TRow* row = cells.Row(r);
+        if (!row) continue;
+        auto it = std::lower_bound(row->Cells.begin(), row->Cells.end(), range->FirstCol,
+                                   [](const TCell& c, uint16_t col) { return c.Column < col; });
+        for (; it != row->Cells.end() && it->Column <= range->LastCol; ++it) {
+            if (it->Kind != TCellKind::Formula) continue;
+            const uint32_t member = IdOf(anchor.Position.Sheet, *it);
+            if (member == kNone || member == id || FCells[member].Anchor != id) continue;
+            const TCalcValue element = ArrayElement(value, static_cast<int>(r - range->FirstRow),
+                                                    static_cast<int>(it->Column - range->FirstCol));
+            cells.SetFormulaResult(it->FormulaIndex, ToResult(element));
+            ++FSummary.Computed;
+            if (element.IsError()) ++FSummary.Errors;
+        }
+    }
 }
 
 void TCalcEngine::TImpl::RunScheduler()
@@ -517,9 +705,8 @@ void TCalcEngine::TImpl::Iterate()
             FCurrent = id;
             FCurrentPosition = f.Position;
             f.State = TCellState::Visiting;
-            TFormulaEvaluator evaluator(*this, *this);
             TEvaluationNotes notes;
-            const TCalcValue value = evaluator.EvaluateCell(*tree, notes);
+            const TCalcValue value = FEvaluator.EvaluateCell(*tree, notes);
             CellsOf(f.Position.Sheet).SetFormulaResult(f.FormulaIndex, ToResult(value));
             if (value.IsNumber() && before.IsNumber())
                 change = std::max(change, std::fabs(value.Number - before.Number));

@@ -1,5 +1,6 @@
 // Recalculation of a workbook's formulas: each formula cell is computed after the cells it reads, in an
-// order found with an explicit stack (no recursion), and its result stored beside its text.
+// order found with an explicit stack (no recursion), and its result stored beside its text. After changes
+// only the formulas that read the changed cells, directly or through others, are computed again.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -14,8 +15,11 @@ namespace varnex {
 class TWorkbook;
 
 struct TRecalcRequest {
-    // Every formula, not only those without a stored result.
+    // Every formula, not only those without a stored result and those that read changed cells.
     bool All = false;
+    // Volatile formulas (NOW, RAND, OFFSET, INDIRECT...) and the formulas that read them are computed
+    // again although nothing changed; off, a conversion keeps their stored results.
+    bool Volatile = true;
     // Now as a serial of the 1900 date system; unset: the system clock.
     std::function<double()> Clock;
     uint64_t RandomSeed = 0;  // 0: from the system
@@ -44,6 +48,13 @@ class TCalcEngine {
 public:
     explicit TCalcEngine(TWorkbook& workbook);
     ~TCalcEngine();
+    // A cell whose value or formula changed since the last recalculation: the next one computes it (when it
+    // is a formula) and every formula that reads it, directly or through others.
+    void MarkChanged(const TCellPosition& cell);
+    // Changes too many to name: the next recalculation computes every formula.
+    void MarkAllChanged();
+    // Computes the formulas without a stored result, those the marked changes reach and, as the request
+    // says, the volatile ones or all; then forgets the marks.
     TRecalcSummary Recalculate(const TRecalcRequest& request);
 
 private:

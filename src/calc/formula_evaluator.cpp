@@ -4,6 +4,7 @@
 
 #include "calc/function_table.h"
 #include "calc/operators.h"
+#include "workbook/formula/formula_functions.h"
 
 namespace varnex {
 
@@ -17,20 +18,23 @@ using formula::TOperator;
 constexpr int kLastRow = 1048575;
 constexpr int kLastCol = 16383;
 
-// Whether the children of this node are evaluated as arrays.
-bool ChildInArrayContext(const formula::TFormulaTree& tree, const TNode& parent, uint32_t childIndex, bool parentArray)
+// Whether a function in an array context is applied to each element of argument `index`: a parameter
+// that takes a single value does, one that takes a reference or an array (SUM, INDEX, TRANSPOSE) takes
+// the array whole; the branches of IF and CHOOSE go with their condition.
+bool LiftsArgument(std::u16string_view name, int index)
 {
-    if (parentArray) return true;
-    if (parent.Kind != TNodeKind::Function) return false;
-    const TCalcFunction* function = FindFunction(tree.Text(parent.Text));
-    return function && TakesArray(*function, static_cast<int>(childIndex));
+    const formula::TFunctionInfo* info = formula::FunctionByName(name);
+    if (!info) return true;
+    if (info->Name == "IF" || info->Name == "CHOOSE" || info->Name == "IFERROR" || info->Name == "IFNA") return true;
+    return info->ParamClass(static_cast<unsigned>(index)) == 'V';
 }
 
-struct TFrame {
-    TNodeIndex Node;
-    bool ArrayContext;
-    bool Expanded;
-};
+// Whether child `childIndex` of a node is evaluated as an array: under an array, or where the function takes
+// an array.
+bool ChildInArrayContext(const TCalcFunction* function, uint32_t childIndex, bool parentArray)
+{
+    return parentArray || (function && TakesArray(*function, static_cast<int>(childIndex)));
+}
 
 }  // namespace
 
@@ -44,13 +48,37 @@ TCalcValue TFormulaEvaluator::EvaluateCell(const formula::TFormulaTree& tree, TE
     return v;
 }
 
+TCalcValue TFormulaEvaluator::EvaluateArray(const formula::TFormulaTree& tree, TEvaluationNotes& notes)
+{
+    TCalcValue v = Evaluate(tree, true, notes);
+    if (v.Kind == TCalcKind::Reference) v = Operand(v, true);
+    if (v.IsEmpty()) v = TCalcValue::MakeNumber(0);
+    return v;
+}
+
 TCalcValue TFormulaEvaluator::Evaluate(const formula::TFormulaTree& tree, bool arrayContext, TEvaluationNotes& notes)
 {
     if (tree.Empty()) return TCalcValue::MakeError(TCalcError::ErrValue);
-    std::vector<TCalcValue> values(tree.NodeCount());
-    std::vector<TFrame> stack;
-    stack.push_back({tree.Root(), arrayContext, false});
-    std::vector<TCalcValue> args;
+    // The outermost evaluation reuses the evaluator's buffers; a name's tree inside it gets its own.
+    TScratch local;
+    TScratch& scratch = FScratchInUse ? local : FScratch;
+    const bool outermost = !FScratchInUse;
+    FScratchInUse = true;
+    TCalcValue result = Walk(tree, arrayContext, notes, scratch);
+    if (outermost) FScratchInUse = false;
+    return result;
+}
+
+TCalcValue TFormulaEvaluator::Walk(const formula::TFormulaTree& tree, bool arrayContext, TEvaluationNotes& notes,
+                                   TScratch& scratch)
+{
+    std::vector<TCalcValue>& values = scratch.Values;
+    values.clear();
+    values.resize(tree.NodeCount());
+    std::vector<TFrame>& stack = scratch.Stack;
+    stack.clear();
+    stack.push_back({tree.Root(), arrayContext, false, nullptr});
+    std::vector<TCalcValue>& args = scratch.Args;
     while (!stack.empty()) {
         TFrame& frame = stack.back();
         const TNode& node = tree.Node(frame.Node);
@@ -58,19 +86,22 @@ TCalcValue TFormulaEvaluator::Evaluate(const formula::TFormulaTree& tree, bool a
         if (!frame.Expanded) {
             frame.Expanded = true;
             const bool array = frame.ArrayContext;
-            const formula::TNode& parent = node;
+            if (node.Kind == TNodeKind::Function) frame.Function = FindFunction(tree.Text(node.Text));
+            const TCalcFunction* function = frame.Function;
             for (size_t i = children.size(); i-- > 0;)
                 stack.push_back(
-                    {children[i], ChildInArrayContext(tree, parent, static_cast<uint32_t>(i), array), false});
+                    {children[i], ChildInArrayContext(function, static_cast<uint32_t>(i), array), false, nullptr});
             continue;
         }
         const TNodeIndex index = frame.Node;
         const bool array = frame.ArrayContext;
+        const TCalcFunction* function = frame.Function;
         stack.pop_back();
         if (!FContext.Spend(1)) return TCalcValue::MakeError(TCalcError::ErrNum);
         args.clear();
         for (TNodeIndex child : children) args.push_back(std::move(values[child]));
-        values[index] = NodeValue(tree, node, args, array, notes);
+        values[index] = node.Kind == TNodeKind::Function ? CallFunction(tree, node, function, args, array, notes)
+                                                         : NodeValue(tree, node, args, array, notes);
     }
     return std::move(values[tree.Root()]);
 }
@@ -159,12 +190,11 @@ TCalcValue TFormulaEvaluator::RangeOperator(const TNode& node, const TCalcValue&
 }
 
 TCalcValue TFormulaEvaluator::CallFunction(const formula::TFormulaTree& tree, const TNode& node,
-                                           std::span<const TCalcValue> args, bool arrayContext, TEvaluationNotes& notes)
+                                           const TCalcFunction* function, std::span<const TCalcValue> args,
+                                           bool arrayContext, TEvaluationNotes& notes)
 {
-    const std::u16string_view name = tree.Text(node.Text);
-    const TCalcFunction* function = FindFunction(name);
     if (!function) {
-        notes.Unknown.emplace_back(name);
+        notes.Unknown.emplace_back(tree.Text(node.Text));
         return TCalcValue::MakeError(TCalcError::ErrName);
     }
     if (function->Volatile) notes.Volatile = true;
@@ -173,10 +203,13 @@ TCalcValue TFormulaEvaluator::CallFunction(const formula::TFormulaTree& tree, co
     // In an array context a function of single values is applied to each element of an array argument.
     int rows = 0, cols = 0;
     std::vector<TCalcValue> lifted;
+    std::vector<char> lifts;  // by argument: applied element by element
     if (arrayContext) {
         lifted.assign(args.begin(), args.end());
+        lifts.assign(args.size(), 0);
         for (int i = 0; i < count; ++i) {
-            if (TakesArray(*function, i)) continue;
+            if (TakesArray(*function, i) || !LiftsArgument(function->Name, i)) continue;
+            lifts[i] = 1;
             const TCalcValue& a = args[i];
             if (a.Kind == TCalcKind::Reference && !a.Area.IsCell() && a.AreaCount() == 1) lifted[i] = Operand(a, true);
             if (lifted[i].Kind == TCalcKind::Array) {
@@ -197,7 +230,7 @@ TCalcValue TFormulaEvaluator::CallFunction(const formula::TFormulaTree& tree, co
         for (int c = 0; c < cols; ++c) {
             for (int i = 0; i < count; ++i) {
                 const TCalcValue& a = lifted[i];
-                if (a.Kind != TCalcKind::Array || TakesArray(*function, i)) {
+                if (a.Kind != TCalcKind::Array || !lifts[i]) {
                     element[i] = a;
                     continue;
                 }
@@ -243,7 +276,8 @@ TCalcValue TFormulaEvaluator::NodeValue(const formula::TFormulaTree& tree, const
         return v;
     }
     case TNodeKind::StructuredReference: return TCalcValue::MakeError(TCalcError::ErrRef);
-    case TNodeKind::Function: return CallFunction(tree, node, children, arrayContext, notes);
+    case TNodeKind::Function:
+        return CallFunction(tree, node, FindFunction(tree.Text(node.Text)), children, arrayContext, notes);
     case TNodeKind::Paren: return children.empty() ? TCalcValue() : children[0];
     case TNodeKind::Unary:
     case TNodeKind::Percent: {

@@ -11,6 +11,8 @@
 
 namespace varnex {
 
+struct TCalcFunction;
+
 // What evaluating one formula met besides its value.
 struct TEvaluationNotes {
     bool Volatile = false;                // it called a volatile function
@@ -33,6 +35,9 @@ public:
     // The value of the formula in `cell`: a reference becomes the value of the cell it meets by implicit
     // intersection, an array its first element, an empty cell 0.
     TCalcValue EvaluateCell(const formula::TFormulaTree& tree, TEvaluationNotes& notes);
+    // The value of an array formula, evaluated as arrays throughout: an array, a single value or (from a
+    // reference) the array of the referenced cells' values.
+    TCalcValue EvaluateArray(const formula::TFormulaTree& tree, TEvaluationNotes& notes);
     // The value of a tree as it stands (references stay references): for defined names and INDIRECT.
     TCalcValue Evaluate(const formula::TFormulaTree& tree, bool arrayContext, TEvaluationNotes& notes);
 
@@ -45,14 +50,30 @@ private:
     TCalcValue NodeValue(const formula::TFormulaTree& tree, const formula::TNode& node,
                          std::span<const TCalcValue> children, bool arrayContext, TEvaluationNotes& notes);
     TCalcValue Reference(const formula::TFormulaTree& tree, const formula::TNode& node);
+    // Values and frames of one walk over a tree, kept between formulas so that each needs no allocation.
+    struct TFrame {
+        formula::TNodeIndex Node;
+        bool ArrayContext;
+        bool Expanded;
+        const TCalcFunction* Function;  // of a function node, once expanded; nullptr when unknown
+    };
+    struct TScratch {
+        std::vector<TCalcValue> Values;  // by node
+        std::vector<TFrame> Stack;
+        std::vector<TCalcValue> Args;
+    };
+    TCalcValue Walk(const formula::TFormulaTree& tree, bool arrayContext, TEvaluationNotes& notes, TScratch& scratch);
     TCalcValue CallFunction(const formula::TFormulaTree& tree, const formula::TNode& node,
-                            std::span<const TCalcValue> args, bool arrayContext, TEvaluationNotes& notes);
+                            const TCalcFunction* function, std::span<const TCalcValue> args, bool arrayContext,
+                            TEvaluationNotes& notes);
     TCalcValue Operand(const TCalcValue& value, bool arrayContext);
     TCalcValue RangeOperator(const formula::TNode& node, const TCalcValue& left, const TCalcValue& right);
 
     TCalcContext& FContext;
     TNameResolver& FNames;
     int FNameDepth = 0;
+    TScratch FScratch;
+    bool FScratchInUse = false;
 };
 
 }  // namespace varnex

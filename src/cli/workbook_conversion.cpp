@@ -75,6 +75,7 @@ TOutputWritten ConvertWorkbook(const QString& inputPath, const varnex::TInputPro
     OpenWorkbook(workbook, inputPath, probe);
     varnex::TRecalcRequest recalc;
     recalc.All = recalcAll || workbook.Workbook().Globals.CalcOptions.FullCalcOnLoad;
+    recalc.Volatile = false;  // a conversion keeps what NOW() and RAND() gave when the file was saved
     progress.Step(QStringLiteral("computing"));
     const varnex::TRecalcSummary computed = varnex::TCalcEngine(workbook.Workbook()).Recalculate(recalc);
     progress.Step(QStringLiteral("saving"));

@@ -5,6 +5,7 @@
 
 #include "base/ascii.h"
 #include "base/errors.h"
+#include "calc/calc_engine.h"
 #include "facade/format_io.h"
 #include "facade/save_text_writer.h"
 #include "facade/xls_file.h"
@@ -123,9 +124,28 @@ void TXlsFile::CheckSaveFormat(TWorkbookFormat format) const
     if (format == TWorkbookFormat::Pxl) throw TAdapterError(adapter_error::SaveFormatNotSupported, {u".pxl"});
 }
 
+// The formulas that read the cells set since the last calculation, and the volatile ones, are computed
+// again when the workbook calculates by itself (or on save); a workbook without formulas has nothing to do.
+void TXlsFile::RecalculateChanged()
+{
+    const TCalcOptions& options = FWorkbook->Globals.CalcOptions;
+    const bool asked = options.Mode != 0 || options.SaveRecalc;
+    bool formulas = false;
+    for (int s = 0; s < FWorkbook->SheetCount() && !formulas; ++s)
+        formulas = !FWorkbook->Sheet(s).Cells.Formulas().empty();
+    if (asked && formulas && CellsChanged()) {
+        TCalcEngine engine(*FWorkbook);
+        if (FAllCellsChanged) engine.MarkAllChanged();
+        for (const TCellPosition& cell : FChangedCells) engine.MarkChanged(cell);
+        engine.Recalculate(TRecalcRequest());
+    }
+    ForgetChangedCells();
+}
+
 void TXlsFile::SaveTo(TSaveTarget& target, TWorkbookFormat format, char16_t delimiter, TTextEncoding encoding)
 {
     MarkSelectedSheets(*this);
+    RecalculateChanged();
     SetModified(false);
     FFormulasSavedAsValues = 0;
     const auto now = FSaveTime.value_or(std::chrono::system_clock::now());

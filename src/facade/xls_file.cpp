@@ -39,6 +39,7 @@ void TXlsFile::NewFile(int sheetCount, TExcelFileFormat fileFormat)
         workbook->InsertSheet(i - 1, std::move(sheet), name);
     }
     FWorkbook = std::move(workbook);
+    ForgetChangedCells();
     ClearFormatCaches();
     FFileName.clear();
     FFileProps.Clear();
@@ -52,6 +53,7 @@ void TXlsFile::ReplaceWorkbook(std::unique_ptr<TWorkbook> workbook, TWorkbookFor
     if (!workbook || workbook->IsEmpty()) throw TAdapterError(adapter_error::FileInvalid);
     int tab = workbook->Globals.ActiveTab;
     FWorkbook = std::move(workbook);
+    ForgetChangedCells();
     FEarlierPackage.reset();
     FXlsContainer.clear();
     ClearFormatCaches();
@@ -206,6 +208,7 @@ void TXlsFile::SetCellValue(int row, int col, const TRichString& value, int form
         slot = plain ? sst.AddPrepared(value.Text, hash) : StoreRichString(value);
     }
     FModified = true;
+    NoteCellChanged(r, c);
     sheet.Cells.SetCell(r, TCell::MakeString(c, xf, slot), sheet.DefaultRowHeight, FWorkbook->Globals.SST);
 }
 
@@ -221,6 +224,7 @@ void TXlsFile::SetCellValue(int row, int col, const TCellValue& value, int forma
     int fallback = DefaultFormat(sheet, r, c);
     uint32_t xf = formatIndex >= 0 ? formatIndex : (existing ? existing->FormatIndex : fallback);
     FModified = true;
+    NoteCellChanged(r, c);
 
     bool empty = value.Kind == TCellType::Empty || (value.Kind == TCellType::String && value.String.Text.empty());
     if (empty) {
@@ -252,6 +256,23 @@ void TXlsFile::SetCellValue(int row, int col, const TCellValue& value, int forma
     }
     case TCellType::Empty: break;
     }
+}
+
+void TXlsFile::NoteCellChanged(uint32_t row, uint16_t col)
+{
+    if (FAllCellsChanged) return;
+    if (FChangedCells.size() >= kMaxNamedChanges) {
+        FAllCellsChanged = true;
+        FChangedCells = {};
+        return;
+    }
+    FChangedCells.push_back({FActiveSheet - 1, static_cast<int>(row), col});
+}
+
+void TXlsFile::ForgetChangedCells()
+{
+    FChangedCells = {};
+    FAllCellsChanged = false;
 }
 
 TCellValue TXlsFile::GetCellValue(int row, int col) const

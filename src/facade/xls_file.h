@@ -29,6 +29,7 @@
 #include <unordered_map>
 
 #include "base/sheet_limits.h"
+#include "calc/calc_context.h"
 #include "facade/earlier_package.h"
 #include "facade/excel_file.h"
 #include "workbook/workbook.h"
@@ -149,6 +150,9 @@ public:
     void SetScreenScaling(int percent);  // 100..500, core_error::ValueOutOfRange otherwise
     bool Modified() const { return FModified; }
     void SetModified(bool value) { FModified = value; }
+    // Cells set since the last calculation; a save computes the formulas that read them when the
+    // workbook's calculation mode asks for it. Cleared by a save, an open and a new file.
+    bool CellsChanged() const { return FAllCellsChanged || !FChangedCells.empty(); }
     TWorkbookFormat LastFileFormat() const { return FLastFileFormat; }
     void SetLastFileFormat(TWorkbookFormat format) { FLastFileFormat = format; }
     bool AllowOverwritingFiles() const { return FAllowOverwritingFiles; }
@@ -198,6 +202,10 @@ private:
     double FWidthCorrection = 1.0;
     int FScreenScaling = 100;
     bool FModified = false;
+    // Cells set since the last calculation, as many as kMaxNamedChanges; past them every formula counts.
+    static constexpr size_t kMaxNamedChanges = 4096;
+    std::vector<TCellPosition> FChangedCells;
+    bool FAllCellsChanged = false;
     bool FIsTemplate = false;
     bool FStrictXml = false;
     int FReadRowLimit = -1;
@@ -219,6 +227,9 @@ private:
 
     void CheckOpen() const;
     void CheckSaveFormat(TWorkbookFormat format) const;
+    void NoteCellChanged(uint32_t row, uint16_t col);
+    void ForgetChangedCells();
+    void RecalculateChanged();
     void SaveTo(TSaveTarget& target, TWorkbookFormat format, char16_t delimiter, TTextEncoding encoding);
     // Forgets the formats added and expanded, which belong to the workbook being replaced.
     void ClearFormatCaches();

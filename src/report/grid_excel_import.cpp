@@ -1,5 +1,6 @@
 #include "report/grid_excel_import.h"
 
+#include "calc/calc_engine.h"
 #include "facade/xls_file.h"
 #include "grid/comparison_grid.h"
 #include "workbook/number_format/number_format_cell_text.h"
@@ -29,6 +30,29 @@ TUsedRange UsedRange(const varnex::TSheet& sheet)
     return range;
 }
 
+// A formula cell shows its result as a value cell would.
+varnex::TCellValue ResultValue(const varnex::TFormulaResult& result)
+{
+    switch (result.Kind) {
+    case varnex::TFormulaResultKind::Number: return varnex::TCellValue::FromNumber(result.Number);
+    case varnex::TFormulaResultKind::String: return varnex::TCellValue::FromString(varnex::TRichString(result.String));
+    case varnex::TFormulaResultKind::Boolean: return varnex::TCellValue::FromBoolean(result.Boolean);
+    case varnex::TFormulaResultKind::Error: return varnex::TCellValue::FromError(result.Error);
+    case varnex::TFormulaResultKind::Empty: break;
+    }
+    return varnex::TCellValue::Empty();
+}
+
+// Formulas the file holds no result for (as many generators write them) are computed, and all of them when
+// the workbook asks for a full calculation on load; stored results of volatile ones stay.
+void ComputeMissingResults(varnex::TXlsFile& file)
+{
+    varnex::TRecalcRequest request;
+    request.All = file.Workbook().Globals.CalcOptions.FullCalcOnLoad;
+    request.Volatile = false;
+    varnex::TCalcEngine(file.Workbook()).Recalculate(request);
+}
+
 // Renders the cells of one workbook's active sheet.
 class TCellTextReader {
 public:
@@ -38,8 +62,11 @@ public:
 
     QString Text(int row, int col)
     {
-        const varnex::TCellValue value = FFile.GetCellValue(row, col);
-        if (value.Kind == varnex::TCellType::Formula && !FOptions.Formulas) return {};
+        varnex::TCellValue value = FFile.GetCellValue(row, col);
+        if (value.Kind == varnex::TCellType::Formula) {
+            if (!FOptions.Formulas) return {};
+            value = ResultValue(value.FormulaResult);
+        }
         if (value.Kind == varnex::TCellType::Number && FOptions.IgnoreNumericFormat)
             return QString::fromStdU16String(varnex::FormatGeneral(value.Number, FLocale));
         const std::u16string code = FormatCode(FFile.GetCellVisibleFormat(row, col));
@@ -91,6 +118,7 @@ void TAdvGridExcelImport::Import(const QString& fileName, int sheet)
     if (FRowLimit >= 0) file.SetReadRowLimit(std::max(FLocation.XlsStartRow, 1) - 1 + FRowLimit);
     file.Open(fileName.toStdU16String());
     if (sheet > 0) file.SetActiveSheet(sheet);
+    if (FOptions.Formulas) ComputeMissingResults(file);
     const TUsedRange used = UsedRange(file.Workbook().Sheet(file.ActiveSheet() - 1));
 
     if (FOptions.ClearCells) FGrid.ClearAll();

@@ -18,7 +18,7 @@ struct TGridImportLocation {
 };
 
 struct TImportOptions {
-    bool Formulas = true;              // a formula cell gives "=" and its text; off: it stays empty
+    bool Formulas = true;              // a formula cell gives its value as displayed; off: it stays empty
     bool IgnoreNumericFormat = false;  // on: numbers as General, whatever their format code
     bool ClearCells = true;            // empty every grid cell before the import
     bool ResizeGrid = true;            // size the grid to the sheet's used range

@@ -231,7 +231,8 @@ void TCellList::SetFormulaCell(uint32_t row, uint16_t col, uint32_t xf, std::u16
 TCellList::TCellList(TCellList&& other) noexcept
     : FPool(std::move(other.FPool)), FRowBlocks(std::move(other.FRowBlocks)),
       FRowCount(std::exchange(other.FRowCount, 0)), FFormulas(std::move(other.FFormulas)),
-      FFormulaResults(std::move(other.FFormulaResults)), FLastRowSize(other.FLastRowSize)
+      FFormulaResults(std::move(other.FFormulaResults)), FArrayFormulas(std::move(other.FArrayFormulas)),
+      FLastRowSize(other.FLastRowSize)
 {}
 
 TCellList& TCellList::operator=(TCellList&& other) noexcept
@@ -242,6 +243,7 @@ TCellList& TCellList::operator=(TCellList&& other) noexcept
         FRowCount = std::exchange(other.FRowCount, 0);
         FFormulas = std::move(other.FFormulas);
         FFormulaResults = std::move(other.FFormulaResults);
+        FArrayFormulas = std::move(other.FArrayFormulas);
         FLastRowSize = other.FLastRowSize;
     }
     return *this;
@@ -273,7 +275,27 @@ void TCellList::Clear(TSST& sst)
     FRowCount = 0;
     FFormulas.clear();
     FFormulaResults.clear();
+    FArrayFormulas.clear();
     FLastRowSize = 0;
+}
+
+bool TCellList::AddArrayFormula(const TArrayFormulaRange& range)
+{
+    if (range.FirstRow > range.LastRow || range.FirstCol > range.LastCol) return false;
+    if (FArrayFormulas.size() >= kMaxArrayFormulas) return false;
+    for (const TArrayFormulaRange& r : FArrayFormulas)
+        if (range.FirstRow <= r.LastRow && r.FirstRow <= range.LastRow && range.FirstCol <= r.LastCol &&
+            r.FirstCol <= range.LastCol)
+            return false;
+    FArrayFormulas.push_back(range);
+    return true;
+}
+
+const TArrayFormulaRange* TCellList::ArrayFormulaAt(uint32_t row, uint16_t col) const
+{
+    for (const TArrayFormulaRange& range : FArrayFormulas)
+        if (range.Contains(row, col)) return &range;
+    return nullptr;
 }
 
 size_t TCellList::MemoryBytes() const

@@ -68,6 +68,19 @@ struct TRow {
     TCellArray Cells;        // sorted by Column
 };
 
+// A formula entered for a range of cells at once: every cell of the range is a formula cell with the same
+// text, evaluated once as an array whose elements the cells show; the first cell is the anchor.
+struct TArrayFormulaRange {
+    uint32_t FirstRow = 0, LastRow = 0;
+    uint16_t FirstCol = 0, LastCol = 0;
+    bool Contains(uint32_t row, uint16_t col) const
+    {
+        return row >= FirstRow && row <= LastRow && col >= FirstCol && col <= LastCol;
+    }
+    bool IsAnchor(uint32_t row, uint16_t col) const { return row == FirstRow && col == FirstCol; }
+    bool operator==(const TArrayFormulaRange& o) const = default;
+};
+
 // Dense array of rows indexed by 0-based row number; each row's cells sorted by column.
 class TCellList {
 public:
@@ -105,6 +118,14 @@ public:
     // plain value instead.
     void SetFormulaCell(uint32_t row, uint16_t col, uint32_t xf, std::u16string text, TFormulaResult result,
                         uint16_t defaultHeight, TSST& sst);
+    // The ranges of array formulas, in the order they were read.
+    const std::vector<TArrayFormulaRange>& ArrayFormulas() const { return FArrayFormulas; }
+    // Records an array formula's range; false (nothing recorded) when it overlaps one recorded before or
+    // the sheet holds kMaxArrayFormulas already, so that finding a cell's range stays cheap.
+    bool AddArrayFormula(const TArrayFormulaRange& range);
+    static constexpr size_t kMaxArrayFormulas = 1024;
+    // The array formula range holding a cell, or nullptr.
+    const TArrayFormulaRange* ArrayFormulaAt(uint32_t row, uint16_t col) const;
     void Clear(TSST& sst);
     // Heap bytes held by rows and cells (for the benchmark).
     size_t MemoryBytes() const;
@@ -122,6 +143,7 @@ private:
     std::vector<std::u16string> FFormulas;
     // Cached results beside the texts, by formula index; shorter than FFormulas while the tail has none.
     std::vector<TFormulaResult> FFormulaResults;
+    std::vector<TArrayFormulaRange> FArrayFormulas;
     uint32_t FLastRowSize = 0;  // capacity hint for the next new row
 };
 

@@ -184,6 +184,142 @@ TEST(CalcEngine, RepeatedLookupsIntoOneRangeAgreeWithASearch)
     }
 }
 
+// A book whose formulas read A1 in every way a formula can (directly, through others, in an area, from
+// another sheet, through a name) beside formulas that do not read it, and a volatile one.
+void FillReadersOfA1(TCalcTestBook& book, double a1)
+{
+    book.Book.Globals.Names.push_back({u"Twice", 0, u"=Sheet1!$A$1*2", false});
+    book.Set(0, u"A1", a1);
+    for (int row = 2; row <= 6; ++row) book.Set(0, A(row), static_cast<double>(row));
+    book.Set(0, u"B1", u"=A1*2");
+    book.Set(0, u"B2", u"=B1+1");
+    book.Set(0, u"B3", u"=SUM(A1:A6)");
+    book.Set(0, u"B4", u"=Sheet2!A1+1");
+    book.Set(1, u"A1", u"=Sheet1!B2*10");
+    book.Set(0, u"B5", u"=Twice");
+    book.Set(0, u"C1", u"=A2*3");
+    book.Set(0, u"C2", u"=SUM(A2:A6)");
+    book.Set(0, u"C3", u"=NOW()");
+    book.Set(0, u"C4", u"=C3+1");
+    book.Set(0, u"C5", u"=SUM(D:D)+COUNT(9:9)");
+}
+
+void ExpectSameResults(const TCalcTestBook& book, const TCalcTestBook& expected)
+{
+    for (int sheet = 0; sheet < 2; ++sheet)
+        for (const char16_t* cell : {u"A1", u"B1", u"B2", u"B3", u"B4", u"B5", u"C1", u"C2", u"C3", u"C4", u"C5"})
+            EXPECT_EQ(book.Result(sheet, cell), expected.Result(sheet, cell))
+                << sheet << " " << static_cast<char>(cell[0]) << static_cast<char>(cell[1]);
+}
+
+TEST(CalcEngine, AfterAChangeComputesOnlyTheFormulasThatReadIt)
+{
+    TCalcTestBook book(2);
+    FillReadersOfA1(book, 1.0);
+    TCalcEngine engine(book.Book);
+    EXPECT_EQ(engine.Recalculate(book.Request()).Computed, 11u);
+
+    book.Set(0, u"A1", 10.0);
+    engine.MarkChanged({0, 0, 0});
+    // B1, B2, B3, B5, Sheet2!A1 and B4 read A1; NOW() and C4 are computed by every recalculation.
+    EXPECT_EQ(engine.Recalculate(book.Request()).Computed, 8u);
+    TCalcTestBook expected(2);
+    FillReadersOfA1(expected, 10.0);
+    expected.Recalculate();
+    ExpectSameResults(book, expected);
+
+    // A changed formula is computed itself, then its readers; without volatile formulas nothing else is.
+    book.Set(0, u"B1", u"=A1*3");
+    engine.MarkChanged({0, 0, 1});
+    TRecalcRequest request = book.Request();
+    request.Volatile = false;
+    EXPECT_EQ(engine.Recalculate(request).Computed, 4u);
+    expected.Set(0, u"B1", u"=A1*3");
+    expected.Recalculate(true);
+    ExpectSameResults(book, expected);
+
+    // Marks are forgotten once computed; a change to an empty cell no formula reads computes nothing.
+    engine.MarkChanged({0, 50, 50});
+    EXPECT_EQ(engine.Recalculate(request).Computed, 0u);
+    engine.MarkAllChanged();
+    EXPECT_EQ(engine.Recalculate(request).Computed, 11u);
+}
+
+TEST(CalcEngine, AChangeReachesTheReadersOfAPendingFormulaAndOfACycle)
+{
+    TCalcTestBook book;
+    book.Set(u"A1", 1.0);
+    book.Book.Sheet(0).Cells.SetFormulaCell(0, 1, 0, u"=C1*2", TFormulaResult::FromNumber(99), 255,
+                                            book.Book.Globals.SST);
+    book.Set(u"C1", u"=A1+1");  // no result yet: B1, which reads it, is computed again
+    book.Set(u"D1", u"=E1+A1");
+    book.Set(u"E1", u"=D1");
+    TCalcEngine engine(book.Book);
+    const TRecalcSummary summary = engine.Recalculate(book.Request());
+    EXPECT_EQ(summary.Computed, 4u);
+    EXPECT_EQ(book.Result(u"B1"), TFormulaResult::FromNumber(4));
+    EXPECT_EQ(summary.Circular.size(), 2u);
+    book.Set(u"A1", 5.0);
+    engine.MarkChanged({0, 0, 0});
+    const TRecalcSummary again = engine.Recalculate(book.Request());
+    EXPECT_EQ(again.Computed, 4u);
+    EXPECT_EQ(book.Result(u"B1"), TFormulaResult::FromNumber(12));
+    EXPECT_EQ(book.Result(u"D1"), TFormulaResult::FromError(kCircularError));
+}
+
+// An array formula as the readers store it: every cell of the range holds the text, the range is recorded.
+void SetArrayFormula(TCalcTestBook& book, std::u16string_view range, const std::u16string& text)
+{
+    const formula::TCellRange r = *formula::ParseCellRange(range);
+    TCellList& cells = book.Book.Sheet(0).Cells;
+    ASSERT_TRUE(cells.AddArrayFormula(
+        {r.First.Row, r.Last.Row, static_cast<uint16_t>(r.First.Col), static_cast<uint16_t>(r.Last.Col)}));
+    for (uint32_t row = r.First.Row; row <= r.Last.Row; ++row)
+        for (uint32_t col = r.First.Col; col <= r.Last.Col; ++col)
+            cells.SetFormulaCell(row, static_cast<uint16_t>(col), 0, text, {}, 255, book.Book.Globals.SST);
+}
+
+TEST(CalcEngine, ArrayFormulasFillTheirRangeElementByElement)
+{
+    TCalcTestBook book;
+    for (int row = 1; row <= 3; ++row) {
+        book.Set(A(row), static_cast<double>(row));
+        book.Set(u"C" + A(row).substr(1), static_cast<double>(10 * row));
+    }
+    SetArrayFormula(book, u"B1:B3", u"=A1:A3*2");
+    SetArrayFormula(book, u"D1", u"=SUM(A1:A3*C1:C3)");     // one cell: the sum of the products
+    SetArrayFormula(book, u"E1:F2", u"=TRANSPOSE(A1:A2)");  // a row repeated down the range
+    SetArrayFormula(book, u"G1:G4", u"=A1:A3");             // a reference; the fourth cell is past it
+    SetArrayFormula(book, u"H1:I1", u"=7");                 // a single value fills the range
+    book.Set(u"J1", u"=B3+SUM(B1:B3)");                     // reads the cells of the range
+    book.Set(u"J2", u"=A2:A3*2");                           // an ordinary formula intersects the range
+    const TRecalcSummary summary = book.Recalculate();
+    const std::vector<std::pair<const char16_t*, TFormulaResult>> expected = {
+        {u"B1", TFormulaResult::FromNumber(2)},  {u"B2", TFormulaResult::FromNumber(4)},
+        {u"B3", TFormulaResult::FromNumber(6)},  {u"D1", TFormulaResult::FromNumber(140)},
+        {u"E1", TFormulaResult::FromNumber(1)},  {u"F1", TFormulaResult::FromNumber(2)},
+        {u"E2", TFormulaResult::FromNumber(1)},  {u"F2", TFormulaResult::FromNumber(2)},
+        {u"G3", TFormulaResult::FromNumber(3)},  {u"G4", TFormulaResult::FromError(TFlxFormulaErrorValue::ErrNA)},
+        {u"H1", TFormulaResult::FromNumber(7)},  {u"I1", TFormulaResult::FromNumber(7)},
+        {u"J1", TFormulaResult::FromNumber(18)}, {u"J2", TFormulaResult::FromNumber(4)},
+    };
+    for (const auto& [cell, result] : expected)
+        EXPECT_EQ(book.Result(cell), result) << static_cast<char>(cell[0]) << static_cast<char>(cell[1]);
+    EXPECT_EQ(summary.Computed, 16u);  // every cell of the ranges, and J1, J2
+    EXPECT_EQ(summary.Errors, 1u);
+
+    // A change to a cell the array reads computes the array again, and the formulas that read its cells.
+    TCalcEngine engine(book.Book);
+    book.Set(u"A3", 5.0);
+    engine.MarkChanged({0, 2, 0});
+    TRecalcRequest request = book.Request();
+    request.Volatile = false;
+    engine.Recalculate(request);
+    EXPECT_EQ(book.Result(u"B3"), TFormulaResult::FromNumber(10));
+    EXPECT_EQ(book.Result(u"J1"), TFormulaResult::FromNumber(26));
+    EXPECT_EQ(book.Result(u"D1"), TFormulaResult::FromNumber(200));
+}
+
 TEST(CalcEngine, VolatileFunctionsUseTheClockAndSeed)
 {
     TCalcTestBook book;

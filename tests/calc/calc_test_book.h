@@ -38,15 +38,16 @@ public:
     }
     void Set(std::u16string_view address, const TInput& value) { Set(0, address, value); }
 
-    TRecalcSummary Recalculate(bool all = false)
+    TRecalcRequest Request(bool all = false) const
     {
         TRecalcRequest request;
         request.All = all;
         request.Clock = [] { return 46000.75; };  // 2025-12-09 18:00
         request.RandomSeed = 7;
         request.Budget = Budget;
-        return TCalcEngine(Book).Recalculate(request);
+        return request;
     }
+    TRecalcSummary Recalculate(bool all = false) { return TCalcEngine(Book).Recalculate(Request(all)); }
 
     TFormulaResult Result(int sheet, std::u16string_view address) const
     {

@@ -269,6 +269,9 @@ TEST_F(WorkbookConversion, FormulasWithoutResultsAreComputedAndCounted)
     book.SetCellValue(1, 3, TCellValue::FromFormula(u"=A1/0"));
     book.SetCellValue(1, 4, TCellValue::FromFormula(u"=A1+1", varnex::TFormulaResult::FromNumber(99)));
     book.SetCellValue(1, 5, TCellValue::FromFormula(u"=E1"));
+    // Manual calculation without a calculation on save: the file keeps the formulas as they were set.
+    book.Workbook().Globals.CalcOptions.Mode = 0;
+    book.Workbook().Globals.CalcOptions.SaveRecalc = false;
     book.Save(Path(QStringLiteral("f.xlsx")).toStdU16String());
     const TRunResult r = Run({Path(QStringLiteral("f.xlsx")), QStringLiteral("-o"), Path(QStringLiteral("out.xlsx"))});
     EXPECT_EQ(r.Status, 0);

@@ -1,7 +1,11 @@
 #include "grid/comparison_grid.h"
 #include "report/grid_excel_import.h"
 
+#include "facade/xls_file.h"
+
 #include <gtest/gtest.h>
+
+#include <QTemporaryDir>
 
 #include <vector>
 
@@ -69,7 +73,7 @@ TEST(GridExcelImport, SheetNumberLocationAndOptions)
         import.Import(kBook);
         EXPECT_EQ(grid.RowCount(), 4);
         EXPECT_EQ(grid.ColCount(), 7);
-        EXPECT_EQ(Row(grid, 1), (std::vector<QString>{"", "", "12.5", "45356", "Padded", "TRUE", "=1+2"}));
+        EXPECT_EQ(Row(grid, 1), (std::vector<QString>{"", "", "12.5", "45356", "Padded", "TRUE", "3"}));
         EXPECT_EQ(Row(grid, 2)[2], "1");
     }
     {
@@ -109,4 +113,32 @@ TEST(GridExcelImport, NumbersAndDatesFollowTheLocale)
     import.Import(kBook);
     EXPECT_EQ(grid.Cells(1, 2), "12,50");
     EXPECT_EQ(grid.Cells(2, 2), "2024-03-05");
+}
+
+TEST(GridExcelImport, FormulaCellsShowTheirValuesComputedWhereTheFileHasNone)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("formulas.xlsx"));
+    {
+        varnex::TXlsFile xls(1, true);
+        // Manual calculation without a calculation on save: the file keeps the formulas without results.
+        xls.Workbook().Globals.CalcOptions.Mode = 0;
+        xls.Workbook().Globals.CalcOptions.SaveRecalc = false;
+        varnex::TFlxFormat twoDecimals = xls.GetFormat(0);
+        twoDecimals.Format = u"0.00";
+        const int format = xls.AddFormat(twoDecimals);
+        xls.SetCellValue(1, 1, varnex::TCellValue::FromNumber(2));
+        xls.SetCellValue(1, 2, varnex::TCellValue::FromFormula(u"=A1/3"), format);
+        xls.SetCellValue(1, 3, varnex::TCellValue::FromFormula(u"=A1&\"x\""));
+        xls.SetCellValue(1, 4, varnex::TCellValue::FromFormula(u"=1/0"));
+        xls.SetCellValue(1, 5, varnex::TCellValue::FromFormula(u"=A1", varnex::TFormulaResult::FromString(u"kept")));
+        xls.Save(path.toStdU16String());
+    }
+    TComparisonGrid grid;
+    TAdvGridExcelImport import(grid);
+    import.Import(path);
+    EXPECT_EQ(Row(grid, 0), (std::vector<QString>{"2", "0.67", "2x", "#DIV/0!", "kept"}));
+    import.ImportOptions().Formulas = false;
+    import.Import(path);
+    EXPECT_EQ(Row(grid, 0), (std::vector<QString>{"2", "", "", "", ""}));
 }

@@ -93,7 +93,9 @@ TEST(BestTitleRow, CellsOfControlCharactersAndSpacesDoNotCount)
     EXPECT_EQ(BestTitleRow(titles), 1);
 }
 
-// The same active sheet written by different producers; formula cells listed with their text.
+// The same active sheet written by different producers; formula cells (column F, and E in LibreOffice's
+// files, which store the boolean constant as a formula) show their values, computed where the file holds
+// none (openpyxl) or asks for a full calculation (XlsxWriter stores 0).
 struct TProducerCase {
     const char* file;
     std::vector<QString> titles;  // data file columns A to F
@@ -102,14 +104,14 @@ struct TProducerCase {
 const std::vector<TProducerCase>& ProducerCases()
 {
     static const std::vector<TProducerCase> cases = {
-        {"titles_openpyxl.xlsx", {"Name", "12.50", "2024-03-05", "Padded", "TRUE", "=1+2"}},
-        {"titles_xlsxwriter.xlsx", {"Name", "12.50", "2024-03-05", "Padded", "TRUE", "=1+2"}},
-        {"titles_xlsxwriter_low_memory.xlsx", {"Name", "12.50", "2024-03-05", "Padded", "TRUE", "=1+2"}},
-        {"titles_gnumeric.xlsx", {"Name", "12.50", "2024-03-05", "Padded", "TRUE", "=1+2"}},
-        // LibreOffice stores the boolean constant as a formula.
-        {"titles_libreoffice.xlsx", {"Name", "12.50", "2024-03-05", "Padded", "=TRUE()", "=1+2"}},
-        {"titles_xlwt.xls", {"Name", "12.50", "2024-03-05", "Padded", "TRUE", "=1+2"}},
-        {"titles_libreoffice.xls", {"Name", "12.50", "2024-03-05", "Padded", "=TRUE", "=1+2"}},
+        {"titles_openpyxl.xlsx", {"Name", "12.50", "2024-03-05", "Padded", "TRUE", "3"}},
+        {"titles_xlsxwriter.xlsx", {"Name", "12.50", "2024-03-05", "Padded", "TRUE", "3"}},
+        {"titles_xlsxwriter_low_memory.xlsx", {"Name", "12.50", "2024-03-05", "Padded", "TRUE", "3"}},
+        {"titles_gnumeric.xlsx", {"Name", "12.50", "2024-03-05", "Padded", "TRUE", "3"}},
+        {"titles_libreoffice.xlsx", {"Name", "12.50", "2024-03-05", "Padded", "TRUE", "3"}},
+        // xlwt stores an empty text as every formula's result, and nothing asks for a calculation.
+        {"titles_xlwt.xls", {"Name", "12.50", "2024-03-05", "Padded", "TRUE", ""}},
+        {"titles_libreoffice.xls", {"Name", "12.50", "2024-03-05", "Padded", "TRUE", "3"}},
     };
     return cases;
 }
@@ -125,28 +127,11 @@ TEST(RetrieveTitles, TakesTheBestRowOfTheActiveSheetFromEachProducer)
         const std::vector<QString> row = TitleRow(grid);
         EXPECT_EQ(row[0], "report0");
         EXPECT_EQ(row[1], "report1");
-        for (std::size_t i = 0; i < c.titles.size(); ++i)
-            if (!c.titles[i].startsWith(u'=')) {
-                EXPECT_EQ(row[i + 2], c.titles[i]) << "data column " << i;
-            }
+        for (std::size_t i = 0; i < c.titles.size(); ++i) EXPECT_EQ(row[i + 2], c.titles[i]) << "data column " << i;
         EXPECT_EQ(row[8], "");
         EXPECT_EQ(row[9], "");
         EXPECT_EQ(grid.Cells(2, 1), "") << "only the title row changes";
         ExpectEmptiedScratch(titles);
-    }
-}
-
-TEST(RetrieveTitles, FormulaCellsGiveTheirFormulaText)
-{
-    for (const TProducerCase& c : ProducerCases()) {
-        SCOPED_TRACE(c.file);
-        TComparisonGrid grid = ReportGrid(8);
-        TComparisonGrid titles;
-        RetrieveTitles(Fixture(c.file), grid, titles, {});
-        for (std::size_t i = 0; i < c.titles.size(); ++i)
-            if (c.titles[i].startsWith(u'=')) {
-                EXPECT_EQ(grid.Cells(static_cast<int>(i) + 2, 0), c.titles[i]) << "data column " << i;
-            }
     }
 }
 

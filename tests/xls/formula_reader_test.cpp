@@ -122,6 +122,11 @@ TEST(FormulaReader, ArrayFormulaTextGoesToEveryCellOfItsRange)
     EXPECT_EQ(f.Cells[0].Text, u"=A1:A2*2");
     EXPECT_EQ(f.Cells[1].Text, u"=A1:A2*2");
     EXPECT_EQ(f.Cells[1].Result, TFormulaResult::FromNumber(4));
+    // The first cell carries the range, so that the formula is computed over it.
+    EXPECT_TRUE(f.Cells[0].ArrayAnchor);
+    EXPECT_EQ(f.Cells[0].ArrayLastRow, 1);
+    EXPECT_EQ(f.Cells[0].ArrayLastCol, 1);
+    EXPECT_FALSE(f.Cells[1].ArrayAnchor);
 }
 
 TEST(FormulaReader, DataTablesShowTheirInputCells)

@@ -79,6 +79,9 @@ void MakeBook(TXlsFile& file)
     file.SetCellValue(12, 3, TCellValue::FromNumber(3));
     for (const TFormulaCase& c : KeptFormulas())
         file.SetCellValue(c.Row, c.Col, TCellValue::FromFormula(c.Formula, c.Result));
+    // Manual calculation without a calculation on save: the results stay as they were set.
+    file.Workbook().Globals.CalcOptions.Mode = 0;
+    file.Workbook().Globals.CalcOptions.SaveRecalc = false;
 }
 
 // An empty result is read back from .xls as an empty text: the format has no other mark for it.
@@ -141,6 +144,9 @@ TEST_F(FormulaWrite, FormulasTheFormatCannotHoldBecomeTheirValues)
         4, 1, TCellValue::FromFormula(u"=SUM(A1:A70000)", TFormulaResult::FromError(TFlxFormulaErrorValue::ErrNA)));
     out.SetCellValue(5, 1, TCellValue::FromFormula(u"=[1]Sheet1!A1", {}));
     out.SetCellValue(6, 1, TCellValue::FromFormula(u"=A1*2", Num(4)));
+    // Manual calculation without a calculation on save: the results stay as they were set.
+    out.Workbook().Globals.CalcOptions.Mode = 0;
+    out.Workbook().Globals.CalcOptions.SaveRecalc = false;
     out.Save(Path("values.xls"));
     EXPECT_EQ(out.FormulasSavedAsValues(), 3u);
 
@@ -214,6 +220,9 @@ TEST_F(FormulaWrite, HostileFormulasBecomeTheirValues)
     int row = 1;
     for (const std::u16string& text : texts) out.SetCellValue(row++, 1, TCellValue::FromFormula(text, Num(7)));
     for (const std::u16string& text : kept) out.SetCellValue(row++, 1, TCellValue::FromFormula(text, Num(7)));
+    // Manual calculation without a calculation on save: the results stay as they were set.
+    out.Workbook().Globals.CalcOptions.Mode = 0;
+    out.Workbook().Globals.CalcOptions.SaveRecalc = false;
     out.Save(Path("hostile.xls"));
     EXPECT_EQ(out.FormulasSavedAsValues(), std::size(texts));
     TXlsFile in;

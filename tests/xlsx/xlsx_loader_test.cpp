@@ -99,6 +99,31 @@ TEST(XlsxLoader, FormulaCellsKeepTheirTextAndSharedFollowersAreShifted)
     for (const auto& c : cases) EXPECT_EQ(Describe(file.GetCellValue(c.row, c.col)), c.value) << c.row << "," << c.col;
 }
 
+TEST(XlsxLoader, ArrayFormulasKeepTheirRangeAndGiveItsCellsTheirText)
+{
+    TMiniPackage package;
+    package.SheetData = "<row r=\"1\"><c r=\"B1\"><f t=\"array\" ref=\"B1:C2\">A1:B2*2</f><v>2</v></c>"
+                        "<c r=\"C1\"><v>4</v></c></row>"
+                        "<row r=\"2\"><c r=\"B2\"><v>6</v></c><c r=\"D2\"><v>1</v></c></row>"
+                        "<row r=\"3\"><c r=\"B3\"><v>1</v></c>"
+                        // A range that does not start at its cell, and one over the first, are not kept.
+                        "<c r=\"C3\"><f t=\"array\" ref=\"A1:C3\">1</f></c><c r=\"D3\"><f t=\"array\" "
+                        "ref=\"D3:D4\">B1:B2</f></c></row>";
+    TXlsFile file;
+    Load(file, package);
+    const struct {
+        int row, col;
+        std::string value;
+    } cases[] = {
+        {1, 2, "f:=A1:B2*2"}, {1, 3, "f:=A1:B2*2"}, {2, 2, "f:=A1:B2*2"}, {2, 4, "n:1.000000"},
+        {3, 2, "n:1.000000"}, {3, 3, "f:=1"},       {3, 4, "f:=B1:B2"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Describe(file.GetCellValue(c.row, c.col)), c.value) << c.row << "," << c.col;
+    EXPECT_EQ(file.GetCellValue(1, 3).FormulaResult, TFormulaResult::FromNumber(4));
+    const auto& arrays = file.Workbook().Sheet(0).Cells.ArrayFormulas();
+    EXPECT_EQ(arrays, (std::vector<TArrayFormulaRange>{{0, 1, 1, 2}, {2, 3, 3, 3}}));
+}
+
 TEST(XlsxLoader, ShiftsRelativeReferencesOfSharedFormulas)
 {
     const struct {

@@ -152,7 +152,7 @@ void TBiff8FormulaReader::Table(std::span<const uint8_t> data)
     for (uint32_t key : AnchorKeys(t.Range)) FTables[key] = t;
 }
 
-std::u16string TBiff8FormulaReader::Resolve(const TPending& p) const
+std::u16string TBiff8FormulaReader::Resolve(TPending& p) const
 {
     const uint16_t row = p.Cell.Row, col = p.Cell.Col;
     const auto anchor = biff8::FormulaAnchor(p.Rgce);
@@ -162,8 +162,15 @@ std::u16string TBiff8FormulaReader::Resolve(const TPending& p) const
         const auto t = FTables.find(key);
         return t != FTables.end() && t->second.Range.Contains(row, col) ? t->second.Text : u"";
     }
-    if (const auto a = FArrays.find(key); a != FArrays.end() && a->second.Range.Contains(row, col))
+    if (const auto a = FArrays.find(key); a != FArrays.end() && a->second.Range.Contains(row, col)) {
+        const TRange& range = a->second.Range;
+        if (row == range.FirstRow && col == range.FirstCol && !a->second.Text.empty()) {
+            p.Cell.ArrayAnchor = true;
+            p.Cell.ArrayLastRow = range.LastRow;
+            p.Cell.ArrayLastCol = range.LastCol;
+        }
         return a->second.Text;
+    }
     if (const auto s = FShared.find(key); s != FShared.end() && s->second.Range.Contains(row, col))
         return biff8::DecodeFormula(s->second.Rgce, s->second.Rgcb, {row, col, true}, &FNames).value_or(u"");
     return u"";

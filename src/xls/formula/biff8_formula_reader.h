@@ -23,6 +23,10 @@ struct TBiff8FormulaCell {
     uint16_t XF = 0;
     std::u16string Text;
     TFormulaResult Result;
+    // The first cell of an array formula carries the range the formula was entered for (the other cells of
+    // the range carry the same text).
+    bool ArrayAnchor = false;
+    uint16_t ArrayLastRow = 0, ArrayLastCol = 0;
 };
 
 // One per worksheet substream. Feed it the formula records in stream order; call Flush before handling any
@@ -78,7 +82,7 @@ private:
     static uint32_t Key(uint16_t row, uint16_t col) { return (uint32_t(row) << 16) | col; }
     // The keys a SHRFMLA, ARRAY or TABLE is found under: its first cell and the pending cell's anchor.
     std::vector<uint32_t> AnchorKeys(const TRange& range) const;
-    std::u16string Resolve(const TPending& p) const;
+    std::u16string Resolve(TPending& p) const;
 
     const TBiff8FormulaNames& FNames;
     std::function<void(TBiff8FormulaCell&&)> FEmit;

@@ -325,6 +325,7 @@ private:
     void EmitFormula(TBiff8FormulaCell&& cell)
     {
         if (Ctx.RowLimit >= 0 && cell.Row >= Ctx.RowLimit) return;
+        if (cell.ArrayAnchor) FSheet->Cells.AddArrayFormula({cell.Row, cell.ArrayLastRow, cell.Col, cell.ArrayLastCol});
         FSheet->Cells.SetFormulaCell(cell.Row, cell.Col, static_cast<std::uint32_t>(Ctx.XFMap.CellFormat(cell.XF)),
                                      std::move(cell.Text), std::move(cell.Result), FSheet->DefaultRowHeight, G.SST);
     }

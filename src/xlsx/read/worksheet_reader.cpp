@@ -56,8 +56,16 @@ private:
         std::u16string Text;
     };
     std::unordered_map<std::int64_t, TSharedFormula> FSharedFormulas;  // by shared index (si)
-    int FLastCol = -1;                                                 // 0-based column of the previous cell of the row
-    int FRowLimit;                                                     // rows read at most; -1 for all
+    // Array formulas whose range has cells still to come: they take the anchor's text.
+    struct TArrayFormula {
+        TArrayFormulaRange Range;
+        std::u16string Text;
+    };
+    std::vector<TArrayFormula> FOpenArrays;
+    bool ArrayAnchor(std::uint32_t row, int col, const std::u16string& ref, const std::u16string& text);
+    const std::u16string* ArrayMemberText(std::uint32_t row, int col);
+    int FLastCol = -1;              // 0-based column of the previous cell of the row
+    int FRowLimit;                  // rows read at most; -1 for all
     bool FStopped = false;          // a row beyond the limit was met: the rest of the part is skipped
     std::uint64_t FStrayCells = 0;  // cells in sheetData outside any row, left out
 };
@@ -250,7 +258,9 @@ void TWorksheetReader::ReadCell(std::uint32_t row)
     while (R.NextChild(depth)) {
         const std::u16string& name = R.LocalName();
         if (name == u"f") {
-            const bool shared = R.GetString(u"t") == u"shared";
+            const std::u16string kind = R.GetString(u"t");
+            const bool shared = kind == u"shared";
+            const std::u16string arrayRef = kind == u"array" ? R.GetString(u"ref") : std::u16string();
             const bool hasIndex = R.Attribute(u"si") != nullptr;
             const std::int64_t si = R.GetInt64(u"si", -1);
             formula = R.IsEmptyElement() ? std::u16string() : R.ReadText();
@@ -264,12 +274,19 @@ void TWorksheetReader::ReadCell(std::uint32_t row)
                 }
             }
             if (formula.empty()) hasFormula = false;
+            else if (!arrayRef.empty()) ArrayAnchor(row, col, arrayRef, formula);
         } else if (name == u"v") {
             value = R.ReadText();
             hasValue = true;
         } else if (name == u"is") {
             inlineText = ReadRichText(R, G.Fonts);
             hasInline = true;
+        }
+    }
+    if (!hasFormula) {
+        if (const std::u16string* text = ArrayMemberText(row, col)) {
+            formula = *text;
+            hasFormula = true;
         }
     }
     if (hasFormula) {
@@ -280,6 +297,31 @@ void TWorksheetReader::ReadCell(std::uint32_t row)
         return;
     }
     StoreValue(row, static_cast<std::uint16_t>(col), xf, type, hasValue ? &value : nullptr, hasInline, inlineText);
+}
+
+// The anchor of an array formula records its range; the other cells of the range come with their values
+// only and take the anchor's text.
+bool TWorksheetReader::ArrayAnchor(std::uint32_t row, int col, const std::u16string& ref, const std::u16string& text)
+{
+    const std::optional<formula::TCellRange> range = formula::ParseCellRange(ref);
+    if (!range) return false;
+    TArrayFormulaRange r;
+    r.FirstRow = std::min(range->First.Row, range->Last.Row);
+    r.LastRow = std::max(range->First.Row, range->Last.Row);
+    r.FirstCol = static_cast<std::uint16_t>(std::min(range->First.Col, range->Last.Col));
+    r.LastCol = static_cast<std::uint16_t>(std::max(range->First.Col, range->Last.Col));
+    if (!r.IsAnchor(row, static_cast<std::uint16_t>(col)) || !Sheet->Cells.AddArrayFormula(r)) return false;
+    if (r.LastRow > r.FirstRow || r.LastCol > r.FirstCol) FOpenArrays.push_back({r, text});
+    return true;
+}
+
+const std::u16string* TWorksheetReader::ArrayMemberText(std::uint32_t row, int col)
+{
+    // Cells come row by row, so a range whose last row is behind is done.
+    std::erase_if(FOpenArrays, [row](const TArrayFormula& a) { return a.Range.LastRow < row; });
+    for (const TArrayFormula& a : FOpenArrays)
+        if (a.Range.Contains(row, static_cast<std::uint16_t>(col))) return &a.Text;
+    return nullptr;
 }
 
 TFlxFormulaErrorValue ErrorValue(const std::u16string& text)

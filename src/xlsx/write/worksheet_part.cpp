@@ -173,6 +173,7 @@ private:
         FXml.BoolAttribute("customHeight", rec.CustomHeight, false);
         FXml.BoolAttribute("hidden", rec.Hidden, false);
         FXml.IntAttribute("outlineLevel", rec.OutlineLevel, 0);
+        FRow = r;
         for (const TCell& cell : row.Cells) WriteCell(cell);
         WriteRowFragments(r);
         FXml.EndElement();
@@ -218,15 +219,19 @@ private:
             std::u16string_view f =
                 cell.FormulaIndex < formulas.size() ? std::u16string_view(formulas[cell.FormulaIndex]) : u"";
             if (!f.empty() && f.front() == u'=') f.remove_prefix(1);
-            WriteFormulaResult(FSheet.Cells.FormulaResult(cell.FormulaIndex), f);
+            const TArrayFormulaRange* array =
+                FSheet.Cells.ArrayFormulas().empty() ? nullptr : FSheet.Cells.ArrayFormulaAt(FRow, cell.Column);
+            WriteFormulaResult(FSheet.Cells.FormulaResult(cell.FormulaIndex), f, array, cell.Column);
             break;
         }
         }
         FXml.EndElement();
     }
 
-    // <f> with the cached result in <v>; the type attribute comes before both, so it is decided first.
-    void WriteFormulaResult(const TFormulaResult& result, std::u16string_view formula)
+    // <f> with the cached result in <v>; the type attribute comes before both, so it is decided first. The
+    // first cell of an array formula holds it with its range; the range's other cells hold their values only.
+    void WriteFormulaResult(const TFormulaResult& result, std::u16string_view formula, const TArrayFormulaRange* array,
+                            std::uint16_t col)
     {
         const bool finite = result.Kind != TFormulaResultKind::Number || std::isfinite(result.Number);
         switch (result.Kind) {
@@ -238,9 +243,18 @@ private:
             break;
         case TFormulaResultKind::Empty: break;
         }
-        FXml.StartElement("f");
-        FXml.Text(formula);
-        FXml.EndElement();
+        if (!array || array->IsAnchor(FRow, col)) {
+            FXml.StartElement("f");
+            if (array) {
+                FXml.AsciiAttribute("t", "array");
+                std::u16string ref = formula::CellAddressText({array->FirstRow, array->FirstCol});
+                if (array->LastRow != array->FirstRow || array->LastCol != array->FirstCol)
+                    ref += u":" + formula::CellAddressText({array->LastRow, array->LastCol});
+                FXml.Attribute("ref", ref);
+            }
+            FXml.Text(formula);
+            FXml.EndElement();
+        }
         switch (result.Kind) {
         case TFormulaResultKind::String:
             FXml.StartElement("v");
@@ -280,6 +294,7 @@ private:
     TXlsxWriteContext& FCtx;
     TXmlWriter& FXml;
     const TSheet& FSheet;
+    std::uint32_t FRow = 0;  // of the row being written
     std::vector<std::string> FLetters;
     std::map<std::uint32_t, TStoredFragments>::const_iterator FRowFragments;
     char FRowDigits[12] = {};
