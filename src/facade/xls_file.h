@@ -142,6 +142,8 @@ public:
     // The instant a save writes as the file's times (properties, container); the clock's when unset,
     // a fixed one for outputs that must come out the same byte for byte.
     void SetSaveTime(std::optional<std::chrono::system_clock::time_point> time) { FSaveTime = time; }
+    // Threads an .xlsx save may keep busy; 0 (at first): every usable processor.
+    void SetSaveThreads(int threads) { FSaveThreads = threads; }
     void SetAllowOverwritingFiles(bool value) { FAllowOverwritingFiles = value; }
     const std::u16string& FileName() const { return FFileName; }
     void SetFileName(const std::u16string& name) { FFileName = name; }
@@ -180,6 +182,7 @@ private:
     std::u16string FFileName;
     bool FAllowOverwritingFiles = false;
     std::optional<std::chrono::system_clock::time_point> FSaveTime;
+    int FSaveThreads = 0;
     TWorkbookFormat FLastFileFormat = TWorkbookFormat::Xls;
     double FHeightCorrection = 1.0;
     double FWidthCorrection = 1.0;
