@@ -1,5 +1,6 @@
 #pragma once
 // Little-endian fields of the binary formats, read and written byte by byte (no alignment, any host).
+#include <bit>
 #include <cstdint>
 
 namespace varnex {
@@ -16,6 +17,9 @@ inline std::uint64_t GetUInt64Le(const std::uint8_t* p)
 {
     return static_cast<std::uint64_t>(GetUInt32Le(p)) | (static_cast<std::uint64_t>(GetUInt32Le(p + 4)) << 32);
 }
+
+// An IEEE 754 double stored as eight little-endian bytes.
+inline double GetDoubleLe(const std::uint8_t* p) { return std::bit_cast<double>(GetUInt64Le(p)); }
 
 inline void PutUInt16Le(std::uint8_t* p, std::uint16_t value)
 {

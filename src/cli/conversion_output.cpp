@@ -134,6 +134,7 @@ TOutputWritten WriteConversionOutput(varnex::TXlsFile& workbook, const TConversi
     }
     if (output.Extension == QLatin1String(".xls") || output.Extension == QLatin1String(".xlt")) CheckFitsXls(workbook);
     workbook.SetSaveTime(output.SaveTime);
+    workbook.SetSaveThreads(output.SaveThreads);
     if (output.ToStandardOutput()) {
         varnex::TSaveTarget target(output.StandardOutput, "standard output");
         workbook.Save(target, EngineFormat(output.Extension));

@@ -23,6 +23,7 @@ struct TConversionOutput {
     bool AllSheets = false;     // text: one file per sheet, named <stem>-<sheet><extension>
     int StandardOutput = -1;    // the descriptor written to when Path is empty
     std::optional<std::chrono::system_clock::time_point> SaveTime;  // the workbook's times; now when unset
+    int SaveThreads = 0;  // threads the save may keep busy; 0: every usable processor
 
     bool ToStandardOutput() const { return Path.isEmpty(); }
     bool IsText() const;

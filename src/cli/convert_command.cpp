@@ -10,11 +10,11 @@
 #include "cli/progress_reporter.h"
 #include "cli/report_conversion.h"
 #include "cli/workbook_conversion.h"
+#include "program/processor_share.h"
 #include "settings/config.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -93,6 +93,7 @@ TConversionOutput OutputFor(const TConvertArguments& arguments, const TConversio
     output.AllSheets = arguments.AllSheets;
     output.StandardOutput = context.StandardOutput;
     output.SaveTime = context.SaveTime;
+    output.SaveThreads = context.SaveThreads;
     if (arguments.Output == QLatin1String("-") || (arguments.Output.isNull() && input.IsStandardInput())) {
         output.Extension = arguments.To.isNull() ? QStringLiteral(".xlsx") : arguments.To;
         return output;
@@ -215,8 +216,7 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err, const TRunC
         // A progress line cannot show several reports; the results say what happened.
         TRunContext quiet = context;
         // The reports share the processors: a save's own threads would only crowd the other jobs.
-        varnex::SetProcessorsPerSave(std::max(1, varnex::UsableProcessors() / jobs));
-        const auto restore = qScopeGuard([] { varnex::SetProcessorsPerSave(0); });
+        quiet.SaveThreads = SaveThreadsPerJob(varnex::UsableProcessors(), jobs);
         quiet.StderrIsTerminal = false;
         const auto convert = [&](const QString& report, QTextStream& o, QTextStream& e) {
             return ConvertOne(report, arguments, config, o, e, quiet);

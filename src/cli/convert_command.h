@@ -17,6 +17,7 @@ struct TRunContext {
     // The times written into workbooks, from SOURCE_DATE_EPOCH, so that a conversion can be repeated
     // byte for byte; the clock's when unset.
     std::optional<std::chrono::system_clock::time_point> SaveTime;
+    int SaveThreads = 0;  // threads one save may keep busy; 0: every usable processor
     QString ConfigKeyPath = QStringLiteral("Software\\Orvane\\tablinor");  // the desktop program's settings
     bool EndsAfterRun = false;  // the process ends when run returns, so its last conversion need not free
     QTextStream* In = nullptr;  // standard input, for "--password -"

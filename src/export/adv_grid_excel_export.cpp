@@ -187,8 +187,8 @@ private:
         }
         // A plain text holds no link in markup; it can only be an address the grid shows as a link.
         if (FOptions.Hyperlinks != THyperlinkExportMode::None && (!plain || FGrid.URLShow())) {
-            if (auto link = FindHyperlink(text, FGrid.URLShow()))
-                FExporter.FHyperlinks.push_back({{sheetRow, sheetCol}, std::move(*link)});
+            if (const auto link = FindHyperlink(text, FGrid.URLShow()))
+                FWorkbook.AddHyperlink(sheetRow, sheetCol, WorkbookHyperlink(*link));
         }
         if (!covered) ReportCell(col, row, sheetRow, sheetCol, r);
     }
@@ -332,7 +332,6 @@ void TAdvGridExcelExport::Export(const QString& fileName, const std::optional<QS
 int TAdvGridExcelExport::ExportSheet(varnex::TXlsFile& workbook)
 {
     if (!FGrid) throw TExportError("There is no AdvStringGrid attached.");
-    FHyperlinks.clear();
     return TSheetExport(*this, workbook).Run();
 }
 

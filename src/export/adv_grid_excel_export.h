@@ -94,9 +94,6 @@ public:
     // beyond the sheet limits. Returns the number of sheets written.
     int ExportSheet(varnex::TXlsFile& workbook);
 
-    // Links found by the last export, in cell order (the workbook model keeps no hyperlinks).
-    const std::vector<std::pair<std::pair<int, int>, THyperLink>>& Hyperlinks() const { return FHyperlinks; }
-
 private:
     class TSheetExport;
 
@@ -106,7 +103,6 @@ private:
     TExportOptions FExportOptions;
     TLocationOptions FLocationOptions;
     TSheetLimits FSheetLimits;
-    std::vector<std::pair<std::pair<int, int>, THyperLink>> FHyperlinks;
 };
 
 // The options the main window and the converter export with.

@@ -60,4 +60,15 @@ std::optional<THyperLink> FindHyperlink(QStringView text, bool urlShow)
     return link;
 }
 
+varnex::THyperlink WorkbookHyperlink(const THyperLink& link)
+{
+    varnex::THyperlink out;
+    out.Kind =
+        link.LinkType == THyperLinkType::LocalFile ? varnex::THyperlinkKind::LocalFile : varnex::THyperlinkKind::Url;
+    out.Target = link.Address.toStdU16String();
+    out.Location = link.TextMark.toStdU16String();
+    out.Description = link.Description.toStdU16String();
+    return out;
+}
+
 }  // namespace tablinor

@@ -7,9 +7,8 @@ namespace {
 
 bool SheetShowsFormulas(const varnex::TXlsFile& workbook)
 {
-    constexpr std::uint16_t kDisplayFormulas = 0x0001;
     const auto& sheet = workbook.Workbook().Sheet(workbook.ActiveSheet() - 1);
-    return (sheet.Window.Options & kDisplayFormulas) != 0;
+    return (sheet.Window.Options & varnex::TWindowOptions::kDisplayFormulas) != 0;
 }
 
 int DefaultDigitWidth(const varnex::TXlsFile& workbook)

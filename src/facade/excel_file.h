@@ -28,12 +28,6 @@ private:
     TExcelFile& FOwner;
 };
 
-struct TProtectionSettings {
-    bool ProtectWindows = false;
-    bool ProtectStructure = false;
-    std::u16string Password;
-};
-
 // The workbook facade. Rows and columns are 1-based; a format index of -1 means "no format given".
 class TExcelFile {
 public:
@@ -43,7 +37,6 @@ public:
     TExcelFile& operator=(const TExcelFile&) = delete;
 
     TDocumentProperties& DocumentProperties() { return FDocumentProperties; }
-    TProtectionSettings& Protection() { return FProtection; }
 
     virtual void NewFile(int sheetCount, TExcelFileFormat fileFormat = TExcelFileFormat::v2003) = 0;
     virtual void Open(const std::u16string& fileName) = 0;
@@ -111,7 +104,6 @@ public:
 
 private:
     TDocumentProperties FDocumentProperties;
-    TProtectionSettings FProtection;
 };
 
 }  // namespace varnex

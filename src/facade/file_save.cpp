@@ -160,6 +160,7 @@ void TXlsFile::SaveTo(TSaveTarget& target, TWorkbookFormat format, char16_t deli
         options.MacroEnabled = format == TWorkbookFormat::Xlsm;
         options.Template = IsTemplate();
         options.Now = now;
+        options.Threads = FSaveThreads;
         TEarlierArchive earlier(FEarlierPackage);
         options.EarlierArchive = earlier.Reader();
         try {

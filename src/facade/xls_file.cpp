@@ -19,7 +19,6 @@ TXlsFile::TXlsFile(int sheetCount, bool allowOverwritingFiles) : TXlsFile()
 TXlsFile::~TXlsFile() = default;
 
 void TXlsFile::SetBiff8Limits(bool on) { SetBiff8CellLimits(on); }
-bool TXlsFile::Biff8Limits() { return Biff8CellLimits(); }
 int TXlsFile::MaxRow() { return static_cast<int>(MaxRowIndex()) + 1; }
 int TXlsFile::MaxCol() { return static_cast<int>(MaxColIndex()) + 1; }
 
@@ -34,7 +33,8 @@ void TXlsFile::NewFile(int sheetCount, TExcelFileFormat fileFormat)
     for (int i = 2; i <= sheetCount; ++i) {
         auto sheet = MakeTemplateSheet();
         sheet->Window.TabSelected = false;
-        sheet->Window.Options &= ~0x0600;  // only the first sheet is selected
+        sheet->Window.Options &=
+            ~(TWindowOptions::kSelected | TWindowOptions::kShownInWindow);  // only the first sheet is selected
         std::u16string name = u"Sheet" + ToU16(i);
         workbook->InsertSheet(i - 1, std::move(sheet), name);
     }
@@ -124,7 +124,8 @@ int TXlsFile::AddSheet(const std::u16string& name)
     if (FWorkbook->Globals.FindSheet(clean) >= 0) throw TAdapterError(adapter_error::SheetNameExists, {clean});
     auto sheet = MakeTemplateSheet();
     sheet->Window.TabSelected = false;
-    sheet->Window.Options &= ~0x0600;  // only the first sheet is selected
+    sheet->Window.Options &=
+        ~(TWindowOptions::kSelected | TWindowOptions::kShownInWindow);  // only the first sheet is selected
     FWorkbook->InsertSheet(SheetCount(), std::move(sheet), clean);
     return SheetCount();
 }

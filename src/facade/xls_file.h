@@ -1,27 +1,11 @@
 #pragma once
-// TXlsFile, the concrete workbook facade.
+// TXlsFile, the workbook facade: one open workbook (the model of src/workbook), its active sheet, and the
+// calls a program makes on them: cells, formats, sheets, page setup, open and save.
 //
-// How the writers read the model (all indexes 0-based inside the model):
-//   const TWorkbook& wb = file.Workbook();  const TWorkbookGlobals& g = wb.Globals;
-//   - fonts: g.Fonts.AtPosition(p) for p in [0, Count()); TXFRecord::FontIndex skips 4
-//     (TFontRecordList::PositionOfIndex gives the position, e.g. the OOXML fontId).
-//   - number formats: g.NumberFormats.Defined() (ascending id -> code); built-ins: builtin_formats.h.
-//   - borders g.Borders[i], fills g.Fills[i]; style formats g.StyleXFs[i], cell formats g.CellXFs[i]
-//     (BorderIndex/FillIndex/FormatId point into the tables above); styles g.Styles[i] (skip Unwritten).
-//   - palette: g.Palette.Color(1..56) and g.Palette.Changed().
-//   - shared strings: std::vector<uint32_t> pos = g.SST.EnumerationIndexes(); then for every slot s with
-//     g.SST.IsUsed(s) in ascending order: Text(s), Runs(s) as (FirstChar, FontIndex), RefCount(s).
-//     A string cell's SSTIndex is a slot: write pos[cell.SSTIndex].
-//   - sheets: for i in [0, wb.SheetCount()): g.Sheets[i] (name, visibility) and wb.Sheet(i):
-//     Cells.Row(r) for r in [0, Cells.RowCount()) (skip null or !HasRecord), row->Record (TRowRecord),
-//     row->Cells in column order (Kind, FormatIndex, value); Columns.Items(); MergedCells; Window;
-//     Options; PageSetup; DefaultRowHeight; DefaultColWidth.
-//   - names g.Names; date system g.Dates1904; properties file.FileProps().
-// How the readers fill it: build a fresh TWorkbook (tables through Append/Set/FindOrAdd, sheets with
-// AddSheet, cells with Cells.SetCell(row, TCell::Make..., defaultHeight, g.SST) after g.SST.Add), then
-// hand it over with ReplaceWorkbook, which keeps the old model intact when the read failed before.
-// Once installed, change the format tables only through the facade: GetFormat and AddFormat keep
-// caches of the formats they have seen. A new workbook's state is built by new_workbook.h.
+// Rows and columns are 1-based here and 0-based in the model. Open and Save pick the format and call its
+// reader or writer through format_io.h; a reader builds a fresh model, installed with ReplaceWorkbook, so
+// that a failed read leaves the open workbook as it was. GetFormat and AddFormat cache the formats they
+// have seen: once a workbook is installed, its format tables change only through the facade.
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -48,7 +32,6 @@ public:
 
     // Process-wide switch: 65,536 rows and 256 columns instead of 1,048,576 and 16,384.
     static void SetBiff8Limits(bool on);
-    static bool Biff8Limits();
     static int MaxRow();  // 1-based highest row
     static int MaxCol();  // 1-based highest column
 
@@ -108,6 +91,10 @@ public:
     void SetColHidden(int col, bool hidden) override;
     bool GetColHidden(int col) const override;
     void MergeCells(int firstRow, int firstCol, int lastRow, int lastCol) override;
+    // A link on one cell of the active sheet; the link's own range is replaced by that cell.
+    void AddHyperlink(int row, int col, THyperlink link);
+    // The links of the active sheet, in the order they were added or read.
+    const std::vector<THyperlink>& Hyperlinks() const;
     void SetRowOutlineLevel(int firstRow, int lastRow, int level) override;
     int GetRowOutlineLevel(int row) const;
     // Freezes the rows above `rows` + 1 and the columns left of `cols` + 1; 0 and 0 unfreeze.
@@ -159,6 +146,8 @@ public:
     // The instant a save writes as the file's times (properties, container); the clock's when unset,
     // a fixed one for outputs that must come out the same byte for byte.
     void SetSaveTime(std::optional<std::chrono::system_clock::time_point> time) { FSaveTime = time; }
+    // Threads an .xlsx save may keep busy; 0 (at first): every usable processor.
+    void SetSaveThreads(int threads) { FSaveThreads = threads; }
     void SetAllowOverwritingFiles(bool value) { FAllowOverwritingFiles = value; }
     const std::u16string& FileName() const { return FFileName; }
     void SetFileName(const std::u16string& name) { FFileName = name; }
@@ -197,6 +186,7 @@ private:
     std::u16string FFileName;
     bool FAllowOverwritingFiles = false;
     std::optional<std::chrono::system_clock::time_point> FSaveTime;
+    int FSaveThreads = 0;
     TWorkbookFormat FLastFileFormat = TWorkbookFormat::Xls;
     double FHeightCorrection = 1.0;
     double FWidthCorrection = 1.0;

@@ -146,6 +146,20 @@ void TXlsFile::MergeCells(int firstRow, int firstCol, int lastRow, int lastCol)
     Active().MergedCells.push_back(range);
 }
 
+void TXlsFile::AddHyperlink(int row, int col, THyperlink link)
+{
+    CheckRow(row);
+    CheckCol(col);
+    link.Range = TCellRange{row - 1, col - 1, row - 1, col - 1};
+    Active().Hyperlinks.push_back(std::move(link));
+}
+
+const std::vector<THyperlink>& TXlsFile::Hyperlinks() const
+{
+    CheckOpen();
+    return Active().Hyperlinks;
+}
+
 void TXlsFile::SetRowOutlineLevel(int firstRow, int lastRow, int level)
 {
     CheckRow(firstRow);
@@ -174,7 +188,7 @@ void TXlsFile::SetShowGridLines(bool value)
     CheckOpen();
     TWindowOptions& w = Active().Window;
     w.ShowGridLines = value;
-    w.Options = value ? (w.Options | 0x0002) : (w.Options & ~0x0002);
+    w.Options = value ? (w.Options | TWindowOptions::kGridLines) : (w.Options & ~TWindowOptions::kGridLines);
 }
 
 std::u16string TXlsFile::PageHeader() const
@@ -254,7 +268,7 @@ void TXlsFile::SetOutlineSummaryRowsBelow(bool value)
     CheckOpen();
     TSheetOptions& o = Active().Options;
     o.OutlineSummaryRowsBelow = value;
-    o.WsBool = value ? (o.WsBool | 0x0040) : (o.WsBool & ~0x0040);
+    o.WsBool = value ? (o.WsBool | TSheetOptions::kRowSumsBelow) : (o.WsBool & ~TSheetOptions::kRowSumsBelow);
 }
 
 bool TXlsFile::OutlineSummaryColsRight() const
@@ -268,7 +282,7 @@ void TXlsFile::SetOutlineSummaryColsRight(bool value)
     CheckOpen();
     TSheetOptions& o = Active().Options;
     o.OutlineSummaryColsRight = value;
-    o.WsBool = value ? (o.WsBool | 0x0080) : (o.WsBool & ~0x0080);
+    o.WsBool = value ? (o.WsBool | TSheetOptions::kColSumsRight) : (o.WsBool & ~TSheetOptions::kColSumsRight);
 }
 
 int TXlsFile::SetNamedRange(const TNamedRange& range)

@@ -135,7 +135,6 @@ private:
     void Changed(const TGridChange& change);
     void ChangedCell(int col, int row) { Changed({false, col, row}); }
     static void TruncateRow(TRow& row, int cols);
-    int MeasureCell(int col, int row) const;
 
     std::vector<TRow> FRows;
     std::vector<int> FColWidths;

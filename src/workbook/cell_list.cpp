@@ -38,7 +38,6 @@ bool GBiff8Limits = false;
 }
 
 void SetBiff8CellLimits(bool on) { GBiff8Limits = on; }
-bool Biff8CellLimits() { return GBiff8Limits; }
 uint32_t MaxRowIndex() { return (GBiff8Limits ? kXlsMaxRows : kXlsxMaxRows) - 1; }
 uint32_t MaxColIndex() { return GBiff8Limits ? 0xFF : 0x3FFF; }
 
@@ -296,13 +295,6 @@ const TArrayFormulaRange* TCellList::ArrayFormulaAt(uint32_t row, uint16_t col) 
     for (const TArrayFormulaRange& range : FArrayFormulas)
         if (range.Contains(row, col)) return &range;
     return nullptr;
-}
-
-size_t TCellList::MemoryBytes() const
-{
-    size_t bytes = FRowBlocks.size() * kRowBlockSize * sizeof(TRow);
-    for (uint32_t r = 0; r < FRowCount; ++r) bytes += RowAt(r).Cells.capacity() * sizeof(TCell);
-    return bytes;
 }
 
 }  // namespace varnex

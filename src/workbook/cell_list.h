@@ -47,7 +47,6 @@ constexpr int kNoFormat = -1;
 
 // Process-wide cell limits: 1,048,576 rows and 16,384 columns, or the BIFF8 limits 65,536 and 256.
 void SetBiff8CellLimits(bool on);
-bool Biff8CellLimits();
 uint32_t MaxRowIndex();  // highest 0-based row
 uint32_t MaxColIndex();  // highest 0-based column
 
@@ -127,8 +126,6 @@ public:
     // The array formula range holding a cell, or nullptr.
     const TArrayFormulaRange* ArrayFormulaAt(uint32_t row, uint16_t col) const;
     void Clear(TSST& sst);
-    // Heap bytes held by rows and cells (for the benchmark).
-    size_t MemoryBytes() const;
 
 private:
     // Rows live in fixed blocks, so a growing sheet never moves its rows nor holds two copies.

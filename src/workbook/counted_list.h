@@ -8,24 +8,18 @@
 
 namespace varnex {
 
-// Deduplicated list of values with a use count per entry.
+// Deduplicated list of values.
 template <typename T, typename Hash>
 class TCountedList {
 public:
     int Count() const { return static_cast<int>(FItems.size()); }
     const T& operator[](int index) const { return FItems[index]; }
-    uint32_t UseCount(int index) const { return FUses[index]; }
-    // Find-or-add; a hit increments the use count.
     int FindOrAdd(const T& value)
     {
         auto it = FMap.find(value);
-        if (it != FMap.end()) {
-            ++FUses[it->second];
-            return it->second;
-        }
+        if (it != FMap.end()) return it->second;
         int index = Count();
         FItems.push_back(value);
-        FUses.push_back(1);
         FMap.emplace(value, index);
         return index;
     }
@@ -37,13 +31,11 @@ public:
     void Clear()
     {
         FItems.clear();
-        FUses.clear();
         FMap.clear();
     }
 
 private:
     std::vector<T> FItems;
-    std::vector<uint32_t> FUses;
     std::unordered_map<T, int, Hash> FMap;
 };
 

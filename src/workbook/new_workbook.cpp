@@ -90,10 +90,10 @@ std::unique_ptr<TSheet> MakeTemplateSheet()
     auto sheet = std::make_unique<TWorkSheet>();
     sheet->DefaultRowHeight = 255;
     sheet->DefaultColWidth = 10;
-    sheet->Window.Options = 0x06B6;
+    sheet->Window.Options = TWindowOptions::kNewSheet;
     sheet->Window.ShowGridLines = true;
     sheet->Window.TabSelected = true;
-    sheet->Options.WsBool = 0x04C1;
+    sheet->Options.WsBool = TSheetOptions::kNewSheet;
     return sheet;
 }
 

@@ -6,19 +6,33 @@
 #include <vector>
 
 #include "workbook/cell_list.h"
+#include "workbook/cell_range.h"
 #include "workbook/col_info_list.h"
+#include "workbook/hyperlink.h"
 #include "workbook/kept_records.h"
 #include "workbook/stored_fragments.h"
 
 namespace varnex {
 
-struct TCellRange {
-    int FirstRow = 0, FirstCol = 0, LastRow = 0, LastCol = 0;  // 0-based, inclusive
-    bool operator==(const TCellRange& o) const = default;
-};
-
 // WINDOW2-style options of a sheet.
 struct TWindowOptions {
+    // Bits of Options, as the WINDOW2 record holds them.
+    static constexpr uint16_t kDisplayFormulas = 0x0001;
+    static constexpr uint16_t kGridLines = 0x0002;
+    static constexpr uint16_t kHeaders = 0x0004;
+    static constexpr uint16_t kFrozen = 0x0008;
+    static constexpr uint16_t kZeros = 0x0010;
+    static constexpr uint16_t kDefaultGridColor = 0x0020;
+    static constexpr uint16_t kOutlineSymbols = 0x0080;
+    static constexpr uint16_t kFrozenNoSplit = 0x0100;
+    static constexpr uint16_t kSelected = 0x0200;
+    static constexpr uint16_t kShownInWindow = 0x0400;
+    // A new sheet: grid lines, headers, zeros, the default grid colour, outline symbols, selected and shown.
+    static constexpr uint16_t kNewSheet =
+        kGridLines | kHeaders | kZeros | kDefaultGridColor | kOutlineSymbols | kSelected | kShownInWindow;
+    // A read sheet whose file holds no WINDOW2: as a new sheet, neither selected nor shown.
+    static constexpr uint16_t kUnselectedSheet = kNewSheet & ~(kSelected | kShownInWindow);
+
     bool ShowGridLines = true;
     bool TabSelected = false;
     bool ShowZeros = true;
@@ -26,13 +40,21 @@ struct TWindowOptions {
     bool FrozenPanes = false;
     int FrozenRows = 0, FrozenCols = 0;  // rows above and columns left of the freeze line
     uint16_t Zoom = 100;
-    uint16_t Options = 0x06B6;  // raw option flags as a file holds them (selected, grid lines, ...)
+    uint16_t Options = kNewSheet;  // raw option flags as a file holds them (selected, grid lines, ...)
 };
 
 struct TSheetOptions {
+    // Bits of WsBool, as the WSBOOL record holds them.
+    static constexpr uint16_t kShowPageBreaks = 0x0001;
+    static constexpr uint16_t kRowSumsBelow = 0x0040;
+    static constexpr uint16_t kColSumsRight = 0x0080;
+    static constexpr uint16_t kFitToPage = 0x0100;
+    static constexpr uint16_t kOutlineSymbols = 0x0400;
+    static constexpr uint16_t kNewSheet = kShowPageBreaks | kRowSumsBelow | kColSumsRight | kOutlineSymbols;
+
     bool OutlineSummaryRowsBelow = true;
     bool OutlineSummaryColsRight = true;
-    uint16_t WsBool = 0x04C1;  // raw flags as a file holds them
+    uint16_t WsBool = kNewSheet;  // raw flags as a file holds them
 };
 
 // Printer part of the page setup (SETUP record fields).
@@ -78,6 +100,7 @@ public:
     TSheetOptions Options;
     TPageSetup PageSetup;
     std::vector<TCellRange> MergedCells;
+    std::vector<THyperlink> Hyperlinks;    // in the order they were added or read
     std::optional<TCellRange> AutoFilter;  // the range with filter buttons in its first row
     uint16_t DefaultRowHeight = 255;       // twips
     int DefaultColWidth = 10;              // characters

@@ -367,11 +367,4 @@ std::vector<uint32_t> TSST::EnumerationIndexes() const
     return positions;
 }
 
-size_t TSST::OverheadBytes() const
-{
-    const TImpl& impl = *FImpl;
-    return impl.Pages.size() * kPageSize * sizeof(TEntry) + impl.Buckets.size() * (sizeof(TImpl::TBucket) + 1) +
-           impl.RunBlocks.size() * kRunBlockUnits * sizeof(TSSTRun) + impl.FreeSlots.capacity() * 4;
-}
-
 }  // namespace varnex

@@ -63,8 +63,6 @@ public:
     // Position of each slot in enumeration order (kNoEntry for free slots): what writers use as
     // the string index of a cell.
     std::vector<uint32_t> EnumerationIndexes() const;
-    // Bytes held by the table beyond the text characters (for the benchmark).
-    size_t OverheadBytes() const;
 
 private:
     struct TEntry;

@@ -413,6 +413,41 @@ TEST(AdvGridExcelExport, FirstHyperlinkOfACell)
     EXPECT_EQ(described->Description, QStringLiteral("see this page"));
 }
 
+// The first link of each marked-up cell is written with the cell, and a saved workbook of either format
+// holds it.
+TEST(AdvGridExcelExport, LinksOfCellsAreWrittenToBothFormats)
+{
+    TComparisonGrid grid;
+    grid.SetColCount(2);
+    grid.SetRowCount(3);
+    grid.SetFixedRows(1);
+    grid.SetCells(0, 0, QStringLiteral("Title"));
+    grid.SetCells(1, 1, QStringLiteral("see <a href=\"https://example.invalid/o?id=1\">order</a>"));
+    grid.SetCells(0, 2, QStringLiteral("<b>no link</b>"));
+    grid.SetCells(1, 2, QStringLiteral("<a href=\"file:///srv/share/a.txt\">file</a>"));
+    auto exporter = MainWindowExporter(grid);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char* name : {"links.xlsx", "links.xls"}) {
+        const QString path = dir.filePath(QString::fromUtf8(name));
+        exporter.Export(path);
+        varnex::TXlsFile workbook;
+        workbook.Open(path.toStdU16String());
+        const std::vector<varnex::THyperlink>& links = workbook.Hyperlinks();
+        ASSERT_EQ(links.size(), 2u) << name;
+        EXPECT_EQ(links[0].Range, (varnex::TCellRange{1, 1, 1, 1})) << name;
+        EXPECT_EQ(links[0].Target, u"https://example.invalid/o?id=1") << name;
+        EXPECT_EQ(links[0].Kind, varnex::THyperlinkKind::Url) << name;
+        EXPECT_EQ(links[0].Description, u"see order") << name;
+        EXPECT_EQ(links[1].Range, (varnex::TCellRange{2, 1, 2, 1})) << name;
+        EXPECT_EQ(links[1].Kind, varnex::THyperlinkKind::LocalFile) << name;
+        // The old format keeps a file link as its path.
+        EXPECT_EQ(links[1].Target,
+                  std::string(name).ends_with(".xls") ? u"/srv/share/a.txt" : u"file:///srv/share/a.txt")
+            << name;
+    }
+}
+
 }  // namespace
 }  // namespace tablinor
 

@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "facade/xls_file.h"
+#include "support/engine_error.h"
 
 using namespace varnex;
 
@@ -67,11 +68,7 @@ TEST(DocumentProperties, UnknownIdsAreIgnoredAndAClosedFacadeFails)
     EXPECT_EQ(xls.FileProps().Core->Title, u"");
 
     TXlsFile closed;
-    try {
-        closed.DocumentProperties().SetStandardProperty(TPropertyId::Title, u"t");
-        FAIL();
-    } catch (const TCoreError& e) {
-        EXPECT_EQ(e.Number(), core_error::NoOpenFile);
-    }
+    EXPECT_ENGINE_ERROR(closed.DocumentProperties().SetStandardProperty(TPropertyId::Title, u"t"),
+                        core_error::NoOpenFile);
     EXPECT_FALSE(closed.FileProps().Core.has_value());
 }

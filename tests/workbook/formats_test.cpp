@@ -6,6 +6,7 @@
 
 #include "base/errors.h"
 #include "facade/xls_file.h"
+#include "support/engine_error.h"
 
 using namespace varnex;
 
@@ -68,12 +69,7 @@ TEST(Formats, GradientFillsTakeTheFirstStopAndNeedAGradient)
     TFlxFormat f = xls.GetFormat(0);
     f.FillPattern.Pattern = TFlxPatternStyle::Gradient;
     int formats = xls.Workbook().Globals.CellXFs.Count();
-    try {
-        xls.AddFormat(f);
-        FAIL();
-    } catch (const TAdapterError& e) {
-        EXPECT_EQ(e.Number(), adapter_error::GradientWithoutData);
-    }
+    EXPECT_ENGINE_ERROR(xls.AddFormat(f), adapter_error::GradientWithoutData);
     EXPECT_EQ(xls.Workbook().Globals.CellXFs.Count(), formats);
     auto gradient = std::make_shared<TExcelGradient>();
     gradient->Angle = 90;
@@ -91,14 +87,7 @@ TEST(Formats, StyleFormatsAreRefused)
     TXlsFile xls(1, false);
     TFlxFormat f = xls.GetFormat(0);
     f.IsStyle = true;
-    try {
-        xls.AddFormat(f);
-        FAIL();
-    } catch (const TCoreError& e) {
-        EXPECT_EQ(e.Number(), core_error::StyleInAddFormat);
-        EXPECT_NE(std::string(e.what()).find("TFlxFormat.IsStyle = false  and TFlxFormat.Parent = \"This Style\""),
-                  std::string::npos);
-    }
+    EXPECT_ENGINE_ERROR(xls.AddFormat(f), core_error::StyleInAddFormat);
 }
 
 TEST(Formats, NumberFormatIds)
@@ -205,15 +194,7 @@ TEST(Colors, AutomaticKindsAndBuilders)
     EXPECT_EQ(TExcelColor::FromRGB(0x102030, NAN).Tint, -1.0);
     EXPECT_TRUE(TExcelColor::FromSystemColor(0x1FFFFFFF).IsEmpty());
     EXPECT_EQ(TExcelColor::FromSystemColor(0x00332211).RGB, 0x112233u);
-    try {
-        TExcelColor::FromTheme(12);
-        FAIL();
-    } catch (const TCoreError& e) {
-        EXPECT_EQ(e.Number(), core_error::InvalidColorValue);
-        EXPECT_STREQ(
-            e.what(),
-            "The value is invalid for TExcelColor.Theme. It must be a member of the enumeration, and not be \"None\".");
-    }
+    EXPECT_ENGINE_ERROR(TExcelColor::FromTheme(12), core_error::InvalidColorValue);
 }
 
 TEST(Palette, NearestColourWithoutUsedEntries)

@@ -206,9 +206,9 @@ TEST(Biff8Cells, HeaderOf256CharactersFails)
 {
     TXlsFile file(1, true);
     file.SetPageFooter(std::u16string(255, u'f'));
-    EXPECT_EQ(AdapterError([&] { SheetRecords(file); }), -1);
+    EXPECT_ENGINE_ERROR(SheetRecords(file), -1);
     file.SetPageFooter(std::u16string(256, u'f'));
-    EXPECT_EQ(AdapterError([&] { SheetRecords(file); }), adapter_error::HeaderFooterTooLong);
+    EXPECT_ENGINE_ERROR(SheetRecords(file), adapter_error::HeaderFooterTooLong);
 }
 
 TEST(Biff8Cells, MergedCellsSplitAt1026RangesPerRecord)

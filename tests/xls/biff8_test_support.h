@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "support/engine_error.h"
 #include "xls/biff8/biff8_records.h"
 #include "xls/ole2/data_stream.h"
 
@@ -116,17 +117,6 @@ inline std::vector<TRecord> OfId(const std::vector<TRecord>& records, std::uint1
     for (const TRecord& r : records)
         if (r.Id == id) out.push_back(r);
     return out;
-}
-
-// Adapter error number raised by action, or -1.
-inline int AdapterError(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const TAdapterError& e) {
-        return e.Number();
-    }
-    return -1;
 }
 
 }  // namespace varnex::biff8test

@@ -75,7 +75,7 @@ TEST(Biff8Xf, MissingLevelStylesAreMadeUpAndCount)
     wb.Globals.Styles.Add(TStyleRecord{LevelStyleName(1), 2, TBuiltInStyle::RowLevel, 0, false});
     wb.Globals.Styles.Add(TStyleRecord{LevelStyleName(2), 2, TBuiltInStyle::ColLevel, 0, false});
     biff8::TSaveData twice(wb);
-    EXPECT_EQ(AdapterError([&] { biff8::BuildXFOrder(twice); }), adapter_error::FileInvalid);
+    EXPECT_ENGINE_ERROR(biff8::BuildXFOrder(twice), adapter_error::FileInvalid);
 }
 
 TEST(Biff8Xf, RgbColoursGetPaletteIndexesAnXfExtAndTheXfCrc)
@@ -173,11 +173,11 @@ TEST(Biff8Xf, FormatNumbersAbove382Fail)
     TXlsFile file(1, true);
     file.Workbook().Globals.NumberFormats.Set(382, u"0.0");
     biff8::TSaveData data(file.Workbook());
-    EXPECT_EQ(AdapterError([&] { Written([&](IDataStream& out) { biff8::WriteFormatRecords(out, data); }); }), -1);
+    EXPECT_ENGINE_ERROR(Written([&](IDataStream& out) { biff8::WriteFormatRecords(out, data); }), -1);
     file.Workbook().Globals.NumberFormats.Set(383, u"0.00");
     biff8::TSaveData more(file.Workbook());
-    EXPECT_EQ(AdapterError([&] { Written([&](IDataStream& out) { biff8::WriteFormatRecords(out, more); }); }),
-              adapter_error::TooManyNumberFormats);
+    EXPECT_ENGINE_ERROR(Written([&](IDataStream& out) { biff8::WriteFormatRecords(out, more); }),
+                        adapter_error::TooManyNumberFormats);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // 8-bit text of older workbooks: CODEPAGE values and encoding names decoded through the C library.
 #include "base/errors.h"
+#include "support/engine_error.h"
 #include "xls/codepage/code_page.h"
 
 #include <cstdint>
@@ -86,14 +87,8 @@ TEST(CodePage, EncodingNames)
     EXPECT_EQ(sjis.Decode(Bytes("\x93")), u"\ufffd");
     EXPECT_EQ(sjis.Decode(Bytes("\x96\x7b")), u"\u672c");
 
-    for (std::string_view name : {"NO-SUCH-ENCODING", "", "CP1252//TRANSLIT"}) {
-        try {
-            TCodePageDecoder decoder(name);
-            ADD_FAILURE() << name;
-        } catch (const TAdapterError& e) {
-            EXPECT_EQ(e.Number(), 317) << name;
-        }
-    }
+    for (std::string_view name : {"NO-SUCH-ENCODING", "", "CP1252//TRANSLIT"})
+        EXPECT_ENGINE_ERROR(TCodePageDecoder{name}, adapter_error::UnsupportedEncoding) << name;
 }
 
 }  // namespace

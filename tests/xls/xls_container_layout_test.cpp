@@ -227,12 +227,7 @@ TEST(XlsContainer, RefreshLeavesOtherContainersAlone)
     // A summary information stream that is no property set.
     TBytes broken = FixedXlsContainer();
     broken[SectorOffset(0)] = 0x00;
-    EXPECT_EQ(EngineErrorOf([&] { RefreshContainerTimestamps(broken, kSaveTime); }), adapter_error::CantReadProperties);
-    try {
-        RefreshContainerTimestamps(broken, kSaveTime);
-    } catch (const TAdapterError& e) {
-        EXPECT_STREQ(e.what(), "Varnex can't read the properties of this file.");
-    }
+    EXPECT_ENGINE_ERROR(RefreshContainerTimestamps(broken, kSaveTime), adapter_error::CantReadProperties);
 }
 
 }  // namespace

@@ -50,9 +50,9 @@ TEST_F(XlsSaveDispatch, FailedSaveLeavesNoFileAndKeepsTheOldOne)
 {
     TXlsFile file(1, true);
     file.SetPageHeader(std::u16string(256, u'h'));
-    EXPECT_EQ(AdapterError([&] { file.Save(Path("new.xls")); }), adapter_error::HeaderFooterTooLong);
+    EXPECT_ENGINE_ERROR(file.Save(Path("new.xls")), adapter_error::HeaderFooterTooLong);
     std::ofstream(Utf8("old.xls")) << "old content";
-    EXPECT_EQ(AdapterError([&] { file.Save(Path("old.xls")); }), adapter_error::HeaderFooterTooLong);
+    EXPECT_ENGINE_ERROR(file.Save(Path("old.xls")), adapter_error::HeaderFooterTooLong);
     EXPECT_EQ(Files(), std::vector<std::string>{"old.xls"});
     std::ifstream in(Utf8("old.xls"));
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old content");
@@ -66,7 +66,7 @@ TEST_F(XlsSaveDispatch, BeyondBiff8LimitsTheSaveFailsInsteadOfTruncating)
     for (const TCase& c : cases) {
         TXlsFile file(1, true);
         file.SetCellValue(c.Row, c.Col, TCellValue::FromNumber(1));
-        EXPECT_EQ(AdapterError([&] { file.Save(Path("big.xls")); }), c.Error);
+        EXPECT_ENGINE_ERROR(file.Save(Path("big.xls")), c.Error);
         EXPECT_TRUE(Files().empty());
     }
     TXlsFile edge(1, true);
@@ -82,11 +82,11 @@ TEST_F(XlsSaveDispatch, HiddenActiveSheetAndNoVisibleSheetFail)
     TXlsFile file(2, true);
     file.Workbook().Globals.Sheets[0].Visible = TXlsSheetVisible::Hidden;
     file.SetActiveSheet(1);
-    EXPECT_EQ(AdapterError([&] { file.Save(Path("a.xls")); }), adapter_error::NoSelectedVisibleSheet);
+    EXPECT_ENGINE_ERROR(file.Save(Path("a.xls")), adapter_error::NoSelectedVisibleSheet);
     file.Workbook().Globals.Sheets[1].Visible = TXlsSheetVisible::VeryHidden;
     file.Workbook().Sheet(0).Window.TabSelected = false;
     file.SetActiveSheet(2);
-    EXPECT_EQ(AdapterError([&] { file.Save(Path("a.xls")); }), adapter_error::NoSelectedVisibleSheet);
+    EXPECT_ENGINE_ERROR(file.Save(Path("a.xls")), adapter_error::NoSelectedVisibleSheet);
     EXPECT_TRUE(Files().empty());
 }
 

@@ -23,16 +23,6 @@ void Load(TXlsFile& file, const TMiniPackage& package)
     ASSERT_TRUE(ReadPackage(file, stream, true, u"book.xlsx"));
 }
 
-int EngineErrorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const TEngineError& e) {
-        return e.Number();
-    }
-    return -1;
-}
-
 }  // namespace
 
 TEST(LenientValues, PrintSettingsOutsideTheModelDropToTheirDefaults)

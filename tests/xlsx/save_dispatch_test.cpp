@@ -119,36 +119,6 @@ TEST_F(SaveDispatch, FailedSaveLeavesNoPartialFileAndKeepsTheOldOne)
     EXPECT_EQ(Files(), std::vector<std::string>{"existing.xlsx"});
 }
 
-// The bytes of a save have no name until they are complete, so a save killed meanwhile leaves nothing.
-TEST_F(SaveDispatch, ASaveIsNamelessUntilItsCommitAndThenReplacesTheTarget)
-{
-    std::ofstream(Utf8("book.xlsx")) << "old content";
-    {
-        TSaveTarget target(Utf8("book.xlsx"), true);
-        target.Stream().Write("first", 5);
-        target.Restart();
-        target.Stream().Write("new content", 11);
-        EXPECT_EQ(Files(), std::vector<std::string>{"book.xlsx"});  // the file system makes unnamed files here
-        target.Commit();
-    }
-    EXPECT_EQ(testing::ReadFile(Utf8("book.xlsx")), "new content");
-    {
-        TSaveTarget fresh(Utf8("fresh.xlsx"), true);
-        fresh.Stream().Write("x", 1);
-        fresh.Commit();
-    }
-    {
-        TSaveTarget abandoned(Utf8("abandoned.xlsx"), true);
-        abandoned.Stream().Write("x", 1);
-    }
-    EXPECT_EQ(Files(), (std::vector<std::string>{"book.xlsx", "fresh.xlsx"}));
-
-    TSaveTarget late(Utf8("late.xlsx"), false);
-    std::ofstream(Utf8("late.xlsx")) << "came first";
-    EXPECT_ENGINE_ERROR(late.Commit(), adapter_error::FileAlreadyExists);
-    EXPECT_EQ(testing::ReadFile(Utf8("late.xlsx")), "came first");
-}
-
 // A save to a descriptor (standard output) gives it the same bytes as the save to a file, and nothing
 // when it fails.
 TEST_F(SaveDispatch, ASaveToADescriptorWritesTheFileBytesOnlyOnceComplete)

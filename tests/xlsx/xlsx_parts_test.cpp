@@ -353,3 +353,42 @@ TEST(ThemePart, SystemColorsFollowTheMachine)
 
 }  // namespace
 }  // namespace varnex
+
+namespace varnex {
+namespace {
+
+// Links sit between the merged ranges and the page setup; each target is an external relationship
+// of the sheet, written as data whatever characters it holds.
+TEST(WorksheetPart, HyperlinksWithTheirTargetsInTheSheetRelationships)
+{
+    TXlsFile file(1, true);
+    file.MergeCells(3, 1, 3, 2);
+    file.AddHyperlink(1, 1,
+                      THyperlink{{}, THyperlinkKind::Url, u"https://example.invalid/?a=1&b=\"<2>\"", {}, u"A & B"});
+    file.AddHyperlink(2, 3, THyperlink{{}, THyperlinkKind::Url, u"", u"Sheet1!A1", {}, u"tip"});
+    file.AddHyperlink(4, 1, THyperlink{{}, THyperlinkKind::LocalFile, u"a\x01\x1F\x7F.txt", u"", u"", u""});
+    const auto package = SaveToMemory(file);
+    const std::string sheet = Body(package[u"xl/worksheets/sheet1.xml"]);
+    EXPECT_TRUE(Contains(sheet, "</mergeCells><hyperlinks>"
+                                "<hyperlink ref=\"A1\" r:id=\"flId1\" display=\"A &amp; B\" />"
+                                "<hyperlink ref=\"C2\" location=\"Sheet1!A1\" tooltip=\"tip\" />"
+                                "<hyperlink ref=\"A4\" r:id=\"flId2\" /></hyperlinks><pageSetup"))
+        << sheet;
+    const std::string rels = Body(package[u"xl/worksheets/_rels/sheet1.xml.rels"]);
+    const std::string type = "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink\"";
+    EXPECT_EQ(rels,
+              "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+              "<Relationship Id=\"flId1\" " +
+                  type +
+                  " Target=\"https://example.invalid/?a=1&amp;b=&quot;&lt;2&gt;&quot;\" TargetMode=\"External\" />"
+                  "<Relationship Id=\"flId2\" " +
+                  type + " Target=\"a%01%1F%7F.txt\" TargetMode=\"External\" /></Relationships>");
+
+    TXlsFile none(1, true);
+    const auto plain = SaveToMemory(none);
+    EXPECT_FALSE(Contains(Body(plain[u"xl/worksheets/sheet1.xml"]), "hyperlinks"));
+    EXPECT_FALSE(plain.Has(u"xl/worksheets/_rels/sheet1.xml.rels"));
+}
+
+}  // namespace
+}  // namespace varnex

@@ -106,6 +106,15 @@ TEST(XlsxSheetThread, GivesTheBytesOfASingleThread)
              }
          }},
         {"one empty sheet", 1, [](TXlsFile&) {}},
+        {"links on two sheets, each with relationships of its own", 2,
+         [](TXlsFile& f) {
+             for (int s = 1; s <= 2; ++s) {
+                 f.SetActiveSheet(s);
+                 FillRows(f, 100);
+                 f.AddHyperlink(
+                     s, 1, THyperlink{{}, THyperlinkKind::Url, u"https://example.invalid/" + ToU16(s), {}, {}, {}});
+             }
+         }},
     };
     for (const TWorkbookCase& c : cases) {
         TXlsFile file(c.Sheets, true);

@@ -31,6 +31,9 @@ inline constexpr std::uint16_t STYLEEXT = 0x0892, EXTERNNAME = 0x0023, FILEPASS 
                                OBJ = 0x005D, TXO = 0x01B6, NOTE = 0x001C, XCT = 0x0059, CRN = 0x005A, DBCELL = 0x00D7,
                                PHONETICPR = 0x00EF, INDEX = 0x020B, HLINK = 0x01B8, SCREENTIP = 0x0800,
                                USREXCL = 0x0194, FILELOCK = 0x0195, RRDINFO = 0x0196, RRDHEAD = 0x0138;
+// Records a sheet holds between its window settings and its links, kept as they were read.
+inline constexpr std::uint16_t SCL = 0x00A0, PLV = 0x088B, LRNG = 0x015F, CONDFMT = 0x01B0, CF = 0x01B1,
+                               CONDFMT12 = 0x0879, CF12 = 0x087A, CFEX = 0x087B;
 // Continuations of a record whose data passes one record's length.
 inline constexpr std::uint16_t CONTINUEBIGNAME = 0x043C, CONTINUEFRT = 0x0812, CONTINUEFRT11 = 0x0875,
                                CONTINUEFRT12 = 0x087F, CRTMLFRTCONTINUE = 0x089F;

@@ -94,6 +94,8 @@ constexpr TRecordNameRow kNames[] = {
     {rid::FORMULA, "FORMULA"},
     {rid::STRING, "STRING"},
     {rid::LABEL, "LABEL"},
+    {rid::HLINK, "HLINK"},
+    {rid::SCREENTIP, "SCREENTIP"},
 };
 
 }  // namespace

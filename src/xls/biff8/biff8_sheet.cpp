@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "base/errors.h"
+#include "base/little_endian.h"
 #include "xls/biff8/biff8_cells.h"
 #include "xls/biff8/biff8_globals.h"
+#include "xls/biff8/biff8_hyperlinks.h"
 #include "xls/biff8/biff8_records.h"
 
 namespace varnex::biff8 {
@@ -51,9 +53,9 @@ void WriteGuts(IDataStream& out, const TSheet& sheet)
 
 std::uint16_t WsBoolFlags(const TSheetOptions& o)
 {
-    std::uint16_t flags = o.WsBool & ~0x00C0;
-    if (o.OutlineSummaryRowsBelow) flags |= 0x0040;
-    if (o.OutlineSummaryColsRight) flags |= 0x0080;
+    std::uint16_t flags = o.WsBool & ~(TSheetOptions::kRowSumsBelow | TSheetOptions::kColSumsRight);
+    if (o.OutlineSummaryRowsBelow) flags |= TSheetOptions::kRowSumsBelow;
+    if (o.OutlineSummaryColsRight) flags |= TSheetOptions::kColSumsRight;
     return flags;
 }
 
@@ -144,12 +146,14 @@ void WriteAutoFilterInfo(IDataStream& out, const TSheet& sheet)
 
 std::uint16_t Window2Options(const TWindowOptions& w)
 {
-    std::uint16_t o = w.Options & ~(0x0002 | 0x0004 | 0x0008 | 0x0010 | 0x0100 | 0x0200);
-    if (w.ShowGridLines) o |= 0x0002;
-    if (w.ShowHeaders) o |= 0x0004;
-    if (w.FrozenPanes) o |= 0x0008 | 0x0100;
-    if (w.ShowZeros) o |= 0x0010;
-    if (w.TabSelected) o |= 0x0200;
+    using W = TWindowOptions;
+    std::uint16_t o =
+        w.Options & ~(W::kGridLines | W::kHeaders | W::kFrozen | W::kZeros | W::kFrozenNoSplit | W::kSelected);
+    if (w.ShowGridLines) o |= W::kGridLines;
+    if (w.ShowHeaders) o |= W::kHeaders;
+    if (w.FrozenPanes) o |= W::kFrozen | W::kFrozenNoSplit;
+    if (w.ShowZeros) o |= W::kZeros;
+    if (w.TabSelected) o |= W::kSelected;
     return o;
 }
 
@@ -199,6 +203,37 @@ void WriteMergedCells(IDataStream& out, const std::vector<TCellRange>& merged)
     }
 }
 
+// Kept records that come before the links of a sheet: the zoom, conditional formats and the like.
+bool PrecedesLinks(std::uint16_t id)
+{
+    switch (id) {
+    case rid::SCL:
+    case rid::PLV:
+    case rid::LRNG:
+    case rid::CONDFMT:
+    case rid::CF:
+    case rid::CONDFMT12:
+    case rid::CF12:
+    case rid::CFEX: return true;
+    default: return false;
+    }
+}
+
+// The records kept after the cells, with the sheet's links in their place among them.
+void WriteLinksAmongKeptRecords(IDataStream& out, const TSheet& sheet)
+{
+    const TKeptBiffRecords& kept = sheet.KeptRecordsAfterCells;
+    std::size_t split = 0;
+    // A continuation belongs to the record before it.
+    auto before = [&](std::uint16_t id) { return PrecedesLinks(id) || (split > 0 && id == rid::CONTINUE); };
+    while (split + 4 <= kept.size() && before(GetUInt16Le(kept.data() + split)))
+        split += 4 + GetUInt16Le(kept.data() + split + 2);
+    split = std::min(split, kept.size());
+    if (split > 0) out.WriteBytes(kept.data(), split);
+    for (const THyperlink& link : sheet.Hyperlinks) WriteHyperlink(out, link);
+    if (split < kept.size()) out.WriteBytes(kept.data() + split, kept.size() - split);
+}
+
 std::uint16_t SubstreamType(const TSheet& sheet)
 {
     switch (sheet.SheetType()) {
@@ -227,7 +262,7 @@ void WriteSheet(IDataStream& out, const TSaveData& data, int sheetIndex)
     if (sheet.StandardWidth)
         WriteUInt16Record(out, rid::STANDARDWIDTH, static_cast<std::uint16_t>(*sheet.StandardWidth));
     WriteMergedCells(out, sheet.MergedCells);
-    WriteKeptRecords(out, sheet.KeptRecordsAfterCells);
+    WriteLinksAmongKeptRecords(out, sheet);
     WriteEmptyRecord(out, rid::EOF_);
 }
 

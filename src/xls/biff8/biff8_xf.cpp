@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/little_endian.h"
 #include "xls/biff8/biff8_records.h"
 
 namespace varnex::biff8 {
@@ -12,17 +13,6 @@ namespace varnex::biff8 {
 namespace {
 
 constexpr int kLevelStyles = 14;
-
-void Put16(TXFBytes& b, int at, std::uint32_t v)
-{
-    b[at] = static_cast<std::uint8_t>(v);
-    b[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void Put32(TXFBytes& b, int at, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 bool IsExtColor(const TExcelColor& c) { return c.ColorType == TColorType::RGB || c.ColorType == TColorType::Theme; }
 
@@ -196,16 +186,17 @@ TXFBytes MadeUpLevelXFData()
 TXFBytes XFData(const TSaveData& data, const TXFRecord& xf, bool needsExt)
 {
     TXFBytes b{};
-    Put16(b, 0, static_cast<std::uint32_t>(xf.FontIndex));
-    Put16(b, 2, static_cast<std::uint32_t>(xf.FormatId));
+    PutUInt16Le(b.data(), static_cast<std::uint16_t>(xf.FontIndex));
+    PutUInt16Le(b.data() + 2, static_cast<std::uint16_t>(xf.FormatId));
     std::uint32_t protection = (xf.Locked ? 0x0001 : 0) | (xf.Hidden ? 0x0002 : 0) | (xf.IsStyle ? 0x0004 : 0);
-    Put16(b, 4, protection | (static_cast<std::uint32_t>(ParentNumber(data, xf)) << 4));
+    PutUInt16Le(b.data() + 4,
+                static_cast<std::uint16_t>(protection | (static_cast<std::uint32_t>(ParentNumber(data, xf)) << 4)));
     b[6] = static_cast<std::uint8_t>((static_cast<int>(xf.HAlignment) & 7) | (xf.WrapText ? 0x08 : 0) |
                                      ((static_cast<int>(xf.VAlignment) & 7) << 4));
     b[7] = xf.Rotation;
     std::uint32_t word8 = std::min<std::uint32_t>(xf.Indent, 15) | (xf.ShrinkToFit ? 0x10 : 0) |
                           ((static_cast<std::uint32_t>(xf.ReadingOrder) & 3) << 6) | AttributeBits(xf.LinkedStyle);
-    Put16(b, 8, word8);
+    PutUInt16Le(b.data() + 8, static_cast<std::uint16_t>(word8));
 
     const TFlxBorders& br = data.G.Borders[xf.BorderIndex];
     std::uint32_t lines =
@@ -214,7 +205,7 @@ TXFBytes XFData(const TSaveData& data, const TXFRecord& xf, bool needsExt)
         (static_cast<std::uint32_t>(BorderColor(data, br.Left)) << 16) |
         (static_cast<std::uint32_t>(BorderColor(data, br.Right)) << 23) |
         ((static_cast<std::uint32_t>(br.DiagonalStyle) & 3) << 30);
-    Put32(b, 10, lines);
+    PutUInt32Le(b.data() + 10, lines);
 
     const TFlxFillPattern& fill = data.G.Fills[xf.FillIndex];
     TFlxPatternStyle pattern = fill.Pattern == TFlxPatternStyle::Gradient ? TFlxPatternStyle::Solid : fill.Pattern;
@@ -223,10 +214,10 @@ TXFBytes XFData(const TSaveData& data, const TXFRecord& xf, bool needsExt)
                          (static_cast<std::uint32_t>(BorderColor(data, br.Diagonal)) << 14) |
                          ((static_cast<std::uint32_t>(br.Diagonal.Style) & 0xF) << 21) | (needsExt ? (1u << 25) : 0) |
                          ((static_cast<std::uint32_t>(static_cast<int>(pattern) - 1) & 0x3F) << 26);
-    Put32(b, 14, more);
+    PutUInt32Le(b.data() + 14, more);
     std::uint32_t colors = static_cast<std::uint32_t>(FillColor(data, fill.FgColor, true, fill.Pattern)) |
                            (static_cast<std::uint32_t>(FillColor(data, fill.BgColor, false, fill.Pattern)) << 7);
-    Put16(b, 18, colors);
+    PutUInt16Le(b.data() + 18, static_cast<std::uint16_t>(colors));
     return b;
 }
 

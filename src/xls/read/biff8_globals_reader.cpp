@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <optional>
 
 namespace varnex::biff8 {
@@ -422,11 +421,7 @@ bool ReadCalcRecord(const TBiff8RecordCursor& cursor, TCalcOptions& calc)
     const auto d = cursor.Data();
     const std::uint16_t recordId = cursor.Id();
     if (recordId == rid::DELTA) {
-        if (d.size() >= 8) {
-            double v;
-            std::memcpy(&v, d.data(), 8);
-            calc.Delta = v;
-        }
+        if (d.size() >= 8) calc.Delta = GetDoubleLe(d.data());
         return true;
     }
     if (recordId != rid::CALCMODE && recordId != rid::CALCCOUNT && recordId != rid::REFMODE &&

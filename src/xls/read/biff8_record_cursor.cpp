@@ -95,10 +95,8 @@ void TBiff8RecordCursor::Next()
     if (!FHasNext) {
         FId = rid::EOF_;
         FAtEnd = true;
-        FRecordPosition = FSource.Position();
         return;
     }
-    FRecordPosition = FSource.Position() - 4;
     FId = FNextId;
     ReadPiece(FNextId, FNextLength);
     for (;;) {
@@ -158,10 +156,8 @@ std::uint32_t TBiffRecordReader::U32()
 double TBiffRecordReader::F64()
 {
     Need(8);
-    double v;
-    std::memcpy(&v, FData.data() + FPos, 8);
     FPos += 8;
-    return v;
+    return GetDoubleLe(FData.data() + FPos - 8);
 }
 
 std::span<const std::uint8_t> TBiffRecordReader::Bytes(std::size_t count)

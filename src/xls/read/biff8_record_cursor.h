@@ -92,14 +92,11 @@ public:
     std::uint16_t Id() const { return FId; }
     // Data of the record followed by the data of its continuations.
     std::span<const std::uint8_t> Data() const { return {FData.data(), FData.size()}; }
-    std::span<std::uint8_t> MutableData() { return {FData.data(), FData.size()}; }
     // Offsets in Data() where each continuation starts, ascending.
     const std::vector<std::uint32_t>& Boundaries() const { return FBoundaries; }
     // Appends the record as it was framed in the stream: its header and data, then each continuation
     // with its own header.
     void AppendFramed(std::vector<std::uint8_t>& out) const;
-    // Stream position of the record's header.
-    std::uint64_t RecordPosition() const { return FRecordPosition; }
     // Called for every piece read from then on, except BOF and INTERFACEHDR records.
     void SetDecryptor(TBiffDecryptFn fn) { FDecrypt = std::move(fn); }
 
@@ -114,7 +111,6 @@ private:
     std::vector<std::uint8_t, TUninitializedAllocator<std::uint8_t>> FData;
     std::vector<std::uint32_t> FBoundaries;
     std::vector<std::uint16_t> FContinuationIds;  // beside FBoundaries
-    std::uint64_t FRecordPosition = 0;
     bool FHasNext = false;
     std::uint16_t FNextId = 0, FNextLength = 0;
     bool FAtEnd = false;

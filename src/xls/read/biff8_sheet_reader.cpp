@@ -5,18 +5,17 @@
 #include "xls/biff8/biff8_record_ids.h"
 #include "xls/formula/biff8_formula_reader.h"
 #include "xls/read/biff8_globals_reader.h"
+#include "xls/read/biff8_hyperlink_reader.h"
 #include "xls/read/biff8_kept_records.h"
 #include "xls/read/biff8_sst_reader.h"
 
 #include <algorithm>
-#include <cstring>
+#include <bit>
 #include <vector>
 
 namespace varnex::biff8 {
 
 namespace {
-
-constexpr std::uint16_t kDefaultWindowOptions = 0x00B6;
 
 bool IsCellRecord(std::uint16_t recordId)
 {
@@ -38,13 +37,6 @@ bool IsCellRecord(std::uint16_t recordId)
 
 constexpr std::size_t kRowSpanReserveCap = 16;
 
-double F64At(const std::uint8_t* p)
-{
-    double v;
-    std::memcpy(&v, p, 8);
-    return v;
-}
-
 TFlxFormulaErrorValue ErrorValue(std::uint8_t code)
 {
     switch (code) {
@@ -65,7 +57,7 @@ public:
         : C(cursor), Ctx(ctx), G(ctx.Wb.Globals), FSheet(std::make_unique<TWorkSheet>()),
           FFormulas(ctx.Names, [this](TBiff8FormulaCell&& cell) { EmitFormula(std::move(cell)); })
     {
-        FSheet->Window.Options = kDefaultWindowOptions;
+        FSheet->Window.Options = TWindowOptions::kUnselectedSheet;
         FSheet->Window.TabSelected = false;
         FSheet->DefaultRowHeight = 255;
     }
@@ -132,6 +124,7 @@ private:
         case rid::MSODRAWING: FInDrawing = true; break;
         case rid::OBJ:
         case rid::TXO: DrawingPart(); break;
+        case rid::HLINK: Hyperlink(); break;
         case rid::SCREENTIP: ScreenTip(previous); break;
         case rid::BOF: SkipSubstream(C); break;  // an embedded chart, part of a drawing
         default:
@@ -157,8 +150,8 @@ private:
         if (C.Data().size() < 2) return;
         const std::uint16_t v = GetUInt16Le(C.Data().data());
         FSheet->Options.WsBool = v;
-        FSheet->Options.OutlineSummaryRowsBelow = (v & 0x0040) != 0;
-        FSheet->Options.OutlineSummaryColsRight = (v & 0x0080) != 0;
+        FSheet->Options.OutlineSummaryRowsBelow = (v & TSheetOptions::kRowSumsBelow) != 0;
+        FSheet->Options.OutlineSummaryColsRight = (v & TSheetOptions::kColSumsRight) != 0;
     }
 
     std::u16string HeaderFooterText() { return C.Data().empty() ? std::u16string() : TBiffRecordReader(C).String16(); }
@@ -170,11 +163,30 @@ private:
         if (!FInDrawing) ++Ctx.Wb.Notes.DroppedRecords;
     }
 
+    // A link the model does not hold is kept as it is, and so is its tooltip.
+    void Hyperlink()
+    {
+        std::optional<THyperlink> link = ReadHyperlinkRecord(C.Data());
+        if (!link) {
+            FLastLink = TLastLink::Kept;
+            return Keep();
+        }
+        if (Ctx.RowLimit >= 0 && link->Range.FirstRow >= Ctx.RowLimit) {
+            FLastLink = TLastLink::Skipped;
+            return;
+        }
+        FSheet->Hyperlinks.push_back(std::move(*link));
+        FLastLink = TLastLink::Read;
+    }
+
     // A SCREENTIP belongs to the HLINK before it.
     void ScreenTip(std::uint16_t previous)
     {
         if (previous != rid::HLINK) throw TAdapterError(adapter_error::FileInvalid);
-        Keep();
+        if (FLastLink == TLastLink::Kept) return Keep();
+        if (FLastLink == TLastLink::Skipped) return;
+        if (std::optional<std::u16string> tip = ReadScreenTipRecord(C.Data())) FSheet->Hyperlinks.back().Tooltip = *tip;
+        else ++Ctx.Wb.Notes.DroppedRecords;
     }
 
     TBiff8RecordCursor& C;
@@ -184,6 +196,7 @@ private:
     std::uint16_t FPrevious = 0;
     bool FInDrawing = false;
     bool FWindowRead = false;
+    enum class TLastLink { Kept, Read, Skipped } FLastLink = TLastLink::Kept;  // what became of the last HLINK
     TBiff8FormulaReader FFormulas;
     std::vector<bool> FRowsSeen = std::vector<bool>(0x10000);  // a ROW record's row is 16-bit
 
@@ -196,7 +209,7 @@ private:
     }
     void Margin(double& into) const
     {
-        if (C.Data().size() >= 8) into = F64At(C.Data().data());
+        if (C.Data().size() >= 8) into = GetDoubleLe(C.Data().data());
     }
 
     // Row, column and cell format of a cell record; false when the row lies beyond the row limit.
@@ -232,7 +245,8 @@ private:
     {
         std::uint32_t row, format;
         std::uint16_t col;
-        if (CellHeader(row, col, format, 14)) Store(row, TCell::MakeNumber(col, format, F64At(C.Data().data() + 6)));
+        if (CellHeader(row, col, format, 14))
+            Store(row, TCell::MakeNumber(col, format, GetDoubleLe(C.Data().data() + 6)));
     }
 
     void Rk()
@@ -393,11 +407,11 @@ private:
         TWindowOptions& w = FSheet->Window;
         const std::uint16_t o = GetUInt16Le(d.data());
         w.Options = o;
-        w.ShowGridLines = (o & 0x0002) != 0;
-        w.ShowHeaders = (o & 0x0004) != 0;
-        w.FrozenPanes = (o & 0x0008) != 0;
-        w.ShowZeros = (o & 0x0010) != 0;
-        w.TabSelected = (o & 0x0200) != 0;
+        w.ShowGridLines = (o & TWindowOptions::kGridLines) != 0;
+        w.ShowHeaders = (o & TWindowOptions::kHeaders) != 0;
+        w.FrozenPanes = (o & TWindowOptions::kFrozen) != 0;
+        w.ShowZeros = (o & TWindowOptions::kZeros) != 0;
+        w.TabSelected = (o & TWindowOptions::kSelected) != 0;
         if (d.size() == 18) {
             const std::uint16_t zoom = GetUInt16Le(d.data() + 12);
             w.Zoom = zoom == 0 ? 100 : zoom;
@@ -453,8 +467,7 @@ double DecodeRK(std::uint32_t rk)
     if (rk & 0x02) {
         v = static_cast<double>(static_cast<std::int32_t>(rk) >> 2);
     } else {
-        const std::uint64_t bits = static_cast<std::uint64_t>(rk & 0xFFFFFFFCu) << 32;
-        std::memcpy(&v, &bits, 8);
+        v = std::bit_cast<double>(static_cast<std::uint64_t>(rk & 0xFFFFFFFCu) << 32);
     }
     return (rk & 0x01) ? v / 100.0 : v;
 }

@@ -39,8 +39,6 @@ public:
     // Strings enter the table on first use, so those that no read cell uses cost no table entry.
     void SetOnDemand(bool onDemand) { FOnDemand = onDemand; }
     bool OnDemand() const { return FOnDemand; }
-    // Strings read at most by the next Read: enough for every deferred cell.
-    std::int64_t NeededCount() const { return FNeeded; }
     void Defer(TCellList& cells, std::uint32_t row, std::uint16_t col, std::uint32_t xf, std::int64_t index,
                std::uint16_t defaultHeight, TSST& sst);
     void ResolveDeferred(TSST& sst);
@@ -64,7 +62,7 @@ private:
 
     std::vector<std::uint32_t> FSlots;
     bool FOnDemand = false;
-    std::int64_t FNeeded = 0;
+    std::int64_t FNeeded = 0;  // strings read at most by the next Read: enough for every deferred cell
     std::vector<TDeferredCell> FDeferred;
     // By position, when on demand: the texts one after another, and the runs likewise.
     std::vector<TWaiting> FWaiting;

@@ -38,6 +38,7 @@ private:
     void StoreValue(std::uint32_t row, std::uint16_t col, std::uint32_t xf, const std::u16string& type,
                     const std::u16string* value, bool hasInline, const TxSSTRecord& inlineText);
     void ReadMergeCells();
+    void ReadHyperlinks();
     void ReadPrintOptions();
     void ReadPageMargins();
     void ReadPageSetup();
@@ -68,6 +69,9 @@ private:
     int FRowLimit;                  // rows read at most; -1 for all
     bool FStopped = false;          // a row beyond the limit was met: the rest of the part is skipped
     std::uint64_t FStrayCells = 0;  // cells in sheetData outside any row, left out
+
+public:
+    std::vector<std::u16string> LinkIds;  // relationship id of each hyperlink
 };
 
 std::unique_ptr<TSheet> TWorksheetReader::Read()
@@ -85,6 +89,7 @@ std::unique_ptr<TSheet> TWorksheetReader::Read()
         else if (name == u"sheetFormatPr") ReadSheetFormatPr();
         else if (name == u"cols") ReadCols();
         else if (name == u"mergeCells") ReadMergeCells();
+        else if (name == u"hyperlinks") ReadHyperlinks();
         else if (name == u"printOptions") ReadPrintOptions();
         else if (name == u"pageMargins") ReadPageMargins();
         else if (name == u"pageSetup") ReadPageSetup();
@@ -391,6 +396,23 @@ void TWorksheetReader::ReadMergeCells()
     }
 }
 
+void TWorksheetReader::ReadHyperlinks()
+{
+    const int depth = R.Depth();
+    while (R.NextChild(depth)) {
+        if (R.LocalName() != u"hyperlink") continue;
+        const std::optional<TCellRange> range = ParseRange(R.GetString(u"ref"));
+        if (!range) continue;
+        THyperlink link;
+        link.Range = *range;
+        link.Location = R.GetString(u"location");
+        link.Description = R.GetString(u"display");
+        link.Tooltip = R.GetString(u"tooltip");
+        Sheet->Hyperlinks.push_back(std::move(link));
+        LinkIds.push_back(R.GetRelationshipId());
+    }
+}
+
 void TWorksheetReader::ReadPrintOptions()
 {
     TPageSetup& p = Sheet->PageSetup;
@@ -457,7 +479,7 @@ void TWorksheetReader::ReadHeaderFooter()
 }  // namespace
 
 std::unique_ptr<TSheet> ReadWorksheet(TOpenXmlReader& reader, TWorkbookGlobals& globals, TSharedStringIndex& strings,
-                                      int rowLimit, std::uint64_t* strayCells)
+                                      int rowLimit, std::uint64_t* strayCells, std::vector<std::u16string>* linkIds)
 {
     const int level = reader.CompatibilityLevel();
     reader.SetCompatibilityLevel(3);
@@ -465,7 +487,24 @@ std::unique_ptr<TSheet> ReadWorksheet(TOpenXmlReader& reader, TWorkbookGlobals& 
     std::unique_ptr<TSheet> sheet = sheetReader.Read();
     reader.SetCompatibilityLevel(level);
     if (strayCells != nullptr) *strayCells = sheetReader.StrayCells();
+    if (linkIds != nullptr) *linkIds = std::move(sheetReader.LinkIds);
     return sheet;
+}
+
+void ResolveHyperlinkTargets(TSheet& sheet, const std::vector<std::u16string>& linkIds,
+                             const std::vector<TRelationship>& relationships)
+{
+    for (std::size_t i = 0; i < linkIds.size() && i < sheet.Hyperlinks.size(); ++i) {
+        if (linkIds[i].empty()) continue;
+        // The last one wins, as in a dictionary keyed by id; a link whose relationship is missing keeps
+        // its place only.
+        const auto it = std::find_if(relationships.rbegin(), relationships.rend(),
+                                     [&](const TRelationship& r) { return r.Id == linkIds[i]; });
+        if (it == relationships.rend()) continue;
+        THyperlink& link = sheet.Hyperlinks[i];
+        link.Target = it->Target;
+        link.Kind = HyperlinkKindOf(link.Target);
+    }
 }
 
 }  // namespace varnex

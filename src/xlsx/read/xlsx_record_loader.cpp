@@ -199,9 +199,13 @@ void TXlsxRecordLoader::ReadSheets()
         if (!entry.RelationshipId.empty()) {
             const TRelationship& rel = R.Package().RelationshipById(R.MainPart(), entry.RelationshipId);
             if (!rel.External) {
-                R.OpenPart(TPackageReader::ResolveTarget(R.MainPart(), rel.Target), R.Ns().SpreadsheetMain);
-                sheet = ReadWorksheet(R, FWorkbook->Globals, FStrings, FRowLimit, &strayCells);
+                const std::u16string part = TPackageReader::ResolveTarget(R.MainPart(), rel.Target);
+                std::vector<std::u16string> linkIds;
+                R.OpenPart(part, R.Ns().SpreadsheetMain);
+                sheet = ReadWorksheet(R, FWorkbook->Globals, FStrings, FRowLimit, &strayCells, &linkIds);
                 R.ClosePart();
+                if (std::any_of(linkIds.begin(), linkIds.end(), [](const auto& id) { return !id.empty(); }))
+                    ResolveHyperlinkTargets(*sheet, linkIds, R.Package().RelationshipsOf(part));
             }
         }
         if (!sheet) sheet = std::make_unique<TWorkSheet>();

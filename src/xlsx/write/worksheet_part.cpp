@@ -52,7 +52,7 @@ void WriteSheetPr(TXmlWriter& xml, const TSheet& sheet)
     xml.BoolAttribute("summaryRight", sheet.Options.OutlineSummaryColsRight, true);
     xml.EndElement();
     xml.StartElement("pageSetUpPr", true);
-    xml.BoolAttribute("fitToPage", (sheet.Options.WsBool & 0x0100) != 0, false);
+    xml.BoolAttribute("fitToPage", (sheet.Options.WsBool & TSheetOptions::kFitToPage) != 0, false);
     xml.EndElement();
     xml.EndElement();
 }
@@ -321,6 +321,50 @@ void WriteMergeCells(TXmlWriter& xml, const TSheet& sheet)
     xml.EndElement();
 }
 
+// A link target as the relationship holds it: characters no URI may hold are written percent-encoded.
+std::u16string RelationshipTarget(std::u16string_view target)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::u16string out;
+    out.reserve(target.size());
+    for (const char16_t c : target) {
+        if (c < 0x20 || c == 0x7F) {
+            out += u'%';
+            out += static_cast<char16_t>(kHex[c >> 4]);
+            out += static_cast<char16_t>(kHex[c & 0xF]);
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// The links of the sheet; each one with a target reaches it through an external relationship of the
+// sheet part, numbered from 1.
+void WriteHyperlinks(TXlsxWriteContext& ctx, const TSheet& sheet, const std::u16string& sheetPart)
+{
+    TXmlWriter& xml = ctx.W.Xml();
+    xml.StartElement("hyperlinks", true);
+    int number = 0;
+    for (const THyperlink& link : sheet.Hyperlinks) {
+        const TCellRange& r = link.Range;
+        xml.StartElement("hyperlink");
+        xml.AsciiAttribute("ref", r.FirstRow == r.LastRow && r.FirstCol == r.LastCol
+                                      ? xmlfmt::CellRef(r.FirstRow, r.FirstCol)
+                                      : xmlfmt::RangeRef(r.FirstRow, r.FirstCol, r.LastRow, r.LastCol));
+        if (!link.Target.empty()) {
+            ctx.W.AddExternalRelationship(sheetPart, ctx.W.Ns().HyperlinkRel, RelationshipTarget(link.Target),
+                                          ++number);
+            xml.Attribute("r:id", ctx.W.RelationshipId(number));
+        }
+        if (!link.Location.empty()) xml.Attribute("location", link.Location);
+        if (!link.Tooltip.empty()) xml.Attribute("tooltip", link.Tooltip);
+        if (!link.Description.empty()) xml.Attribute("display", link.Description);
+        xml.EndElement();
+    }
+    xml.EndElement();
+}
+
 void WritePrintOptions(TXmlWriter& xml, const TPageSetup& p)
 {
     xml.StartElement("printOptions", true);
@@ -392,8 +436,9 @@ int DefaultColumnWidth(const TSheet& sheet)
 void WriteWorksheetPart(TXlsxWriteContext& ctx, int sheetIndex)
 {
     const TSheet& sheet = ctx.Wb.Sheet(sheetIndex);
-    TXmlWriter& xml = ctx.W.StartXmlPart(ctx.W.NextPartName(u"/xl/worksheets/sheet"),
-                                         u"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml");
+    const std::u16string partName = ctx.W.NextPartName(u"/xl/worksheets/sheet");
+    TXmlWriter& xml =
+        ctx.W.StartXmlPart(partName, u"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml");
     ctx.W.AddRelationshipTo(WorkbookPartName, ctx.W.Ns().WorksheetRel, sheetIndex + 1);
     ctx.W.StartDocument("worksheet", true);
     const TSheetScan scan = Scan(sheet);
@@ -417,6 +462,8 @@ void WriteWorksheetPart(TXlsxWriteContext& ctx, int sheetIndex)
     WriteAutoFilter(xml, sheet);
     before("mergeCells");
     WriteMergeCells(xml, sheet);
+    before("hyperlinks");
+    WriteHyperlinks(ctx, sheet, partName);
     before("printOptions");
     WritePrintOptions(xml, sheet.PageSetup);
     before("pageMargins");

@@ -1,7 +1,6 @@
 #include "xlsx/write/worksheet_spiller.h"
 
 #include "base/errors.h"
-#include "base/processors.h"
 #include "xlsx/write/worksheet_part.h"
 
 namespace varnex::xlsxw {
@@ -17,7 +16,7 @@ bool WantsSheetThread(const TXlsxWriteContext& ctx)
     // Reusing earlier entries reads the earlier archive through one stream, which one thread must own.
     if (o.EarlierArchive != nullptr || o.SheetThread == TSheetThread::Never || ctx.SheetCount() == 0) return false;
     if (o.SheetThread == TSheetThread::Always) return true;
-    if (ProcessorsPerSave() < 2) return false;
+    if (o.Threads < 2) return false;
     std::uint64_t cells = 0;
     for (int i = 0; i < ctx.SheetCount(); ++i) cells += ctx.Wb.Sheet(i).Cells.CellCount();
     return cells > o.SheetThreadMinCells;

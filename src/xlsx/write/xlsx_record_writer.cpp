@@ -1,5 +1,6 @@
 #include "xlsx/write/xlsx_record_writer.h"
 
+#include "base/processors.h"
 #include "xlsx/write/doc_props_parts.h"
 #include "xlsx/write/kept_parts_part.h"
 #include "xlsx/write/shared_strings_part.h"
@@ -41,10 +42,13 @@ void TXlsxRecordWriter::Save()
 
 void WriteXlsxPackage(TStream& out, const TWorkbook& workbook, const TFileProps& props, const TXlsxSaveOptions& options)
 {
-    TOpenXmlWriter writer(out, options.StrictXml);
-    writer.SetEarlierArchive(options.EarlierArchive);
-    writer.SetDeflateSettings(options.Deflate);
-    TXlsxRecordWriter(writer, workbook, props, options).Save();
+    TXlsxSaveOptions resolved = options;
+    if (resolved.Threads <= 0) resolved.Threads = UsableProcessors();
+    if (resolved.Deflate.Threads <= 0) resolved.Deflate.Threads = resolved.Threads;
+    TOpenXmlWriter writer(out, resolved.StrictXml);
+    writer.SetEarlierArchive(resolved.EarlierArchive);
+    writer.SetDeflateSettings(resolved.Deflate);
+    TXlsxRecordWriter(writer, workbook, props, resolved).Save();
     writer.Close();
 }
 

@@ -32,7 +32,11 @@ struct TXlsxSaveOptions {
     // always stays on one thread.
     TSheetThread SheetThread = TSheetThread::Automatic;
     std::uint64_t SheetThreadMinCells = 100000;
-    // Threads, level and piece size of the deflated parts; the bytes do not depend on the threads.
+    // Threads the save may keep busy (a sheet thread, deflaters); 0: every usable processor. A caller
+    // that runs several saves at once shares the processors out this way.
+    int Threads = 0;
+    // Threads, level and piece size of the deflated parts (0 threads: Threads); the bytes do not depend
+    // on the threads.
     TDeflateSettings Deflate;
 };
 

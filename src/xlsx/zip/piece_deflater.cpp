@@ -162,7 +162,7 @@ private:
 
 TPieceDeflater::TPieceDeflater(TStream& out, const TDeflateSettings& settings) : FOut(out), FSettings(settings)
 {
-    if (FSettings.Threads <= 0) FSettings.Threads = ProcessorsPerSave();
+    if (FSettings.Threads <= 0) FSettings.Threads = UsableProcessors();
     FSettings.PieceSize = std::max(FSettings.PieceSize, TDeflateSettings::MinPieceSize);
     if (FSettings.Level < 0 || FSettings.Level > 9) FSettings.Level = Z_DEFAULT_COMPRESSION;
     // The first piece grows as needed: most parts are small.

@@ -18,7 +18,7 @@ typedef struct z_stream_s z_stream;
 namespace varnex {
 
 struct TDeflateSettings {
-    // Worker threads for a stream longer than one piece; 0: ProcessorsPerSave().
+    // Worker threads for a stream longer than one piece; 0: UsableProcessors().
     int Threads = 0;
     // zlib's level, 0 to 9. Level 5 makes worksheets 1-3% larger than level 6 in about 60% of the time.
     int Level = 5;
