@@ -25,6 +25,9 @@ TRegistry& BuildRegistry(TRegistry& registry)
     AddDateFunctions(table);
     AddInformationFunctions(table);
     AddFinancialFunctions(table);
+    AddDistributionFunctions(table);
+    AddStatisticalTestFunctions(table);
+    AddDatabaseFunctions(table);
     return registry;
 }
 

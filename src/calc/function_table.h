@@ -38,6 +38,9 @@ void AddLookupFunctions(TFunctionTable& table);
 void AddDateFunctions(TFunctionTable& table);
 void AddInformationFunctions(TFunctionTable& table);
 void AddFinancialFunctions(TFunctionTable& table);
+void AddDistributionFunctions(TFunctionTable& table);
+void AddStatisticalTestFunctions(TFunctionTable& table);
+void AddDatabaseFunctions(TFunctionTable& table);
 
 class TFunctionTable {
 public:

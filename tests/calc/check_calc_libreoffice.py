@@ -16,6 +16,7 @@ from formula_check_support import convert, run, work_folder  # noqa: E402
 # Where LibreOffice and the published formula specifications differ; the converter follows the
 # specifications. Formula -> why.
 BOOLEANS_AS_NUMBERS = "LibreOffice keeps TRUE as the number 1, the specifications as a value of its own type"
+OUT_OF_DOMAIN = "an argument outside the function's domain is #NUM!; LibreOffice gives #VALUE!"
 DIFFERENCES = {
     "=DAY(60)": "serial 60 is 1900-02-29 in the 1900 date system; LibreOffice counts from 1899-12-30 and "
                 "has no such day",
@@ -30,6 +31,21 @@ DIFFERENCES = {
     "=SQRT(-1)": "the square root of a negative number is #NUM!; LibreOffice gives #VALUE!",
     "=SMALL(B1:B5,6)": "k past the count is #NUM!; LibreOffice gives #VALUE!",
     "=VLOOKUP(1,D1:E3,3,FALSE)": "a column past the table is #REF!; LibreOffice gives #VALUE!",
+    "=NORMDIST(1,0,0,TRUE)": OUT_OF_DOMAIN,
+    "=NORMSINV(1)": OUT_OF_DOMAIN,
+    "=BINOMDIST(11,10,0.5,TRUE)": OUT_OF_DOMAIN,
+    "=HYPGEOMDIST(5,4,8,20)": OUT_OF_DOMAIN,
+    "=GAMMALN(0)": OUT_OF_DOMAIN,
+    "=FISHER(1)": OUT_OF_DOMAIN,
+    "=EXPONDIST(-1,10,TRUE)": "a negative x is #NUM!; LibreOffice gives 0",
+    "=CHITEST(B1:B5,{1,2})": "ranges of different sizes are #N/A; LibreOffice gives #VALUE!",
+    '=DGET(G1:I7,"Tree",P1:P2)': "more than one matching record is #NUM!; LibreOffice gives #VALUE!",
+    '=DSUM(G1:I7,"Profit",T1:T2)': "a condition under a field name the database lacks matches no record; "
+                                   "LibreOffice gives #VALUE!",
+    '=DCOUNTA(G1:I7,"Profit",K1:L4)': "an empty row of a criteria range selects every record; LibreOffice "
+                                      "skips it",
+    '=DGET(G1:I7,"Profit",Y1:Y2)': "a text condition without an operator matches the texts beginning with it; "
+                                   "LibreOffice matches whole cells",
 }
 
 # Functions the LibreOffice of the test machine does not have (it gives #NAME?).
@@ -82,6 +98,41 @@ FORMULAS = [
     "=NPER(0.1,-576.1904761904761,1000)", "=IPMT(0.1,2,2,1000)", "=PPMT(0.1,2,2,1000)",
     "=IPMT(0.1,2,2,1000,0,1)", "=NPV(0.1,100,100)", "=IRR({-100,60,60})", "=RATE(2,-576.1904761904761,1000)",
     "=SLN(1000,100,9)", "=DDB(1000,100,5,1)", "=DB(1000,100,5,1)", "=SYD(1000,100,5,1)",
+    "=NORMDIST(42,40,1.5,TRUE)", "=NORMDIST(42,40,1.5,FALSE)", "=NORMDIST(1,0,0,TRUE)", "=NORMSDIST(-8)",
+    "=NORMINV(0.908789,40,1.5)", "=NORMSINV(1E-300)", "=NORMSINV(0.975)", "=NORMSINV(1)",
+    "=_xlfn.NORM.DIST(1,0,1,FALSE)", "=_xlfn.NORM.S.DIST(1.333,TRUE)", "=_xlfn.NORM.INV(0.3,2,3)",
+    "=_xlfn.NORM.S.INV(0.999999)", "=STANDARDIZE(42,40,1.5)", "=LOGNORMDIST(4,3.5,1.2)",
+    "=_xlfn.LOGNORM.DIST(4,3.5,1.2,FALSE)", "=LOGINV(0.039084,3.5,1.2)", "=EXPONDIST(0.2,10,TRUE)",
+    "=EXPONDIST(0.2,10,FALSE)", "=EXPONDIST(-1,10,TRUE)", "=WEIBULL(105,20,100,TRUE)",
+    "=WEIBULL(105,20,100,FALSE)", "=POISSON(2,5,FALSE)", "=POISSON(2,5,TRUE)", "=POISSON(30,2.5,TRUE)",
+    "=BINOMDIST(6,10,0.5,FALSE)", "=BINOMDIST(6,10,0.3,TRUE)", "=BINOMDIST(11,10,0.5,TRUE)",
+    "=CRITBINOM(6,0.5,0.75)", "=CRITBINOM(100,0.3,0.999)", "=NEGBINOMDIST(10,5,0.25)",
+    "=_xlfn.NEGBINOM.DIST(10,5,0.25,TRUE)", "=HYPGEOMDIST(1,4,8,20)", "=_xlfn.HYPGEOM.DIST(1,4,8,20,TRUE)",
+    "=HYPGEOMDIST(5,4,8,20)", "=GAMMADIST(10.00001131,9,2,FALSE)", "=GAMMADIST(10.00001131,9,2,TRUE)",
+    "=GAMMADIST(50,3,2,TRUE)", "=GAMMAINV(0.068094,9,2)", "=GAMMAINV(0.999,0.5,1)", "=GAMMALN(4.5)",
+    "=GAMMALN(0)", "=_xlfn.GAMMA(0.5)", "=BETADIST(2,8,10,1,3)", "=BETADIST(0.2,0.5,0.5)",
+    "=_xlfn.BETA.DIST(2,8,10,FALSE,1,3)", "=BETAINV(0.685470581,8,10,1,3)", "=BETAINV(0.01,2,30)",
+    "=CHIDIST(18.307,10)", "=CHIDIST(200,3)", "=CHIINV(0.050001,10)", "=CHIINV(1E-10,2)",
+    "=_xlfn.CHISQ.DIST(0.5,1,TRUE)", "=_xlfn.CHISQ.DIST(2,3,FALSE)", "=_xlfn.CHISQ.INV(0.93,1)",
+    "=TDIST(1.96,60,2)", "=TDIST(1.96,60,1)", "=TDIST(12,3,1)", "=TINV(0.05464,60)", "=TINV(1E-6,4)",
+    "=_xlfn.T.DIST(-1.5,7,TRUE)", "=_xlfn.T.DIST(0.7,4,FALSE)", "=_xlfn.T.DIST.RT(-1,3)",
+    "=_xlfn.T.INV(0.75,2)", "=_xlfn.T.INV.2T(0.5,10)", "=FDIST(15.2069,6,4)", "=FDIST(0.3,2,9)",
+    "=FINV(0.01,6,4)", "=FINV(0.9,3,30)", "=_xlfn.F.DIST(15.2069,6,4,TRUE)", "=_xlfn.F.DIST(1.5,6,4,FALSE)",
+    "=_xlfn.F.INV(0.01,6,4)", "=FISHER(0.75)", "=FISHERINV(0.972955)", "=FISHER(1)",
+    "=CONFIDENCE(0.05,2.5,50)", "=_xlfn.CONFIDENCE.T(0.05,1,50)", "=_xlfn.CONFIDENCE.T(0.05,1,1)",
+    "=CHITEST({58,35;11,25;10,23},{45.35,47.65;17.56,18.44;16.09,16.91})", "=CHITEST(B1:B5,{12;18;33;41;46})", "=CHITEST(B1:B5,{1,2})",
+    "=TTEST({3,4,5,8,9,1,2,4,5},{6,19,3,2,14,4,5,17,1},2,1)", "=TTEST(B1:B5,{12,18,33,41,47},1,2)",
+    "=TTEST({3,4,5,8,9,1,2,4,5},{6,19,3,2,14,4,5,17,1},2,3)", "=FTEST({6,7,9,15,21},{20,28,31,38,40})",
+    "=ZTEST({3,6,7,8,6,5,4,2,1,9},4)", "=ZTEST({3,6,7,8,6,5,4,2,1,9},6,2)", "=_xlfn.PHI(0.75)",
+    "=_xlfn.GAUSS(2)",
+    '=DSUM(G1:I7,"Profit",K1:L3)', "=DAVERAGE(G1:I7,3,K1:L3)", '=DCOUNT(G1:I7,"Height",N1:N2)',
+    "=DCOUNT(G1:I7,,K1:L3)", '=DCOUNTA(G1:I7,"tree",P1:P2)', '=DGET(G1:I7,"Tree",P1:P2)',
+    '=DGET(G1:I7,"Tree",V1:W2)', '=DGET(G1:I7,"Tree",X1:X2)', '=DMAX(G1:I7,"Profit",N1:N2)',
+    '=DMIN(G1:I7,"Profit",N1:N2)', '=DPRODUCT(G1:I7,"Height",K1:L3)', '=DSTDEV(G1:I7,"Profit",K1:L3)',
+    '=DSTDEVP(G1:I7,"Profit",K1:L3)', '=DVAR(G1:I7,"Height",N1:N2)', '=DVARP(G1:I7,"Height",N1:N2)',
+    '=DSUM(G1:I7,"Profit",R1)', '=DSUM(G1:I7,"Profit",T1:T2)', '=DSUM(G1:I7,"Nope",K1:L3)',
+    '=DAVERAGE(G1:I7,"Profit",X1:X2)', '=DMAX(G1:I7,"Profit",X1:X2)', "=DSUM(G1:I7,4,K1:L3)",
+    '=DCOUNTA(G1:I7,"Profit",K1:L4)', '=DGET(G1:I7,"Profit",Y1:Y2)',
 ]
 
 
@@ -100,6 +151,16 @@ def build(path):
     for i, name in enumerate(["one", "two", "three"], start=1):
         sheet.cell(i, 4, i)
         sheet.cell(i, 5, name)
+    database = [("Tree", "Height", "Profit"), ("Apple", 18, 105), ("Pear", 12, 96), ("Cherry", 13, 105),
+                ("Apple", 14, 75), ("Pear", 9, 76.8), ("Apple", 8, 45)]
+    for i, record in enumerate(database, start=1):
+        for j, v in enumerate(record):
+            sheet.cell(i, 7 + j, v)  # G:I
+    criteria = {"K1": "Tree", "L1": "Height", "K2": "Apple", "L2": ">10", "K3": "Pear", "N1": "Tree", "N2": "A*",
+                "P1": "Profit", "P2": ">=100", "R1": "Tree", "T1": "Nope", "T2": "x", "V1": "Profit", "V2": ">=100",
+                "W1": "Height", "W2": ">15", "X1": "Tree", "X2": "Plum", "Y1": "Tree", "Y2": "Ch"}
+    for address, v in criteria.items():
+        sheet[address] = v
     for value, title in [(100, "Sheet2"), (1000, "Sheet3")]:
         book.create_sheet(title).cell(1, 1, value)
     for row, formula in enumerate(FORMULAS, start=1):

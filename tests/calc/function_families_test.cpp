@@ -1,0 +1,159 @@
+// Distributions, statistical tests and database functions: values known in closed form, inverses that
+// undo their distributions, and the criteria range's rules.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "calc_test_book.h"
+#include "workbook/formula/formula_address.h"
+
+namespace varnex::testing {
+namespace {
+
+TFormulaResult N(double v) { return TFormulaResult::FromNumber(v); }
+TFormulaResult S(std::u16string v) { return TFormulaResult::FromString(std::move(v)); }
+TFormulaResult E(TFlxFormulaErrorValue v) { return TFormulaResult::FromError(v); }
+constexpr auto kValue = TFlxFormulaErrorValue::ErrValue;
+constexpr auto kNum = TFlxFormulaErrorValue::ErrNum;
+constexpr auto kNA = TFlxFormulaErrorValue::ErrNA;
+constexpr auto kDiv0 = TFlxFormulaErrorValue::ErrDiv0;
+
+struct TCase {
+    const char16_t* Formula;
+    TFormulaResult Expected;
+};
+
+// Computes each formula in column Z of a book that fill() prepared, and compares within 1e-12 relative.
+template <size_t N, class F>
+void ExpectValues(const TCase (&cases)[N], F&& fill)
+{
+    TCalcTestBook book;
+    fill(book);
+    for (size_t row = 0; row < N; ++row)
+        book.Set(formula::CellAddressText({static_cast<uint32_t>(row), 25}), std::u16string(cases[row].Formula));
+    book.Recalculate();
+    for (size_t row = 0; row < N; ++row) {
+        const TCase& c = cases[row];
+        const TFormulaResult got = book.Result(formula::CellAddressText({static_cast<uint32_t>(row), 25}));
+        const std::string text(c.Formula, c.Formula + std::char_traits<char16_t>::length(c.Formula));
+        ASSERT_EQ(static_cast<int>(got.Kind), static_cast<int>(c.Expected.Kind)) << text;
+        if (got.Kind == TFormulaResultKind::Number)
+            EXPECT_NEAR(got.Number, c.Expected.Number, 1e-12 * std::max(1.0, std::fabs(c.Expected.Number))) << text;
+        else EXPECT_EQ(got, c.Expected) << text;
+    }
+}
+
+const TCase kDistributions[] = {
+    // Values in closed form.
+    {u"=NORMSDIST(0)", N(0.5)},
+    {u"=NORMDIST(1,0,1,FALSE)", N(std::exp(-0.5) / std::sqrt(2 * M_PI))},
+    {u"=CHIDIST(3,2)", N(std::exp(-1.5))},  // two degrees of freedom: exp(-x/2)
+    {u"=TDIST(1,1,2)", N(0.5)},             // one degree of freedom: the Cauchy distribution
+    {u"=TINV(0.5,1)", N(1)},
+    {u"=FDIST(1,5,5)", N(0.5)},
+    {u"=BETADIST(0.5,2,2)", N(0.5)},
+    {u"=GAMMADIST(2,1,1,TRUE)", N(1 - std::exp(-2.0))},
+    {u"=EXPONDIST(0.2,10,TRUE)", N(1 - std::exp(-2.0))},
+    {u"=WEIBULL(1,1,1,TRUE)", N(1 - std::exp(-1.0))},
+    {u"=BINOMDIST(6,10,0.5,FALSE)", N(210.0 / 1024)},
+    {u"=BINOMDIST(10,10,0.5,TRUE)", N(1)},
+    {u"=POISSON(2,5,FALSE)", N(12.5 * std::exp(-5.0))},
+    {u"=POISSON(1,5,TRUE)", N(6 * std::exp(-5.0))},
+    {u"=HYPGEOMDIST(1,4,8,20)", N(8.0 * 220 / 4845)},
+    {u"=NEGBINOMDIST(0,3,0.5)", N(0.125)},
+    {u"=CRITBINOM(6,0.5,0.75)", N(4)},
+    {u"=GAMMALN(5)", N(std::log(24.0))},
+    {u"=FISHER(0.5)", N(std::atanh(0.5))},
+    {u"=STANDARDIZE(42,40,1.5)", N(4.0 / 3)},
+    {u"=CONFIDENCE(0.05,1,1)", N(1.959963984540054)},
+    // Inverses undo their distributions, also far in the tails.
+    {u"=NORMSINV(NORMSDIST(-7.5))", N(-7.5)},
+    {u"=NORMINV(NORMDIST(3,1,2,TRUE),1,2)", N(3)},
+    {u"=CHIINV(CHIDIST(7.3,5),5)", N(7.3)},
+    {u"=CHIINV(CHIDIST(150,4),4)", N(150)},
+    {u"=TINV(TDIST(2.5,7,2),7)", N(2.5)},
+    {u"=FINV(FDIST(3.2,4,9),4,9)", N(3.2)},
+    {u"=BETAINV(BETADIST(0.3,2,5),2,5)", N(0.3)},
+    {u"=GAMMAINV(GAMMADIST(4,3,2,TRUE),3,2)", N(4)},
+    {u"=LOGINV(LOGNORMDIST(2,0.5,1.2),0.5,1.2)", N(2)},
+    {u"=_xlfn.T.INV(_xlfn.T.DIST(-1.2,6,TRUE),6)", N(-1.2)},
+    {u"=_xlfn.F.INV(_xlfn.F.DIST(0.8,3,7,TRUE),3,7)", N(0.8)},
+    // Arguments outside the domain.
+    {u"=NORMDIST(1,0,0,TRUE)", E(kNum)},
+    {u"=NORMSINV(0)", E(kNum)},
+    {u"=CHIDIST(-1,2)", E(kNum)},
+    {u"=CHIDIST(1,0.5)", E(kNum)},
+    {u"=TDIST(1,2,3)", E(kNum)},
+    {u"=BINOMDIST(11,10,0.5,TRUE)", E(kNum)},
+    {u"=FISHER(1)", E(kNum)},
+    {u"=GAMMALN(0)", E(kNum)},
+    {u"=_xlfn.GAMMA(-2)", E(kNum)},
+    {u"=NORMSDIST(\"x\")", E(kValue)},
+    // Tests.
+    {u"=CHITEST({10,20},{15,15})", N(std::erfc(std::sqrt(10.0 / 3) / M_SQRT2))},  // one degree of freedom
+    {u"=CHITEST({1,2},{1;2})", E(kNA)},
+    {u"=TTEST({1,2,3},{1,2,3},2,2)", N(1)},
+    {u"=TTEST({1,2},{3,4},2,4)", E(kNum)},
+    {u"=TTEST({1},{3},2,2)", E(kDiv0)},
+    // Variances 1 and 4 with 2 and 2 degrees of freedom: F(2,2) puts 0.2 below 1/4; both tails: 0.4.
+    {u"=FTEST({1,2,3},{2,4,6})", N(0.4)},
+};
+
+TEST(FunctionFamilies, DistributionsAndTests)
+{
+    ExpectValues(kDistributions, [](TCalcTestBook&) {});
+}
+
+// A database of trees in A1:C7 and criteria ranges beside it.
+void FillTrees(TCalcTestBook& book)
+{
+    const char16_t* trees[] = {u"Apple", u"Pear", u"Cherry", u"Apple", u"Pear", u"Apple"};
+    const double heights[] = {18, 12, 13, 14, 9, 8}, profits[] = {105, 96, 105, 75, 76.8, 45};
+    book.Set(u"A1", u"Tree");
+    book.Set(u"B1", u"Height");
+    book.Set(u"C1", u"Profit");
+    for (int i = 0; i < 6; ++i) {
+        const std::u16string row = std::u16string(1, static_cast<char16_t>(u'2' + i));
+        book.Set(u"A" + row, std::u16string(trees[i]));
+        book.Set(u"B" + row, heights[i]);
+        book.Set(u"C" + row, profits[i]);
+    }
+    // E1:F3: Apple taller than 10, or any Pear. H1:H2: names beginning with "Ch". J1:J3: an empty row.
+    book.Set(u"E1", u"Tree");
+    book.Set(u"F1", u"Height");
+    book.Set(u"E2", u"Apple");
+    book.Set(u"F2", u">10");
+    book.Set(u"E3", u"Pear");
+    book.Set(u"H1", u"tree");
+    book.Set(u"H2", u"Ch");
+    book.Set(u"J1", u"Profit");
+    book.Set(u"J2", u">100");
+    book.Set(u"L1", u"Nope");
+    book.Set(u"L2", u"x");
+}
+
+const TCase kDatabase[] = {
+    {u"=DSUM(A1:C7,\"Profit\",E1:F3)", N(105 + 96 + 75 + 76.8)},  // AND across a row, OR across rows
+    {u"=DSUM(A1:C7,3,E1:F3)", N(105 + 96 + 75 + 76.8)},
+    {u"=DCOUNT(A1:C7,,E1:F3)", N(4)},
+    {u"=DCOUNTA(A1:C7,\"Tree\",J1:J2)", N(2)},
+    {u"=DGET(A1:C7,\"Profit\",H1:H2)", N(105)},   // plain text matches what begins with it
+    {u"=DGET(A1:C7,\"Tree\",J1:J2)", E(kNum)},    // two records
+    {u"=DGET(A1:C7,\"Tree\",L1:L2)", E(kValue)},  // none: a field the database lacks
+    {u"=DCOUNT(A1:C7,\"Profit\",J1:J3)", N(6)},   // an empty criteria row selects all
+    {u"=DMAX(A1:C7,\"Height\",E1:F3)", N(18)},
+    {u"=DMIN(A1:C7,\"Height\",E1:F3)", N(9)},
+    {u"=DAVERAGE(A1:C7,\"Height\",E1:F3)", N((18 + 12 + 14 + 9) / 4.0)},
+    {u"=DPRODUCT(A1:C7,\"Height\",J1:J2)", N(18 * 13)},
+    {u"=DVARP(A1:C7,\"Height\",J1:J2)", N(6.25)},
+    {u"=DSTDEV(A1:C7,\"Height\",H1:H2)", E(kDiv0)},
+    {u"=DSUM(A1:C7,\"Nope\",E1:F3)", E(kValue)},
+    {u"=DSUM(A1:C7,4,E1:F3)", E(kValue)},
+    {u"=DSUM(A1:C7,\"Profit\",E1)", E(kValue)},  // criteria need a row of conditions
+    {u"=DSUM(5,\"Profit\",E1:F3)", E(kValue)},
+};
+
+TEST(FunctionFamilies, DatabaseFunctionsSelectRecordsByCriteriaRows) { ExpectValues(kDatabase, FillTrees); }
+
+}  // namespace
+}  // namespace varnex::testing
