@@ -28,6 +28,7 @@ TRegistry& BuildRegistry(TRegistry& registry)
     AddDistributionFunctions(table);
     AddStatisticalTestFunctions(table);
     AddDatabaseFunctions(table);
+    AddEngineeringFunctions(table);
     return registry;
 }
 

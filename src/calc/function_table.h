@@ -41,6 +41,7 @@ void AddFinancialFunctions(TFunctionTable& table);
 void AddDistributionFunctions(TFunctionTable& table);
 void AddStatisticalTestFunctions(TFunctionTable& table);
 void AddDatabaseFunctions(TFunctionTable& table);
+void AddEngineeringFunctions(TFunctionTable& table);
 
 class TFunctionTable {
 public:

@@ -17,6 +17,9 @@ from formula_check_support import convert, run, work_folder  # noqa: E402
 # specifications. Formula -> why.
 BOOLEANS_AS_NUMBERS = "LibreOffice keeps TRUE as the number 1, the specifications as a value of its own type"
 OUT_OF_DOMAIN = "an argument outside the function's domain is #NUM!; LibreOffice gives #VALUE!"
+INEXACT_UNIT = ("the unit's factor follows its exact definition (pound 0.45359237 kg, standard gravity, "
+                "atmosphere 101325 Pa, international calorie and BTU, Julian light-year); LibreOffice uses older "
+                "rounded constants")
 DIFFERENCES = {
     "=DAY(60)": "serial 60 is 1900-02-29 in the 1900 date system; LibreOffice counts from 1899-12-30 and "
                 "has no such day",
@@ -46,6 +49,24 @@ DIFFERENCES = {
                                       "skips it",
     '=DGET(G1:I7,"Profit",Y1:Y2)': "a text condition without an operator matches the texts beginning with it; "
                                    "LibreOffice matches whole cells",
+    '=BIN2DEC("12")': OUT_OF_DOMAIN,
+    "=DEC2BIN(512)": OUT_OF_DOMAIN,
+    "=DEC2BIN(9,2)": OUT_OF_DOMAIN,
+    "=BESSELY(-1,1)": OUT_OF_DOMAIN,
+    '=CONVERT(2.5,"ft","sec")': "units of different quantities are #N/A; LibreOffice gives #VALUE!",
+    '=CONVERT(1,"xyz","m")': "an unknown unit is #N/A; LibreOffice gives #VALUE!",
+    "=BESSELK(1.5,1)": "LibreOffice's value is a polynomial approximation good to about 1e-8",
+    '=CONVERT(1,"lbm","kg")': INEXACT_UNIT,
+    '=CONVERT(1,"atm","Pa")': INEXACT_UNIT,
+    '=CONVERT(1,"HP","W")': INEXACT_UNIT,
+    '=CONVERT(1,"BTU","J")': INEXACT_UNIT,
+    '=CONVERT(1,"psi","Pa")': INEXACT_UNIT,
+    '=CONVERT(1,"lbf","N")': INEXACT_UNIT,
+    '=CONVERT(1,"sg","kg")': INEXACT_UNIT,
+    '=CONVERT(1,"cal","J")': INEXACT_UNIT,
+    '=CONVERT(1,"Torr","Pa")': INEXACT_UNIT,
+    '=CONVERT(1,"ozm","g")': INEXACT_UNIT,
+    '=CONVERT(1,"ly","m")': INEXACT_UNIT,
 }
 
 # Functions the LibreOffice of the test machine does not have (it gives #NAME?).
@@ -133,6 +154,20 @@ FORMULAS = [
     '=DSUM(G1:I7,"Profit",R1)', '=DSUM(G1:I7,"Profit",T1:T2)', '=DSUM(G1:I7,"Nope",K1:L3)',
     '=DAVERAGE(G1:I7,"Profit",X1:X2)', '=DMAX(G1:I7,"Profit",X1:X2)', "=DSUM(G1:I7,4,K1:L3)",
     '=DCOUNTA(G1:I7,"Profit",K1:L4)', '=DGET(G1:I7,"Profit",Y1:Y2)',
+    '=BIN2DEC("1100100")', '=BIN2DEC("1111111111")', "=BIN2DEC(101)", '=BIN2DEC("12")', '=HEX2DEC("FFFFFFFF9C")',
+    '=HEX2DEC("a5")', '=OCT2DEC("7777777533")', "=DEC2BIN(9,4)", "=DEC2BIN(-100)", "=DEC2BIN(512)",
+    "=DEC2BIN(9,2)", "=DEC2HEX(100,4)", "=DEC2HEX(-54)", "=DEC2OCT(58,3)", '=BIN2HEX("11111011",4)',
+    '=BIN2OCT("1110")', '=HEX2BIN("F",8)', '=HEX2BIN("FFFFFFFE00")', '=HEX2OCT("FFFFFFFF00")', '=OCT2BIN("3")',
+    '=OCT2HEX("7777777533")', "=DELTA(5,4)", "=DELTA(0.5,0.5)", "=GESTEP(-4,-5)", "=GESTEP(5)", "=ERF(0.745)",
+    "=ERF(0,1.5)", "=ERFC(1)", "=_xlfn.ERF.PRECISE(-1)", "=BESSELJ(1.9,2)", "=BESSELJ(-2.5,1)",
+    "=BESSELY(2.5,1)", "=BESSELI(1.5,1)", "=BESSELK(1.5,1)", "=BESSELY(-1,1)", '=CONVERT(1,"lbm","kg")',
+    '=CONVERT(68,"F","C")', '=CONVERT(2.5,"ft","sec")', '=CONVERT(6,"tsp","tbs")', '=CONVERT(1,"in","cm")',
+    '=CONVERT(100,"ft2","m2")', '=CONVERT(1,"gal","l")', '=CONVERT(1,"mi","km")', '=CONVERT(1,"hr","ms")',
+    '=CONVERT(1,"atm","Pa")', '=CONVERT(1,"HP","W")', '=CONVERT(1,"BTU","J")', '=CONVERT(1,"kibyte","bit")',
+    '=CONVERT(300,"K","Rank")', '=CONVERT(1,"cm3","l")', '=CONVERT(1,"psi","Pa")', '=CONVERT(1,"lbf","N")',
+    '=CONVERT(1,"sg","kg")', '=CONVERT(1,"kn","m/s")', '=CONVERT(1,"cal","J")', '=CONVERT(1,"Nmi","m")',
+    '=CONVERT(1,"yr","day")', '=CONVERT(1,"Torr","Pa")', '=CONVERT(1,"ozm","g")', '=CONVERT(1,"uk_gal","l")',
+    '=CONVERT(1,"ly","m")', '=CONVERT(1,"Pica","in")', '=CONVERT(1,"xyz","m")',
 ]
 
 

@@ -155,5 +155,39 @@ const TCase kDatabase[] = {
 
 TEST(FunctionFamilies, DatabaseFunctionsSelectRecordsByCriteriaRows) { ExpectValues(kDatabase, FillTrees); }
 
+const TCase kEngineering[] = {
+    {u"=BIN2DEC(\"1111111111\")", N(-1)},  // ten digits are two's complement
+    {u"=BIN2DEC(1100100)", N(100)},
+    {u"=BIN2DEC(\"11111111111\")", E(kNum)},  // eleven digits
+    {u"=BIN2DEC(\"102\")", E(kNum)},
+    {u"=DEC2BIN(-512)", S(u"1000000000")},
+    {u"=DEC2BIN(512)", E(kNum)},
+    {u"=DEC2BIN(5,8)", S(u"00000101")},
+    {u"=DEC2BIN(5,11)", E(kNum)},  // at most ten places
+    {u"=DEC2BIN(5,2)", E(kNum)},
+    {u"=DEC2HEX(-1)", S(u"FFFFFFFFFF")},
+    {u"=HEX2DEC(\"8000000000\")", N(-549755813888)},
+    {u"=HEX2BIN(\"1FF\")", S(u"111111111")},
+    {u"=HEX2BIN(\"200\")", E(kNum)},
+    {u"=OCT2HEX(\"7777777777\")", S(u"FFFFFFFFFF")},
+    {u"=DELTA(2,2)", N(1)},
+    {u"=GESTEP(-1)", N(0)},
+    {u"=ERF(1)-ERF(0,1)", N(0)},
+    {u"=ERFC(-1)", N(std::erfc(-1.0))},
+    {u"=BESSELJ(-1,1)", N(-std::cyl_bessel_j(1.0, 1.0))},
+    {u"=BESSELK(0,1)", E(kNum)},
+    {u"=CONVERT(1,\"in\",\"mm\")", N(25.4)},
+    {u"=CONVERT(-40,\"C\",\"F\")", N(-40)},
+    {u"=CONVERT(1,\"Mibyte\",\"kibyte\")", N(1024)},
+    {u"=CONVERT(1,\"km2\",\"m2\")", N(1e6)},  // a prefix squared
+    {u"=CONVERT(1,\"ft\",\"l\")", E(kNA)},
+    {u"=CONVERT(1,\"kft\",\"m\")", E(kNA)},  // no prefixes for feet
+};
+
+TEST(FunctionFamilies, EngineeringFunctions)
+{
+    ExpectValues(kEngineering, [](TCalcTestBook&) {});
+}
+
 }  // namespace
 }  // namespace varnex::testing
