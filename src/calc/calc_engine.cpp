@@ -75,6 +75,7 @@ public:
     TCalcValue CellValue(const TCellPosition& cell) override;
     TCalcArea UsedPart(const TCalcArea& area) override;
     bool Date1904() const override { return FBook.Globals.Dates1904; }
+    const TWorkbook* Workbook() const override { return &FBook; }
     double Now() override;
     double Random() override { return std::uniform_real_distribution<double>(0.0, 1.0)(FRandom); }
     int SheetCount() const override { return FBook.SheetCount(); }

@@ -29,6 +29,7 @@ TRegistry& BuildRegistry(TRegistry& registry)
     AddStatisticalTestFunctions(table);
     AddDatabaseFunctions(table);
     AddEngineeringFunctions(table);
+    AddCellInfoFunctions(table);
     return registry;
 }
 

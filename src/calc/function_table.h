@@ -42,6 +42,7 @@ void AddDistributionFunctions(TFunctionTable& table);
 void AddStatisticalTestFunctions(TFunctionTable& table);
 void AddDatabaseFunctions(TFunctionTable& table);
 void AddEngineeringFunctions(TFunctionTable& table);
+void AddCellInfoFunctions(TFunctionTable& table);
 
 class TFunctionTable {
 public:

@@ -20,6 +20,10 @@ OUT_OF_DOMAIN = "an argument outside the function's domain is #NUM!; LibreOffice
 INEXACT_UNIT = ("the unit's factor follows its exact definition (pound 0.45359237 kg, standard gravity, "
                 "atmosphere 101325 Pa, international calorie and BTU, Julian light-year); LibreOffice uses older "
                 "rounded constants")
+CELL_WIDTH = ("the column's width in characters of the default font's digit, less the stored padding, rounded; "
+              "LibreOffice measures its own rendering")
+PARENTHESES = ("\"()\" marks formats with parentheses for positive or all values, not for negative ones only; "
+               "LibreOffice marks any")
 DIFFERENCES = {
     "=DAY(60)": "serial 60 is 1900-02-29 in the 1900 date system; LibreOffice counts from 1899-12-30 and "
                 "has no such day",
@@ -56,6 +60,14 @@ DIFFERENCES = {
     '=CONVERT(2.5,"ft","sec")': "units of different quantities are #N/A; LibreOffice gives #VALUE!",
     '=CONVERT(1,"xyz","m")': "an unknown unit is #N/A; LibreOffice gives #VALUE!",
     "=BESSELK(1.5,1)": "LibreOffice's value is a polynomial approximation good to about 1e-8",
+    '=CELL("width",AC1)': CELL_WIDTH,
+    '=CELL("width",A1)': CELL_WIDTH,
+    '=CELL("format",AB4)': "m/d/yyyy is the date format D4; LibreOffice gives G",
+    '=CELL("format",AB8)': "h:mm is the time format D9; LibreOffice gives G",
+    '=CELL("format",A1)': "the General format is G; LibreOffice gives F0",
+    '=CELL("format",AB6)': PARENTHESES,
+    '=CELL("parentheses",AB6)': PARENTHESES,
+    '=INFO("numfile")': "the number of worksheets; LibreOffice counts open documents",
     '=CONVERT(1,"lbm","kg")': INEXACT_UNIT,
     '=CONVERT(1,"atm","Pa")': INEXACT_UNIT,
     '=CONVERT(1,"HP","W")': INEXACT_UNIT,
@@ -168,6 +180,12 @@ FORMULAS = [
     '=CONVERT(1,"sg","kg")', '=CONVERT(1,"kn","m/s")', '=CONVERT(1,"cal","J")', '=CONVERT(1,"Nmi","m")',
     '=CONVERT(1,"yr","day")', '=CONVERT(1,"Torr","Pa")', '=CONVERT(1,"ozm","g")', '=CONVERT(1,"uk_gal","l")',
     '=CONVERT(1,"ly","m")', '=CONVERT(1,"Pica","in")', '=CONVERT(1,"xyz","m")',
+    '=CELL("address",B3)', '=CELL("address",Sheet2!C4)', '=CELL("col",D1:E3)', '=CELL("row",D2)',
+    '=CELL("contents",A7)', '=CELL("type",A6)', '=CELL("type",A7)', '=CELL("type",A1)', '=CELL("width",AC1)',
+    '=CELL("width",A1)', '=CELL("format",AB1)', '=CELL("format",AB2)', '=CELL("format",AB3)', '=CELL("format",AB4)',
+    '=CELL("format",AB5)', '=CELL("format",AB6)', '=CELL("format",AB7)', '=CELL("format",AB8)', '=CELL("format",A1)',
+    '=CELL("parentheses",AB6)', '=CELL("color",AB7)', '=CELL("protect",A1)', '=CELL("nonsense",A1)',
+    '=INFO("numfile")', '=INFO("recalc")',
 ]
 
 
@@ -196,6 +214,10 @@ def build(path):
                 "W1": "Height", "W2": ">15", "X1": "Tree", "X2": "Plum", "Y1": "Tree", "Y2": "Ch"}
     for address, v in criteria.items():
         sheet[address] = v
+    formats = ["0.00", "0%", "#,##0", "m/d/yyyy", "0.00E+00", "#,##0_);(#,##0)", "0.0;[Red]-0.0", "h:mm"]
+    for i, code in enumerate(formats, start=1):
+        sheet.cell(i, 28, 1.5).number_format = code  # AB
+    sheet.column_dimensions["AC"].width = 20
     for value, title in [(100, "Sheet2"), (1000, "Sheet3")]:
         book.create_sheet(title).cell(1, 1, value)
     for row, formula in enumerate(FORMULAS, start=1):

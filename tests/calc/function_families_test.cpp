@@ -184,6 +184,27 @@ const TCase kEngineering[] = {
     {u"=CONVERT(1,\"kft\",\"m\")", E(kNA)},  // no prefixes for feet
 };
 
+const TCase kCellInfo[] = {
+    {u"=CELL(\"address\",B3)", S(u"$B$3")}, {u"=CELL(\"ADDRESS\",Sheet2!AA10:AB12)", S(u"Sheet2!$AA$10")},
+    {u"=CELL(\"row\",C7:D9)", N(7)},        {u"=CELL(\"col\",C7:D9)", N(3)},
+    {u"=CELL(\"contents\",A1)", S(u"x")},   {u"=CELL(\"type\",A1)", S(u"l")},
+    {u"=CELL(\"type\",A2)", S(u"v")},       {u"=CELL(\"type\",A3)", S(u"b")},
+    {u"=CELL(\"format\",A2)", S(u"G")},     {u"=CELL(\"width\",A2)", N(10)},  // the sheet's default width
+    {u"=CELL(\"protect\",A2)", N(1)},       {u"=CELL(\"row\")", N(12)},       // the formula's own cell
+    {u"=CELL(\"colour\",A1)", E(kValue)},   {u"=CELL(\"row\",5)", E(kValue)},
+    {u"=INFO(\"numfile\")", N(2)},          {u"=INFO(\"recalc\")", S(u"Automatic")},
+    {u"=INFO(\"system\")", S(u"pcdos")},    {u"=INFO(\"osversion\")", E(kNA)},
+};
+
+TEST(FunctionFamilies, CellAndInfo)
+{
+    ExpectValues(kCellInfo, [](TCalcTestBook& book) {
+        book.AddSheet(u"Sheet2");
+        book.Set(u"A1", u"x");
+        book.Set(u"A2", 2.0);
+    });
+}
+
 TEST(FunctionFamilies, EngineeringFunctions)
 {
     ExpectValues(kEngineering, [](TCalcTestBook&) {});
