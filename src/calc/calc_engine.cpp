@@ -10,6 +10,7 @@
 #include "calc/calc_coercion.h"
 #include "calc/formula_evaluator.h"
 #include "calc/lookup_cache.h"
+#include "calc/precision_as_displayed.h"
 #include "calc/text_fold.h"
 #include "workbook/formula/formula_address.h"
 #include "workbook/formula/formula_text.h"
@@ -424,7 +425,7 @@ void TCalcEngine::TImpl::MarkCycle(uint32_t ancestor)
 void TCalcEngine::TImpl::Finish(uint32_t id, const TCalcValue& value)
 {
     TFormulaCell& f = FCells[id];
-    CellsOf(f.Position.Sheet).SetFormulaResult(f.FormulaIndex, ToResult(value));
+    CellsOf(f.Position.Sheet).SetFormulaResult(f.FormulaIndex, ToResult(ValueAsStored(FBook, f.Position, value)));
     f.State = TCellState::Done;
     FTrees.erase(id);
     FFinished.push_back(id);
@@ -521,7 +522,8 @@ void TCalcEngine::TImpl::Iterate()
             TFormulaEvaluator evaluator(*this, *this);
             TEvaluationNotes notes;
             const TCalcValue value = evaluator.EvaluateCell(*tree, notes);
-            CellsOf(f.Position.Sheet).SetFormulaResult(f.FormulaIndex, ToResult(value));
+            CellsOf(f.Position.Sheet)
+                .SetFormulaResult(f.FormulaIndex, ToResult(ValueAsStored(FBook, f.Position, value)));
             if (value.IsNumber() && before.IsNumber())
                 change = std::max(change, std::fabs(value.Number - before.Number));
             else if (value.Kind != before.Kind) change = std::max(change, 1.0e300);

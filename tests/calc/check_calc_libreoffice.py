@@ -245,33 +245,63 @@ def same(a, b):
     return (a or "") == (b or "")
 
 
+# "Precision as displayed": each formula's value kept as its format shows it. (formula, format) per row of
+# column A.
+ROUNDED = [("=1/3", "0.00"), ("=A1*3", "General"), ("=1234.5678", "0.0%"), ("=-2.5", "0"), ("=123456", "0.0E+00"),
+           ("=2/3", "General")]
+
+
+def build_rounded(path):
+    book = openpyxl.Workbook()
+    sheet = book.active
+    for row, (formula, code) in enumerate(ROUNDED, start=1):
+        sheet.cell(row, 1, formula).number_format = code
+    book.calculation.fullPrecision = False
+    book.save(path)
+
+
+def rounded_values(path):
+    sheet = openpyxl.load_workbook(path, data_only=True).active
+    return [sheet.cell(row, 1).value for row in range(1, len(ROUNDED) + 1)]
+
+
+def compare(formulas, ours, theirs):
+    """Prints each disagreement; returns how many are not known differences."""
+    failures = 0
+    for formula, a, b in zip(formulas, ours, theirs):
+        if same(a, b):
+            if formula in DIFFERENCES:
+                print(f"note: {formula} now agrees with LibreOffice ({a!r})")
+            continue
+        if b == "#NAME?" and any(f in formula for f in NOT_IN_LIBREOFFICE):
+            print(f"not in LibreOffice: {formula}: ours {a!r}")
+            continue
+        if formula in DIFFERENCES:
+            print(f"known difference: {formula}: ours {a!r}, LibreOffice {b!r} ({DIFFERENCES[formula]})")
+            continue
+        print(f"FAIL: {formula}: ours {a!r}, LibreOffice {b!r}")
+        failures += 1
+    return failures
+
+
 def main():
     convert_program = sys.argv[1]
     with work_folder(sys.argv[2] if len(sys.argv) > 2 else None, "calc-lo-") as work:
-        source = os.path.join(work, "formulas.xlsx")
-        build(source)
-        ours = os.path.join(work, "ours.xlsx")
-        result = run([convert_program, "-q", source, "-o", ours])
-        if result.returncode != 0:
-            sys.exit(f"the converter failed: {result.stderr}")
-        lo_result, (theirs,) = convert([source], "xlsx", work)
-        if not os.path.exists(theirs):
+        sources = [os.path.join(work, "formulas.xlsx"), os.path.join(work, "rounded.xlsx")]
+        build(sources[0])
+        build_rounded(sources[1])
+        ours = [os.path.join(work, "ours-" + os.path.basename(p)) for p in sources]
+        for source, target in zip(sources, ours):
+            result = run([convert_program, "-q", source, "-o", target])
+            if result.returncode != 0:
+                sys.exit(f"the converter failed: {result.stderr}")
+        lo_result, theirs = convert(sources, "xlsx", work)
+        if not all(os.path.exists(p) for p in theirs):
             sys.exit(f"LibreOffice did not convert: {lo_result.stderr}")
-        failures = 0
-        for formula, a, b in zip(FORMULAS, values(ours), values(theirs)):
-            if same(a, b):
-                if formula in DIFFERENCES:
-                    print(f"note: {formula} now agrees with LibreOffice ({a!r})")
-                continue
-            if b == "#NAME?" and any(f in formula for f in NOT_IN_LIBREOFFICE):
-                print(f"not in LibreOffice: {formula}: ours {a!r}")
-                continue
-            if formula in DIFFERENCES:
-                print(f"known difference: {formula}: ours {a!r}, LibreOffice {b!r} ({DIFFERENCES[formula]})")
-                continue
-            print(f"FAIL: {formula}: ours {a!r}, LibreOffice {b!r}")
-            failures += 1
-        print(f"{len(FORMULAS)} formulas compared, {failures} disagree")
+        failures = compare(FORMULAS, values(ours[0]), values(theirs[0]))
+        failures += compare([f + " (as displayed)" for f, _ in ROUNDED], rounded_values(ours[1]),
+                            rounded_values(theirs[1]))
+        print(f"{len(FORMULAS) + len(ROUNDED)} formulas compared, {failures} disagree")
         sys.exit(1 if failures else 0)
 
 
