@@ -30,6 +30,9 @@ TRegistry& BuildRegistry(TRegistry& registry)
     AddDatabaseFunctions(table);
     AddEngineeringFunctions(table);
     AddCellInfoFunctions(table);
+    AddPairedStatisticsFunctions(table);
+    AddSampleShapeFunctions(table);
+    AddMatrixFunctions(table);
     return registry;
 }
 

@@ -43,6 +43,9 @@ void AddStatisticalTestFunctions(TFunctionTable& table);
 void AddDatabaseFunctions(TFunctionTable& table);
 void AddEngineeringFunctions(TFunctionTable& table);
 void AddCellInfoFunctions(TFunctionTable& table);
+void AddPairedStatisticsFunctions(TFunctionTable& table);
+void AddSampleShapeFunctions(TFunctionTable& table);
+void AddMatrixFunctions(TFunctionTable& table);
 
 class TFunctionTable {
 public:

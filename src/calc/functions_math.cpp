@@ -232,6 +232,9 @@ double Sinh(double v) { return std::sinh(v); }
 double Cosh(double v) { return std::cosh(v); }
 double Tanh(double v) { return std::tanh(v); }
 double NaN() { return std::numeric_limits<double>::quiet_NaN(); }
+double Asinh(double v) { return std::asinh(v); }
+double Acosh(double v) { return v < 1 ? NaN() : std::acosh(v); }
+double Atanh(double v) { return v <= -1 || v >= 1 ? NaN() : std::atanh(v); }
 double Sqrt(double v) { return v < 0 ? NaN() : std::sqrt(v); }
 double Ln(double v) { return v <= 0 ? NaN() : std::log(v); }
 double Log10(double v) { return v <= 0 ? NaN() : std::log10(v); }
@@ -402,6 +405,9 @@ void AddMathFunctions(TFunctionTable& table)
     table.Add({u"ATAN", Unary<Atan>, 1, 1});
     table.Add({u"ATAN2", Atan2, 2, 2});
     table.Add({u"SINH", Unary<Sinh>, 1, 1});
+    table.Add({u"ASINH", Unary<Asinh>, 1, 1});
+    table.Add({u"ACOSH", Unary<Acosh>, 1, 1});
+    table.Add({u"ATANH", Unary<Atanh>, 1, 1});
     table.Add({u"COSH", Unary<Cosh>, 1, 1});
     table.Add({u"TANH", Unary<Tanh>, 1, 1});
 }

@@ -24,6 +24,7 @@ CELL_WIDTH = ("the column's width in characters of the default font's digit, les
               "LibreOffice measures its own rendering")
 PARENTHESES = ("\"()\" marks formats with parentheses for positive or all values, not for negative ones only; "
                "LibreOffice marks any")
+PERCENT_RANK = "the rank is cut to its significant digits (0.555 for 5/9); LibreOffice rounds it"
 DIFFERENCES = {
     "=DAY(60)": "serial 60 is 1900-02-29 in the 1900 date system; LibreOffice counts from 1899-12-30 and "
                 "has no such day",
@@ -68,6 +69,15 @@ DIFFERENCES = {
     '=CELL("format",AB6)': PARENTHESES,
     '=CELL("parentheses",AB6)': PARENTHESES,
     '=INFO("numfile")': "the number of worksheets; LibreOffice counts open documents",
+    "=CORREL(B1:B5,{3,2,4,5,6})": "ranges of as many values pair them in order whatever their shapes; "
+                                  "LibreOffice gives #VALUE!",
+    "=CORREL({1,2},{1,2,3})": "ranges of different sizes are #N/A; LibreOffice gives #VALUE!",
+    "=PERCENTRANK({13,12,11,8,4,3,2,1,1,1},4)": PERCENT_RANK,
+    "=PERCENTRANK({13,12,11,8,4,3,2,1,1,1},8,2)": PERCENT_RANK,
+    "=PERCENTRANK({1,2},5)": "a value outside the sample is #N/A; LibreOffice gives #VALUE!",
+    "=PERMUT(3,4)": OUT_OF_DOMAIN,
+    "=ACOSH(0.5)": OUT_OF_DOMAIN,
+    "=MINVERSE({1,2;2,4})": "a singular matrix has no inverse: #NUM!; LibreOffice gives #VALUE!",
     '=CONVERT(1,"lbm","kg")': INEXACT_UNIT,
     '=CONVERT(1,"atm","Pa")': INEXACT_UNIT,
     '=CONVERT(1,"HP","W")': INEXACT_UNIT,
@@ -186,6 +196,20 @@ FORMULAS = [
     '=CELL("format",AB5)', '=CELL("format",AB6)', '=CELL("format",AB7)', '=CELL("format",AB8)', '=CELL("format",A1)',
     '=CELL("parentheses",AB6)', '=CELL("color",AB7)', '=CELL("protect",A1)', '=CELL("nonsense",A1)',
     '=INFO("numfile")', '=INFO("recalc")',
+    "=CORREL(B1:B5,{3;2;4;5;6})", "=CORREL(B1:B5,{3,2,4,5,6})", "=PEARSON({9,7,5,3,1},{10,6,1,5,3})", "=RSQ({2,3,9,1,8},{6,5,11,7,5})",
+    "=COVAR(B1:B5,{3;2;4;5;6})", "=_xlfn.COVARIANCE.S({2,4,8},{5,11,12})", "=SLOPE({2,3,9,1,8,7,5},{6,5,11,7,5,4,4})",
+    "=INTERCEPT({2,3,9,1,8},{6,5,11,7,5})", "=STEYX({2,3,9,1,8,7,5},{6,5,11,7,5,4,4})",
+    "=FORECAST(30,{6,7,9,15,21},{20,28,31,38,40})", "=SUMXMY2({2,3,9,1,8,7,5},{6,5,11,7,5,4,4})",
+    "=SUMX2MY2({2,3,9},{6,5,11})", "=SUMX2PY2(B1:B3,{1;2;3})", "=CORREL({1,2},{1,2,3})", "=SLOPE({1,2},{3,3})",
+    "=DEVSQ(4,5,8,7,11,4,3)", "=HARMEAN(4,5,8,7,11,4,3)", "=KURT(3,4,5,2,3,4,5,6,4,7)",
+    "=SKEW(3,4,5,2,3,4,5,6,4,7)", "=_xlfn.SKEW.P(3,4,5,2,3,4,5,6,4,7)", "=TRIMMEAN({4,5,6,7,2,3,4,5,1,2,3},0.2)",
+    "=PERCENTRANK({13,12,11,8,4,3,2,1,1,1},2)", "=PERCENTRANK({13,12,11,8,4,3,2,1,1,1},4)",
+    "=PERCENTRANK({13,12,11,8,4,3,2,1,1,1},8,2)", "=PERCENTRANK({1,2},5)", "=PROB({0,1,2,3},{0.2,0.3,0.1,0.4},2)",
+    "=PROB({0,1,2,3},{0.2,0.3,0.1,0.4},1,3)", "=INDEX(FREQUENCY({79,85,78,85,50,81,95,88,97},{70,79,89}),3)",
+    "=SUM(FREQUENCY(B1:B5,{25,45}))", "=PERMUT(100,3)", "=PERMUT(3,4)", "=VARPA(A1:A5)", "=STDEVPA(1,3,TRUE)",
+    "=ASINH(-2.5)", "=ACOSH(10)", "=ATANH(0.76159416)", "=ACOSH(0.5)", "=INDEX(MMULT({1,3;7,2},{2,0;0,2}),2,1)",
+    "=MDETERM({1,3,8,5;1,3,6,1;1,1,1,0;7,3,10,2})", "=MDETERM({3,6;1,1})", "=INDEX(MINVERSE({4,-1;2,0}),1,2)",
+    "=SUM(MINVERSE({1,2,1;3,4,-1;0,2,0}))", "=MINVERSE({1,2;2,4})", '=MMULT({1,2},{"a";1})',
 ]
 
 
