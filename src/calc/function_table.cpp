@@ -33,6 +33,8 @@ TRegistry& BuildRegistry(TRegistry& registry)
     AddPairedStatisticsFunctions(table);
     AddSampleShapeFunctions(table);
     AddMatrixFunctions(table);
+    AddSubtotalFunctions(table);
+    AddInvestmentFunctions(table);
     return registry;
 }
 

@@ -46,6 +46,8 @@ void AddCellInfoFunctions(TFunctionTable& table);
 void AddPairedStatisticsFunctions(TFunctionTable& table);
 void AddSampleShapeFunctions(TFunctionTable& table);
 void AddMatrixFunctions(TFunctionTable& table);
+void AddSubtotalFunctions(TFunctionTable& table);
+void AddInvestmentFunctions(TFunctionTable& table);
 
 class TFunctionTable {
 public:

@@ -304,6 +304,20 @@ TCalcValue ToMultiple(TFunctionCall& call)
     return Result(call, (Up ? std::ceil(q) : std::floor(q)) * s);
 }
 
+// CEILING.MATH and FLOOR.MATH: the significance's sign does not matter; a negative number goes toward
+// zero (CEILING.MATH) or away from it (FLOOR.MATH), or the other way when mode is not 0.
+template <bool Up>
+TCalcValue ToMultipleMath(TFunctionCall& call)
+{
+    double v = 0, s = 1, mode = 0;
+    if (!call.Number(0, v) || !call.Number(1, s, 1) || !call.Number(2, mode, 0)) return call.Failure();
+    s = std::fabs(s);
+    if (v == 0 || s == 0) return TCalcValue::MakeNumber(0);
+    const double q = RoundSignificant15(v / s);
+    const bool up = v < 0 && mode != 0 ? !Up : Up;
+    return Result(call, (up ? std::ceil(q) : std::floor(q)) * s);
+}
+
 TCalcValue MRound(TFunctionCall& call)
 {
     double v = 0, m = 0;
@@ -388,6 +402,8 @@ void AddMathFunctions(TFunctionTable& table)
     table.Add({u"RANDBETWEEN", RandBetween, 2, 2, 0, true});
     table.Add({u"CEILING", ToMultiple<true>, 1, 2});
     table.Add({u"FLOOR", ToMultiple<false>, 1, 2});
+    table.Add({u"CEILING.MATH", ToMultipleMath<true>, 1, 3});
+    table.Add({u"FLOOR.MATH", ToMultipleMath<false>, 1, 3});
     table.Add({u"MROUND", MRound, 2, 2});
     table.Add({u"EVEN", Unary<Even>, 1, 1});
     table.Add({u"ODD", Unary<Odd>, 1, 1});

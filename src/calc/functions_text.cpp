@@ -253,6 +253,84 @@ TCalcValue Fixed(TFunctionCall& call)
     return TextResult(call, FormatNumber(v, code));
 }
 
+TCalcValue Dollar(TFunctionCall& call)
+{
+    double v = 0;
+    long long decimals = 2;
+    if (!call.Number(0, v) || !call.Integer(1, decimals, 2)) return call.Failure();
+    if (decimals > 127) return call.Fail(TCalcError::ErrValue);
+    std::u16string digits = u"$#,##0";
+    if (decimals > 0) digits += u"." + std::u16string(static_cast<size_t>(decimals), u'0');
+    if (decimals < 0) {
+        const double scale = std::pow(10.0, static_cast<double>(-decimals));
+        v = std::round(v / scale) * scale;
+    }
+    return TextResult(call, FormatNumber(v, digits + u";(" + digits + u")"));
+}
+
+// ASC makes full-width letters, digits, signs and the ideographic space half-width; DBCS the reverse.
+template <bool ToFullWidth>
+TCalcValue Width(TFunctionCall& call)
+{
+    std::u16string text;
+    if (!call.Text(0, text)) return call.Failure();
+    for (char16_t& c : text) {
+        if (ToFullWidth) {
+            if (c == u' ') c = u'\u3000';
+            else if (c >= u'!' && c <= u'~') c = static_cast<char16_t>(c - u'!' + u'\uFF01');
+        } else {
+            if (c == u'\u3000') c = u' ';
+            else if (c >= u'\uFF01' && c <= u'\uFF5E') c = static_cast<char16_t>(c - u'\uFF01' + u'!');
+        }
+    }
+    return TCalcValue::MakeText(std::move(text));
+}
+
+// The value shown for a link: its friendly name when given, else the link itself.
+TCalcValue Hyperlink(TFunctionCall& call)
+{
+    if (call.Has(1)) return call.Scalar(1);
+    return ToText(call.Scalar(0));
+}
+
+// The model keeps no phonetic guides, so a cell's phonetic text is its text.
+TCalcValue Phonetic(TFunctionCall& call)
+{
+    if (call.Args[0].Kind != TCalcKind::Reference) return call.Fail(TCalcError::ErrValue);
+    const TCalcValue v =
+        call.Context.CellValue({call.Args[0].Area.FirstSheet, call.Args[0].Area.FirstRow, call.Args[0].Area.FirstCol});
+    return v.IsText() ? v : TCalcValue::MakeText(u"");
+}
+
+// ROMAN in its classic form (form 0); the shortened forms 1 to 4 are not written.
+TCalcValue Roman(TFunctionCall& call)
+{
+    double n = 0, form = 0;
+    if (!call.Number(0, n)) return call.Failure();
+    if (call.Has(1)) {
+        const TCalcValue f = call.Scalar(1);
+        if (f.Kind == TCalcKind::Boolean) form = f.Boolean ? 0 : 4;
+        else if (!call.Number(1, form)) return call.Failure();
+    }
+    n = std::trunc(n);
+    form = std::trunc(form);
+    if (n < 0 || n > 3999 || form < 0 || form > 4) return call.Fail(TCalcError::ErrValue);
+    if (form != 0) return call.Fail(TCalcError::ErrNA);
+    static const struct {
+        int Value;
+        std::u16string_view Letters;
+    } numerals[] = {{1000, u"M"}, {900, u"CM"}, {500, u"D"}, {400, u"CD"}, {100, u"C"}, {90, u"XC"}, {50, u"L"},
+                    {40, u"XL"},  {10, u"X"},   {9, u"IX"},  {5, u"V"},    {4, u"IV"},  {1, u"I"}};
+    int rest = static_cast<int>(n);
+    std::u16string out;
+    for (const auto& numeral : numerals)
+        while (rest >= numeral.Value) {
+            out += numeral.Letters;
+            rest -= numeral.Value;
+        }
+    return TCalcValue::MakeText(std::move(out));
+}
+
 TCalcValue Exact(TFunctionCall& call)
 {
     std::u16string a, b;
@@ -321,6 +399,23 @@ void AddTextFunctions(TFunctionTable& table)
     table.Add({u"VALUE", Value, 1, 1});
     table.Add({u"TEXT", Text, 2, 2});
     table.Add({u"FIXED", Fixed, 1, 3});
+    table.Add({u"DOLLAR", Dollar, 1, 2});
+    table.Add({u"USDOLLAR", Dollar, 1, 2});
+    table.Add({u"ASC", Width<false>, 1, 1});
+    table.Add({u"DBCS", Width<true>, 1, 1});
+    table.Add({u"JIS", Width<true>, 1, 1});
+    table.Add({u"HYPERLINK", Hyperlink, 1, 2});
+    table.Add({u"PHONETIC", Phonetic, 1, 1});
+    table.Add({u"ROMAN", Roman, 1, 2});
+    // The byte-counting variants: in the single-byte character sets the engine assumes, a character is a
+    // byte.
+    table.Add({u"LEFTB", Left, 1, 2});
+    table.Add({u"RIGHTB", Right, 1, 2});
+    table.Add({u"MIDB", Mid, 3, 3});
+    table.Add({u"LENB", Len, 1, 1});
+    table.Add({u"FINDB", Find<false>, 2, 3});
+    table.Add({u"SEARCHB", Find<true>, 2, 3});
+    table.Add({u"REPLACEB", Replace, 4, 4});
     table.Add({u"EXACT", Exact, 2, 2});
     table.Add({u"CHAR", Char, 1, 1});
     table.Add({u"CODE", Code, 1, 1});

@@ -78,6 +78,13 @@ DIFFERENCES = {
     "=PERMUT(3,4)": OUT_OF_DOMAIN,
     "=ACOSH(0.5)": OUT_OF_DOMAIN,
     "=MINVERSE({1,2;2,4})": "a singular matrix has no inverse: #NUM!; LibreOffice gives #VALUE!",
+    "=MIRR({1,2},0.1,0.1)": "cash flows without a payment out divide by zero: #DIV/0!; LibreOffice gives #VALUE!",
+    "=VDB(2400,300,10,5,3)": OUT_OF_DOMAIN,
+    '=DATEDIF(DATE(2003,1,1),DATE(2001,1,1),"Y")': OUT_OF_DOMAIN,
+    '=DATEDIF(DATE(2001,1,1),DATE(2003,1,1),"W")': OUT_OF_DOMAIN,
+    "=DOLLAR(-1234.567,-2)": "a negative amount is shown in parentheses, ($1,200); LibreOffice writes -$1,200",
+    '=ASC("ＡＢＣ　１")': "the ideographic space becomes a space too; LibreOffice keeps it",
+    "=SUBTOTAL(2,A1:A9)": BOOLEANS_AS_NUMBERS + " (a boolean in a range is not counted)",
     '=CONVERT(1,"lbm","kg")': INEXACT_UNIT,
     '=CONVERT(1,"atm","Pa")': INEXACT_UNIT,
     '=CONVERT(1,"HP","W")': INEXACT_UNIT,
@@ -92,7 +99,7 @@ DIFFERENCES = {
 }
 
 # Functions the LibreOffice of the test machine does not have (it gives #NAME?).
-NOT_IN_LIBREOFFICE = {"XLOOKUP"}
+NOT_IN_LIBREOFFICE = {"XLOOKUP", "DBCS"}
 
 FORMULAS = [
     "=1+2*3", "=(1+2)*3", "=2^3^2", "=-2^2", "=10%", '="3"+1', "=A4+1", "=A5+1", "=A6+1", "=A7+1", "=1/0",
@@ -210,6 +217,21 @@ FORMULAS = [
     "=ASINH(-2.5)", "=ACOSH(10)", "=ATANH(0.76159416)", "=ACOSH(0.5)", "=INDEX(MMULT({1,3;7,2},{2,0;0,2}),2,1)",
     "=MDETERM({1,3,8,5;1,3,6,1;1,1,1,0;7,3,10,2})", "=MDETERM({3,6;1,1})", "=INDEX(MINVERSE({4,-1;2,0}),1,2)",
     "=SUM(MINVERSE({1,2,1;3,4,-1;0,2,0}))", "=MINVERSE({1,2;2,4})", '=MMULT({1,2},{"a";1})',
+    "=MIRR({-120000,39000,30000,21000,37000,46000},0.1,0.12)", "=MIRR({-120000,39000,30000,21000},0.1,0.12)",
+    "=MIRR({1,2},0.1,0.1)", "=ISPMT(0.1/12,1,36,8000000)", "=VDB(2400,300,120,0,1)", "=VDB(2400,300,10,0,0.875,1.5)",
+    "=VDB(2400,300,10,6,10)", "=VDB(2400,300,10,6,10,2,TRUE)", "=VDB(2400,300,10,2.5,4.5)", "=VDB(2400,300,10,5,3)",
+    "=DOLLAR(1234.567,2)", "=DOLLAR(-1234.567,-2)", "=DOLLAR(0.123,4)", '=LENB("abc")', '=LEFTB("abc",2)',
+    '=FINDB("c","abc")', '=ASC("ＡＢＣ　１")', '=DBCS("AB 1")', '=HYPERLINK("http://x.example","site")',
+    '=HYPERLINK("http://x.example")', "=ROMAN(499)", "=ROMAN(3999)", "=ROMAN(0)", "=ROMAN(4000)",
+    "=SUBTOTAL(9,B1:B5)", "=SUBTOTAL(1,B1:B5)", "=SUBTOTAL(109,B1:B5)", "=SUBTOTAL(2,A1:A9)", "=SUBTOTAL(12,B1:B5)",
+    "=SUBTOTAL(9,AD1:AD3)", "=_xlfn.ISOWEEKNUM(DATE(2012,3,9))", "=_xlfn.ISOWEEKNUM(DATE(2021,1,1))",
+    "=_xlfn.ISOWEEKNUM(DATE(2020,12,31))", '=DATEDIF(DATE(2001,1,1),DATE(2003,1,1),"Y")',
+    '=DATEDIF(DATE(2001,6,1),DATE(2002,8,15),"D")', '=DATEDIF(DATE(2001,6,1),DATE(2002,8,15),"YD")',
+    '=DATEDIF(DATE(2001,6,20),DATE(2002,8,15),"MD")', '=DATEDIF(DATE(2001,6,20),DATE(2002,8,15),"YM")',
+    '=DATEDIF(DATE(2001,6,20),DATE(2002,8,15),"m")', '=DATEDIF(DATE(2003,1,1),DATE(2001,1,1),"Y")',
+    '=DATEDIF(DATE(2001,1,1),DATE(2003,1,1),"W")', "=_xlfn.CEILING.MATH(-5.5,2,-1)", "=_xlfn.CEILING.MATH(24.3,5)",
+    "=_xlfn.CEILING.MATH(-8.1,2)", "=_xlfn.FLOOR.MATH(-8.1,2)", "=_xlfn.FLOOR.MATH(-5.5,2,-1)",
+    "=_xlfn.FLOOR.MATH(24.3,-5)",
 ]
 
 
@@ -242,6 +264,8 @@ def build(path):
     for i, code in enumerate(formats, start=1):
         sheet.cell(i, 28, 1.5).number_format = code  # AB
     sheet.column_dimensions["AC"].width = 20
+    for row, v in enumerate(["=SUBTOTAL(9,B1:B2)", 5, 7], start=1):
+        sheet.cell(row, 30, v)  # AD: a subtotal the totals below leave out
     for value, title in [(100, "Sheet2"), (1000, "Sheet3")]:
         book.create_sheet(title).cell(1, 1, value)
     for row, formula in enumerate(FORMULAS, start=1):
