@@ -213,7 +213,9 @@ TCalcValue DateDif(TFunctionCall& call)
         if (end.Day >= start.Day) return TCalcValue::MakeNumber(end.Day - start.Day);
         const int previousMonth = end.Month == 1 ? 12 : end.Month - 1;
         const int previousYear = end.Month == 1 ? end.Year - 1 : end.Year;
-        return TCalcValue::MakeNumber(DaysInMonth(previousYear, previousMonth) - start.Day + end.Day);
+        // From the last monthly anniversary, which a short month moves to its last day.
+        const int length = DaysInMonth(previousYear, previousMonth);
+        return TCalcValue::MakeNumber(length - std::min(start.Day, length) + end.Day);
     }
     if (unit == u"YD") {
         // The start moved into the last year that keeps it on or before the end.

@@ -81,6 +81,8 @@ DIFFERENCES = {
     "=MIRR({1,2},0.1,0.1)": "cash flows without a payment out divide by zero: #DIV/0!; LibreOffice gives #VALUE!",
     "=VDB(2400,300,10,5,3)": OUT_OF_DOMAIN,
     '=DATEDIF(DATE(2003,1,1),DATE(2001,1,1),"Y")': OUT_OF_DOMAIN,
+    '=DATEDIF(DATE(2020,1,31),DATE(2020,3,1),"MD")': "days since the last monthly anniversary, which a short month "
+                                                     "moves to its last day (29 February); LibreOffice gives -1",
     '=DATEDIF(DATE(2001,1,1),DATE(2003,1,1),"W")': OUT_OF_DOMAIN,
     "=DOLLAR(-1234.567,-2)": "a negative amount is shown in parentheses, ($1,200); LibreOffice writes -$1,200",
     '=ASC("ＡＢＣ　１")': "the ideographic space becomes a space too; LibreOffice keeps it",
@@ -227,7 +229,7 @@ FORMULAS = [
     "=SUBTOTAL(9,AD1:AD3)", "=_xlfn.ISOWEEKNUM(DATE(2012,3,9))", "=_xlfn.ISOWEEKNUM(DATE(2021,1,1))",
     "=_xlfn.ISOWEEKNUM(DATE(2020,12,31))", '=DATEDIF(DATE(2001,1,1),DATE(2003,1,1),"Y")',
     '=DATEDIF(DATE(2001,6,1),DATE(2002,8,15),"D")', '=DATEDIF(DATE(2001,6,1),DATE(2002,8,15),"YD")',
-    '=DATEDIF(DATE(2001,6,20),DATE(2002,8,15),"MD")', '=DATEDIF(DATE(2001,6,20),DATE(2002,8,15),"YM")',
+    '=DATEDIF(DATE(2001,6,20),DATE(2002,8,15),"MD")', '=DATEDIF(DATE(2020,1,31),DATE(2020,3,1),"MD")', '=DATEDIF(DATE(2001,6,20),DATE(2002,8,15),"YM")',
     '=DATEDIF(DATE(2001,6,20),DATE(2002,8,15),"m")', '=DATEDIF(DATE(2003,1,1),DATE(2001,1,1),"Y")',
     '=DATEDIF(DATE(2001,1,1),DATE(2003,1,1),"W")', "=_xlfn.CEILING.MATH(-5.5,2,-1)", "=_xlfn.CEILING.MATH(24.3,5)",
     "=_xlfn.CEILING.MATH(-8.1,2)", "=_xlfn.FLOOR.MATH(-8.1,2)", "=_xlfn.FLOOR.MATH(-5.5,2,-1)",

@@ -205,6 +205,70 @@ TEST(FunctionFamilies, CellAndInfo)
     });
 }
 
+const TCase kMoreStatistics[] = {
+    // Pairs by position; non-numbers drop their pair.
+    {u"=CORREL({1,2,3},{2,4,6})", N(1)},
+    {u"=SLOPE({2,4,\"x\",6},{1,2,9,3})", N(2)},
+    {u"=INTERCEPT({3,5,7},{1,2,3})", N(1)},
+    {u"=FORECAST(4,{3,5,7},{1,2,3})", N(9)},
+    {u"=COVAR({1,2,3},{1,2,3})", N(2.0 / 3)},
+    {u"=SUMXMY2({1,2},{3,5})", N(13)},
+    {u"=CORREL({1,2},{1,2,3})", E(kNA)},
+    {u"=SLOPE({1,2},{3,3})", E(kDiv0)},
+    {u"=DEVSQ(1,2,3)", N(2)},
+    {u"=HARMEAN(1,2,4)", N(3 / 1.75)},
+    {u"=SKEW(1,2,3)", N(0)},
+    {u"=TRIMMEAN({1,2,3,4,100},0.4)", N(3)},
+    {u"=PERCENTRANK({1,2,3,4},2.5)", N(0.5)},
+    {u"=PROB({1,2},{0.5,0.6},1)", E(kNum)},  // probabilities must add up to 1
+    {u"=SUM(FREQUENCY({1,2,3,9},{2,5}))", N(4)},
+    {u"=INDEX(FREQUENCY({1,2,3,9},{5,2}),1)", N(1)},  // counts come back in the bins' order
+    {u"=PERMUT(5,2)", N(20)},
+    {u"=INDEX(MMULT({1,2;3,4},{1;1}),2)", N(7)},
+    {u"=MDETERM({2,0;0,3})", N(6)},
+    {u"=SUM(MINVERSE({2,0;0,4}))", N(0.75)},
+    {u"=MDETERM({1,2})", E(kValue)},
+    // Investments, text, dates.
+    {u"=ISPMT(0.1,1,2,100)", N(-5)},
+    {u"=VDB(1000,0,4,0,4)", N(1000)},   // the whole life writes off everything
+    {u"=VDB(1000,0,4,0,0.5)", N(250)},  // half of the first period's 500
+    {u"=MIRR({-100,121},0.1,0.1)", N(0.21)},
+    {u"=DOLLAR(1234.5)", S(u"$1,234.50")},
+    {u"=ROMAN(1994)", S(u"MCMXCIV")},
+    {u"=ASC(DBCS(\"Ab 1\"))", S(u"Ab 1")},
+    {u"=DATEDIF(DATE(2020,1,31),DATE(2020,3,1),\"M\")", N(1)},
+    {u"=DATEDIF(DATE(2020,1,31),DATE(2020,3,1),\"MD\")", N(1)},
+    {u"=_xlfn.ISOWEEKNUM(DATE(2021,1,3))", N(53)},
+    {u"=_xlfn.FLOOR.MATH(-5.5,2)", N(-6)},
+    {u"=_xlfn.CEILING.MATH(-5.5,2)", N(-4)},
+};
+
+TEST(FunctionFamilies, MoreStatisticsInvestmentsTextAndDates)
+{
+    ExpectValues(kMoreStatistics, [](TCalcTestBook&) {});
+}
+
+TEST(FunctionFamilies, SubtotalLeavesOutSubtotals)
+{
+    TCalcTestBook book;
+    book.Set(u"A1", 1.0);
+    book.Set(u"A2", 2.0);
+    book.Set(u"A3", u"=SUBTOTAL(9,A1:A2)");
+    book.Set(u"A4", u"=SUM(A1:A3)");
+    book.Set(u"B1", u"=SUBTOTAL(9,A1:A4)");  // 1 + 2 + 6: A3 left out, A4 is a plain sum
+    book.Set(u"B2", u"=SUBTOTAL(101,A1:A2)");
+    book.Set(u"B3", u"=SUBTOTAL(12,A1:A2)");
+    book.Book.Sheet(0).Cells.EnsureRow(1, 255).Record.Hidden = true;
+    book.Set(u"B4", u"=SUBTOTAL(109,A1:A2)");  // row 2 hidden
+    book.Set(u"B5", u"=SUBTOTAL(9,A1:A2)");
+    book.Recalculate();
+    EXPECT_EQ(book.Result(u"A3"), N(3));
+    EXPECT_EQ(book.Result(u"B1"), N(9));
+    EXPECT_EQ(book.Result(u"B3"), E(kValue));
+    EXPECT_EQ(book.Result(u"B4"), N(1));
+    EXPECT_EQ(book.Result(u"B5"), N(3));
+}
+
 TEST(FunctionFamilies, EngineeringFunctions)
 {
     ExpectValues(kEngineering, [](TCalcTestBook&) {});
