@@ -174,12 +174,28 @@ TCalcValue Info(TFunctionCall& call)
     return call.Fail(TCalcError::ErrValue);
 }
 
+// FORMULATEXT: the formula of the referenced cell as text; #N/A for a cell without one.
+TCalcValue FormulaText(TFunctionCall& call)
+{
+    const TCalcValue& ref = call.Args[0];
+    if (ref.Kind != TCalcKind::Reference) return call.Fail(TCalcError::ErrValue);
+    const TWorkbook* book = call.Context.Workbook();
+    if (!book || ref.Area.FirstSheet >= book->SheetCount()) return call.Fail(TCalcError::ErrNA);
+    const TCellList& cells = book->Sheet(ref.Area.FirstSheet).Cells;
+    const TCell* cell = cells.Find(static_cast<uint32_t>(ref.Area.FirstRow), static_cast<uint16_t>(ref.Area.FirstCol));
+    if (!cell || cell->Kind != TCellKind::Formula || cell->FormulaIndex >= cells.Formulas().size())
+        return call.Fail(TCalcError::ErrNA);
+    const std::u16string& text = cells.Formulas()[cell->FormulaIndex];
+    return TCalcValue::MakeText(text.starts_with(u"=") ? text : u"=" + text);
+}
+
 }  // namespace
 
 void AddCellInfoFunctions(TFunctionTable& table)
 {
     table.Add({u"CELL", Cell, 1, 2, 0, true});
     table.Add({u"INFO", Info, 1, 1, 0, true});
+    table.Add({u"FORMULATEXT", FormulaText, 1, 1});
 }
 
 }  // namespace varnex

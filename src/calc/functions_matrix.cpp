@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "calc/formula_evaluator.h"
 #include "calc/function_table.h"
 
 namespace varnex {
@@ -22,7 +23,8 @@ bool MatrixOf(TFunctionCall& call, int i, TMatrix& out)
     const TValueGrid grid(call.Context, call.Args[i]);
     out.Rows = grid.Rows();
     out.Cols = grid.Cols();
-    if (!call.Context.Spend(static_cast<uint64_t>(out.Rows) * out.Cols)) {
+    const uint64_t cells = static_cast<uint64_t>(out.Rows) * out.Cols;
+    if (cells > TFormulaEvaluator::kMaxArrayCells || !call.Context.Spend(cells)) {
         call.Fail(TCalcError::ErrNum);
         return false;
     }
@@ -57,6 +59,8 @@ TCalcValue MMult(TFunctionCall& call)
     TMatrix a, b;
     if (!MatrixOf(call, 0, a) || !MatrixOf(call, 1, b)) return call.Failure();
     if (a.Cols != b.Rows) return call.Fail(TCalcError::ErrValue);
+    if (static_cast<uint64_t>(a.Rows) * b.Cols > TFormulaEvaluator::kMaxArrayCells)
+        return call.Fail(TCalcError::ErrNum);
     if (!call.Context.Spend(static_cast<uint64_t>(a.Rows) * a.Cols * b.Cols)) return call.Fail(TCalcError::ErrNum);
     TMatrix product{a.Rows, b.Cols, std::vector<double>(static_cast<size_t>(a.Rows) * b.Cols)};
     for (int r = 0; r < a.Rows; ++r)
@@ -138,6 +142,24 @@ TCalcValue MInverse(TFunctionCall& call)
     return ArrayOf(inverse);
 }
 
+// SEQUENCE: rows by columns of numbers from start on by step.
+TCalcValue Sequence(TFunctionCall& call)
+{
+    double rows = 0, cols = 1, start = 1, step = 1;
+    if (!call.Number(0, rows) || !call.Number(1, cols, 1) || !call.Number(2, start, 1) || !call.Number(3, step, 1))
+        return call.Failure();
+    rows = std::trunc(rows);
+    cols = std::trunc(cols);
+    if (rows < 1 || cols < 1) return call.Fail(TCalcError::ErrValue);
+    if (rows * cols > static_cast<double>(TFormulaEvaluator::kMaxArrayCells) ||
+        !call.Context.Spend(static_cast<uint64_t>(rows * cols)))
+        return call.Fail(TCalcError::ErrNum);
+    TMatrix m{static_cast<int>(rows), static_cast<int>(cols), {}};
+    m.Values.resize(static_cast<size_t>(rows * cols));
+    for (size_t i = 0; i < m.Values.size(); ++i) m.Values[i] = start + step * static_cast<double>(i);
+    return ArrayOf(m);
+}
+
 }  // namespace
 
 void AddMatrixFunctions(TFunctionTable& table)
@@ -145,6 +167,7 @@ void AddMatrixFunctions(TFunctionTable& table)
     table.Add({u"MMULT", MMult, 2, 2, 0b11});
     table.Add({u"MDETERM", MDeterm, 1, 1, 0b1});
     table.Add({u"MINVERSE", MInverse, 1, 1, 0b1});
+    table.Add({u"SEQUENCE", Sequence, 1, 4});
 }
 
 }  // namespace varnex

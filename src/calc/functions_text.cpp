@@ -376,6 +376,86 @@ TCalcValue T(TFunctionCall& call)
     return TCalcValue::MakeText(u"");
 }
 
+// NUMBERVALUE: a number written with the given decimal and group separators.
+TCalcValue NumberValue(TFunctionCall& call)
+{
+    std::u16string text, decimal = u".", group = u",";
+    if (!call.Text(0, text) || (call.Has(1) && !call.Text(1, decimal)) || (call.Has(2) && !call.Text(2, group)))
+        return call.Failure();
+    if (decimal.empty() || group.empty() || decimal[0] == group[0]) return call.Fail(TCalcError::ErrValue);
+    std::u16string plain;
+    bool seenDecimal = false;
+    int percents = 0;
+    for (char16_t c : text) {
+        if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r') continue;
+        if (c == decimal[0]) {
+            if (seenDecimal) return call.Fail(TCalcError::ErrValue);
+            seenDecimal = true;
+            plain += u'.';
+        } else if (c == group[0]) {
+            if (seenDecimal) return call.Fail(TCalcError::ErrValue);
+        } else if (c == u'%') {
+            ++percents;
+        } else {
+            if (percents > 0) return call.Fail(TCalcError::ErrValue);
+            plain += c;
+        }
+    }
+    if (plain.empty()) return TCalcValue::MakeNumber(0);
+    const auto number = ParseNumberText(plain, call.Context.Date1904());
+    if (!number) return call.Fail(TCalcError::ErrValue);
+    return TCalcValue::MakeNumber(*number / std::pow(100.0, percents));
+}
+
+// TEXTBEFORE and TEXTAFTER: the text before or after the n-th delimiter (counted from the end when n is
+// negative); match_mode 1 ignores letter case, match_end treats the text's end as a delimiter.
+template <bool Before>
+TCalcValue TextAround(TFunctionCall& call)
+{
+    std::u16string text, delimiter;
+    double instance = 1, matchMode = 0, matchEnd = 0;
+    if (!call.Text(0, text) || !call.Text(1, delimiter) || !call.Number(2, instance, 1) ||
+        !call.Number(3, matchMode, 0) || !call.Number(4, matchEnd, 0))
+        return call.Failure();
+    instance = std::trunc(instance);
+    if (instance == 0 || std::fabs(instance) > static_cast<double>(text.size()) + 1)
+        return call.Fail(TCalcError::ErrValue);
+    const std::u16string haystack = matchMode != 0 ? UpperCase(text) : text;
+    const std::u16string needle = matchMode != 0 ? UpperCase(delimiter) : delimiter;
+    auto notFound = [&] { return call.Has(5) ? call.Scalar(5) : call.Fail(TCalcError::ErrNA); };
+    // Where the chosen delimiter starts, and its length.
+    size_t at = std::u16string::npos, length = needle.size();
+    if (needle.empty()) {
+        at = instance > 0 ? 0 : text.size();
+    } else if (instance > 0) {
+        size_t from = 0;
+        for (double n = 0; n < instance; ++n) {
+            const size_t found = haystack.find(needle, from);
+            if (found == std::u16string::npos) {
+                if (matchEnd != 0 && n + 1 == instance) at = text.size(), length = 0;
+                break;
+            }
+            at = found;
+            from = found + needle.size();
+            if (n + 1 < instance) at = std::u16string::npos;
+        }
+    } else {
+        size_t to = haystack.size();
+        for (double n = 0; n < -instance; ++n) {
+            const size_t found = to < needle.size() ? std::u16string::npos : haystack.rfind(needle, to - needle.size());
+            if (found == std::u16string::npos) {
+                if (matchEnd != 0 && n + 1 == -instance) at = 0, length = 0;
+                break;
+            }
+            at = found;
+            to = found;
+            if (n + 1 < -instance) at = std::u16string::npos;
+        }
+    }
+    if (at == std::u16string::npos) return notFound();
+    return TCalcValue::MakeText(Before ? text.substr(0, at) : text.substr(at + length));
+}
+
 }  // namespace
 
 void AddTextFunctions(TFunctionTable& table)
@@ -400,6 +480,9 @@ void AddTextFunctions(TFunctionTable& table)
     table.Add({u"TEXT", Text, 2, 2});
     table.Add({u"FIXED", Fixed, 1, 3});
     table.Add({u"DOLLAR", Dollar, 1, 2});
+    table.Add({u"NUMBERVALUE", NumberValue, 1, 3});
+    table.Add({u"TEXTBEFORE", TextAround<true>, 2, 6});
+    table.Add({u"TEXTAFTER", TextAround<false>, 2, 6});
     table.Add({u"USDOLLAR", Dollar, 1, 2});
     table.Add({u"ASC", Width<false>, 1, 1});
     table.Add({u"DBCS", Width<true>, 1, 1});

@@ -80,6 +80,7 @@ DIFFERENCES = {
     "=MINVERSE({1,2;2,4})": "a singular matrix has no inverse: #NUM!; LibreOffice gives #VALUE!",
     "=MIRR({1,2},0.1,0.1)": "cash flows without a payment out divide by zero: #DIV/0!; LibreOffice gives #VALUE!",
     "=VDB(2400,300,10,5,3)": OUT_OF_DOMAIN,
+    '=_xlfn.NUMBERVALUE("3.5%")': "a trailing percent sign divides by 100; LibreOffice refuses it",
     '=DATEDIF(DATE(2003,1,1),DATE(2001,1,1),"Y")': OUT_OF_DOMAIN,
     '=DATEDIF(DATE(2020,1,31),DATE(2020,3,1),"MD")': "days since the last monthly anniversary, which a short month "
                                                      "moves to its last day (29 February); LibreOffice gives -1",
@@ -234,6 +235,8 @@ FORMULAS = [
     '=DATEDIF(DATE(2001,1,1),DATE(2003,1,1),"W")', "=_xlfn.CEILING.MATH(-5.5,2,-1)", "=_xlfn.CEILING.MATH(24.3,5)",
     "=_xlfn.CEILING.MATH(-8.1,2)", "=_xlfn.FLOOR.MATH(-8.1,2)", "=_xlfn.FLOOR.MATH(-5.5,2,-1)",
     "=_xlfn.FLOOR.MATH(24.3,-5)",
+    '=_xlfn.NUMBERVALUE("2.500,27",",",".")', '=_xlfn.NUMBERVALUE("3.5%")', '=_xlfn.NUMBERVALUE(" 1 000 ","."," ")',
+    '=_xlfn.NUMBERVALUE("1.2.3")', "=_xlfn.FORMULATEXT(A9)", "=_xlfn.FORMULATEXT(A1)",
 ]
 
 

@@ -241,6 +241,16 @@ const TCase kMoreStatistics[] = {
     {u"=_xlfn.ISOWEEKNUM(DATE(2021,1,3))", N(53)},
     {u"=_xlfn.FLOOR.MATH(-5.5,2)", N(-6)},
     {u"=_xlfn.CEILING.MATH(-5.5,2)", N(-4)},
+    {u"=SUM(_xlfn.SEQUENCE(3,2,10,-1))", N(45)},
+    {u"=_xlfn.SEQUENCE(5000,5000)", E(kNum)},  // larger than an array may be
+    {u"=_xlfn.TEXTBEFORE(\"a-b-c\",\"-\",2)", S(u"a-b")},
+    {u"=_xlfn.TEXTAFTER(\"a-b-c\",\"-\",-1)", S(u"c")},
+    {u"=_xlfn.TEXTAFTER(\"aXb\",\"x\",1,1)", S(u"b")},
+    {u"=_xlfn.TEXTBEFORE(\"abc\",\"-\")", E(kNA)},
+    {u"=_xlfn.TEXTBEFORE(\"abc\",\"-\",1,0,1)", S(u"abc")},
+    {u"=_xlfn.TEXTBEFORE(\"abc\",\"-\",1,0,0,\"none\")", S(u"none")},
+    {u"=_xlfn.NUMBERVALUE(\"1.234,5\",\",\",\".\")", N(1234.5)},
+    {u"=_xlfn.FORMULATEXT(Z1)", S(u"=CORREL({1,2,3},{2,4,6})")},
 };
 
 TEST(FunctionFamilies, MoreStatisticsInvestmentsTextAndDates)
