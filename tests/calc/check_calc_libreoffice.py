@@ -80,6 +80,7 @@ DIFFERENCES = {
     "=MINVERSE({1,2;2,4})": "a singular matrix has no inverse: #NUM!; LibreOffice gives #VALUE!",
     "=MIRR({1,2},0.1,0.1)": "cash flows without a payment out divide by zero: #DIV/0!; LibreOffice gives #VALUE!",
     "=VDB(2400,300,10,5,3)": OUT_OF_DOMAIN,
+    "=LINEST({1,2},{3,3})": "x values without spread leave the fit undetermined: #NUM!; LibreOffice gives #VALUE!",
     '=_xlfn.NUMBERVALUE("3.5%")': "a trailing percent sign divides by 100; LibreOffice refuses it",
     '=DATEDIF(DATE(2003,1,1),DATE(2001,1,1),"Y")': OUT_OF_DOMAIN,
     '=DATEDIF(DATE(2020,1,31),DATE(2020,3,1),"MD")': "days since the last monthly anniversary, which a short month "
@@ -237,6 +238,17 @@ FORMULAS = [
     "=_xlfn.FLOOR.MATH(24.3,-5)",
     '=_xlfn.NUMBERVALUE("2.500,27",",",".")', '=_xlfn.NUMBERVALUE("3.5%")', '=_xlfn.NUMBERVALUE(" 1 000 ","."," ")',
     '=_xlfn.NUMBERVALUE("1.2.3")', "=_xlfn.FORMULATEXT(A9)", "=_xlfn.FORMULATEXT(A1)",
+    "=INDEX(LINEST({1,9,5,7},{0,4,2,3}),1)", "=INDEX(LINEST({1,9,5,7},{0,4,2,3}),2)",
+    "=INDEX(LINEST(B1:B3,D1:D3),1)", "=INDEX(LINEST({3;5;8;9;12},{1,2;2,1;3,5;4,2;5,7}),1,2)",
+    "=INDEX(LINEST({3;5;8;9;12},{1,2;2,1;3,5;4,2;5,7},TRUE,TRUE),2,1)",
+    "=INDEX(LINEST({3;5;8;9;12},{1,2;2,1;3,5;4,2;5,7},TRUE,TRUE),3,1)",
+    "=INDEX(LINEST({3;5;8;9;12},{1,2;2,1;3,5;4,2;5,7},TRUE,TRUE),4,1)",
+    "=INDEX(LINEST({3;5;8;9;12},{1,2;2,1;3,5;4,2;5,7},TRUE,TRUE),5,2)",
+    "=INDEX(LINEST({3;5;8;9;12},{1,2;2,1;3,5;4,2;5,7},FALSE,TRUE),2,1)",
+    "=INDEX(LOGEST({33100;47300;69000;102000;150000;220000},{11;12;13;14;15;16}),1)",
+    "=INDEX(TREND({1,9,5,7},{0,4,2,3},{5,8}),2)", "=SUM(TREND({1,9,5,7}))",
+    "=INDEX(GROWTH({33100;47300;69000;102000;150000;220000},{11;12;13;14;15;16},{17;18}),2)",
+    "=INDEX(TREND({3;5;8;9;12},{1,2;2,1;3,5;4,2;5,7},{6,1}),1)", "=LINEST({1,2},{3,3})",
 ]
 
 

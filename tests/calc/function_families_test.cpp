@@ -251,6 +251,15 @@ const TCase kMoreStatistics[] = {
     {u"=_xlfn.TEXTBEFORE(\"abc\",\"-\",1,0,0,\"none\")", S(u"none")},
     {u"=_xlfn.NUMBERVALUE(\"1.234,5\",\",\",\".\")", N(1234.5)},
     {u"=_xlfn.FORMULATEXT(Z1)", S(u"=CORREL({1,2,3},{2,4,6})")},
+    // Least-squares fits: y = 2x + 1 and y = 2^x exactly.
+    {u"=INDEX(LINEST({1,9,5,7},{0,4,2,3}),1)", N(2)},
+    {u"=INDEX(LINEST({1,9,5,7},{0,4,2,3}),2)", N(1)},
+    {u"=INDEX(LINEST({1,9,5,7},{0,4,2,3},TRUE,TRUE),3,1)", N(1)},  // r squared
+    {u"=INDEX(TREND({1,9,5,7},{0,4,2,3},{5,8}),2)", N(17)},
+    {u"=INDEX(LOGEST({2,4,8},{1,2,3}),1)", N(2)},
+    {u"=INDEX(GROWTH({2,4,8},{1,2,3},{4}),1)", N(16)},
+    {u"=LINEST({1,2},{3,3})", E(kNum)},  // x without spread
+    {u"=LOGEST({1,-2},{1,2})", E(kNum)},
 };
 
 TEST(FunctionFamilies, MoreStatisticsInvestmentsTextAndDates)
