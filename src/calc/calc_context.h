@@ -9,6 +9,7 @@
 namespace varnex {
 
 class TLookupCache;
+class TWorkbook;
 
 // A cell position: 0-based sheet, row and column.
 struct TCellPosition {
@@ -44,6 +45,9 @@ public:
     virtual TLookupCache& LookupCache() = 0;
     // Counts work done; false once the recalculation's budget is spent.
     virtual bool Spend(uint64_t steps) = 0;
+    // The workbook computed, for what functions read of cells beside their values (formats, column
+    // widths); nullptr when there is none.
+    virtual const TWorkbook* Workbook() const { return nullptr; }
 
 protected:
     // Visits the stored cells of one row between two columns: calls visit(col, value) for each.

@@ -12,6 +12,7 @@
 #include "calc/formula_evaluator.h"
 #include "calc/function_table.h"
 #include "calc/lookup_cache.h"
+#include "calc/precision_as_displayed.h"
 #include "calc/text_fold.h"
 #include "workbook/formula/formula_address.h"
 #include "workbook/formula/formula_text.h"
@@ -97,6 +98,7 @@ public:
     TCalcValue CellValue(const TCellPosition& cell) override;
     TCalcArea UsedPart(const TCalcArea& area) override;
     bool Date1904() const override { return FBook.Globals.Dates1904; }
+    const TWorkbook* Workbook() const override { return &FBook; }
     double Now() override;
     double Random() override { return std::uniform_real_distribution<double>(0.0, 1.0)(FRandom); }
     int SheetCount() const override { return FBook.SheetCount(); }
@@ -582,7 +584,7 @@ void TCalcEngine::TImpl::MarkCycle(uint32_t ancestor)
 void TCalcEngine::TImpl::Finish(uint32_t id, const TCalcValue& value)
 {
     TFormulaCell& f = FCells[id];
-    CellsOf(f.Position.Sheet).SetFormulaResult(f.FormulaIndex, ToResult(value));
+    CellsOf(f.Position.Sheet).SetFormulaResult(f.FormulaIndex, ToResult(ValueAsStored(FBook, f.Position, value)));
     f.State = TCellState::Done;
     FTrees.erase(id);
     FFinished.push_back(id);
@@ -657,7 +659,7 @@ void TCalcEngine::TImpl::FinishArray(uint32_t id, const TCalcValue& value)
             if (member == kNone || member == id || FCells[member].Anchor != id) continue;
             const TCalcValue element = ArrayElement(value, static_cast<int>(r - range->FirstRow),
                                                     static_cast<int>(it->Column - range->FirstCol));
-            cells.SetFormulaResult(it->FormulaIndex, ToResult(element));
+            cells.SetFormulaResult(it->FormulaIndex, ToResult(ValueAsStored(FBook, FCells[member].Position, element)));
             ++FSummary.Computed;
             if (element.IsError()) ++FSummary.Errors;
         }
@@ -707,7 +709,8 @@ void TCalcEngine::TImpl::Iterate()
             f.State = TCellState::Visiting;
             TEvaluationNotes notes;
             const TCalcValue value = FEvaluator.EvaluateCell(*tree, notes);
-            CellsOf(f.Position.Sheet).SetFormulaResult(f.FormulaIndex, ToResult(value));
+            CellsOf(f.Position.Sheet)
+                .SetFormulaResult(f.FormulaIndex, ToResult(ValueAsStored(FBook, f.Position, value)));
             if (value.IsNumber() && before.IsNumber())
                 change = std::max(change, std::fabs(value.Number - before.Number));
             else if (value.Kind != before.Kind) change = std::max(change, 1.0e300);

@@ -25,6 +25,16 @@ TRegistry& BuildRegistry(TRegistry& registry)
     AddDateFunctions(table);
     AddInformationFunctions(table);
     AddFinancialFunctions(table);
+    AddDistributionFunctions(table);
+    AddStatisticalTestFunctions(table);
+    AddDatabaseFunctions(table);
+    AddEngineeringFunctions(table);
+    AddCellInfoFunctions(table);
+    AddPairedStatisticsFunctions(table);
+    AddSampleShapeFunctions(table);
+    AddMatrixFunctions(table);
+    AddSubtotalFunctions(table);
+    AddInvestmentFunctions(table);
     return registry;
 }
 

@@ -38,6 +38,16 @@ void AddLookupFunctions(TFunctionTable& table);
 void AddDateFunctions(TFunctionTable& table);
 void AddInformationFunctions(TFunctionTable& table);
 void AddFinancialFunctions(TFunctionTable& table);
+void AddDistributionFunctions(TFunctionTable& table);
+void AddStatisticalTestFunctions(TFunctionTable& table);
+void AddDatabaseFunctions(TFunctionTable& table);
+void AddEngineeringFunctions(TFunctionTable& table);
+void AddCellInfoFunctions(TFunctionTable& table);
+void AddPairedStatisticsFunctions(TFunctionTable& table);
+void AddSampleShapeFunctions(TFunctionTable& table);
+void AddMatrixFunctions(TFunctionTable& table);
+void AddSubtotalFunctions(TFunctionTable& table);
+void AddInvestmentFunctions(TFunctionTable& table);
 
 class TFunctionTable {
 public:

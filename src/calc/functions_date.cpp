@@ -174,6 +174,65 @@ TCalcValue NetworkDays(TFunctionCall& call)
     return TCalcValue::MakeNumber(static_cast<double>(sign * count));
 }
 
+TCalcValue IsoWeekNum(TFunctionCall& call)
+{
+    TCivilDate date;
+    double serial = 0;
+    if (!DateArg(call, 0, date, &serial)) return call.Failure();
+    const bool date1904 = call.Context.Date1904();
+    serial = std::floor(serial);
+    const int weekday = WeekdayOfSerial(serial, date1904);  // 0 = Sunday
+    // A week belongs to the year that holds its Thursday.
+    const double thursday = serial + 4 - (weekday == 0 ? 7 : weekday);
+    const auto thursdayDate = DateFromSerial(thursday, date1904);
+    if (!thursdayDate) return call.Fail(TCalcError::ErrNum);
+    const auto newYear = SerialFromDate(thursdayDate->Year, 1, 1, date1904);
+    if (!newYear) return call.Fail(TCalcError::ErrNum);
+    return TCalcValue::MakeNumber(std::floor((thursday - *newYear) / 7) + 1);
+}
+
+TCalcValue DateDif(TFunctionCall& call)
+{
+    TCivilDate start, end;
+    double startSerial = 0, endSerial = 0;
+    std::u16string unit;
+    if (!DateArg(call, 0, start, &startSerial) || !DateArg(call, 1, end, &endSerial) || !call.Text(2, unit))
+        return call.Failure();
+    startSerial = std::floor(startSerial);
+    endSerial = std::floor(endSerial);
+    if (startSerial > endSerial) return call.Fail(TCalcError::ErrNum);
+    for (char16_t& c : unit)
+        if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+    // Whole months from start to end: a month is complete once the end reaches the start's day.
+    const int months = (end.Year - start.Year) * 12 + (end.Month - start.Month) - (end.Day < start.Day ? 1 : 0);
+    if (unit == u"D") return TCalcValue::MakeNumber(endSerial - startSerial);
+    if (unit == u"M") return TCalcValue::MakeNumber(months);
+    if (unit == u"Y") return TCalcValue::MakeNumber(months / 12);
+    if (unit == u"YM") return TCalcValue::MakeNumber(months % 12);
+    if (unit == u"MD") {
+        if (end.Day >= start.Day) return TCalcValue::MakeNumber(end.Day - start.Day);
+        const int previousMonth = end.Month == 1 ? 12 : end.Month - 1;
+        const int previousYear = end.Month == 1 ? end.Year - 1 : end.Year;
+        // From the last monthly anniversary, which a short month moves to its last day.
+        const int length = DaysInMonth(previousYear, previousMonth);
+        return TCalcValue::MakeNumber(length - std::min(start.Day, length) + end.Day);
+    }
+    if (unit == u"YD") {
+        // The start moved into the last year that keeps it on or before the end.
+        int year = end.Year;
+        auto shifted = SerialFromDate(year, start.Month, std::min(start.Day, DaysInMonth(year, start.Month)),
+                                      call.Context.Date1904());
+        if (shifted && *shifted > endSerial) {
+            --year;
+            shifted = SerialFromDate(year, start.Month, std::min(start.Day, DaysInMonth(year, start.Month)),
+                                     call.Context.Date1904());
+        }
+        if (!shifted) return call.Fail(TCalcError::ErrNum);
+        return TCalcValue::MakeNumber(endSerial - *shifted);
+    }
+    return call.Fail(TCalcError::ErrNum);
+}
+
 }  // namespace
 
 void AddDateFunctions(TFunctionTable& table)
@@ -191,6 +250,8 @@ void AddDateFunctions(TFunctionTable& table)
     table.Add({u"EDATE", MonthsOn<false>, 2, 2});
     table.Add({u"EOMONTH", MonthsOn<true>, 2, 2});
     table.Add({u"WEEKDAY", Weekday, 1, 2});
+    table.Add({u"ISOWEEKNUM", IsoWeekNum, 1, 1});
+    table.Add({u"DATEDIF", DateDif, 3, 3});
     table.Add({u"DAYS", Days, 2, 2});
     table.Add({u"DATEVALUE", DateValue, 1, 1});
     table.Add({u"TIMEVALUE", TimeValue, 1, 1});

@@ -232,6 +232,9 @@ double Sinh(double v) { return std::sinh(v); }
 double Cosh(double v) { return std::cosh(v); }
 double Tanh(double v) { return std::tanh(v); }
 double NaN() { return std::numeric_limits<double>::quiet_NaN(); }
+double Asinh(double v) { return std::asinh(v); }
+double Acosh(double v) { return v < 1 ? NaN() : std::acosh(v); }
+double Atanh(double v) { return v <= -1 || v >= 1 ? NaN() : std::atanh(v); }
 double Sqrt(double v) { return v < 0 ? NaN() : std::sqrt(v); }
 double Ln(double v) { return v <= 0 ? NaN() : std::log(v); }
 double Log10(double v) { return v <= 0 ? NaN() : std::log10(v); }
@@ -299,6 +302,20 @@ TCalcValue ToMultiple(TFunctionCall& call)
     if (v > 0 && s < 0) return call.Fail(TCalcError::ErrNum);
     const double q = RoundSignificant15(v / s);
     return Result(call, (Up ? std::ceil(q) : std::floor(q)) * s);
+}
+
+// CEILING.MATH and FLOOR.MATH: the significance's sign does not matter; a negative number goes toward
+// zero (CEILING.MATH) or away from it (FLOOR.MATH), or the other way when mode is not 0.
+template <bool Up>
+TCalcValue ToMultipleMath(TFunctionCall& call)
+{
+    double v = 0, s = 1, mode = 0;
+    if (!call.Number(0, v) || !call.Number(1, s, 1) || !call.Number(2, mode, 0)) return call.Failure();
+    s = std::fabs(s);
+    if (v == 0 || s == 0) return TCalcValue::MakeNumber(0);
+    const double q = RoundSignificant15(v / s);
+    const bool up = v < 0 && mode != 0 ? !Up : Up;
+    return Result(call, (up ? std::ceil(q) : std::floor(q)) * s);
 }
 
 TCalcValue MRound(TFunctionCall& call)
@@ -385,6 +402,8 @@ void AddMathFunctions(TFunctionTable& table)
     table.Add({u"RANDBETWEEN", RandBetween, 2, 2, 0, true});
     table.Add({u"CEILING", ToMultiple<true>, 1, 2});
     table.Add({u"FLOOR", ToMultiple<false>, 1, 2});
+    table.Add({u"CEILING.MATH", ToMultipleMath<true>, 1, 3});
+    table.Add({u"FLOOR.MATH", ToMultipleMath<false>, 1, 3});
     table.Add({u"MROUND", MRound, 2, 2});
     table.Add({u"EVEN", Unary<Even>, 1, 1});
     table.Add({u"ODD", Unary<Odd>, 1, 1});
@@ -402,6 +421,9 @@ void AddMathFunctions(TFunctionTable& table)
     table.Add({u"ATAN", Unary<Atan>, 1, 1});
     table.Add({u"ATAN2", Atan2, 2, 2});
     table.Add({u"SINH", Unary<Sinh>, 1, 1});
+    table.Add({u"ASINH", Unary<Asinh>, 1, 1});
+    table.Add({u"ACOSH", Unary<Acosh>, 1, 1});
+    table.Add({u"ATANH", Unary<Atanh>, 1, 1});
     table.Add({u"COSH", Unary<Cosh>, 1, 1});
     table.Add({u"TANH", Unary<Tanh>, 1, 1});
 }

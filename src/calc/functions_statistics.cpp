@@ -370,6 +370,8 @@ void AddStatisticsFunctions(TFunctionTable& table)
     table.Add({u"STDEVP", Variance<true, true, false>, 1, kManyArgs});
     table.Add({u"STDEV.P", Variance<true, true, false>, 1, kManyArgs});
     table.Add({u"STDEVA", Variance<false, true, true>, 1, kManyArgs});
+    table.Add({u"VARPA", Variance<true, false, true>, 1, kManyArgs});
+    table.Add({u"STDEVPA", Variance<true, true, true>, 1, kManyArgs});
     table.Add({u"PERCENTILE", Percentile<false>, 2, 2, 0b1});
     table.Add({u"PERCENTILE.INC", Percentile<false>, 2, 2, 0b1});
     table.Add({u"QUARTILE", Percentile<true>, 2, 2, 0b1});

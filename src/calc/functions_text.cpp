@@ -253,6 +253,84 @@ TCalcValue Fixed(TFunctionCall& call)
     return TextResult(call, FormatNumber(v, code));
 }
 
+TCalcValue Dollar(TFunctionCall& call)
+{
+    double v = 0;
+    long long decimals = 2;
+    if (!call.Number(0, v) || !call.Integer(1, decimals, 2)) return call.Failure();
+    if (decimals > 127) return call.Fail(TCalcError::ErrValue);
+    std::u16string digits = u"$#,##0";
+    if (decimals > 0) digits += u"." + std::u16string(static_cast<size_t>(decimals), u'0');
+    if (decimals < 0) {
+        const double scale = std::pow(10.0, static_cast<double>(-decimals));
+        v = std::round(v / scale) * scale;
+    }
+    return TextResult(call, FormatNumber(v, digits + u";(" + digits + u")"));
+}
+
+// ASC makes full-width letters, digits, signs and the ideographic space half-width; DBCS the reverse.
+template <bool ToFullWidth>
+TCalcValue Width(TFunctionCall& call)
+{
+    std::u16string text;
+    if (!call.Text(0, text)) return call.Failure();
+    for (char16_t& c : text) {
+        if (ToFullWidth) {
+            if (c == u' ') c = u'\u3000';
+            else if (c >= u'!' && c <= u'~') c = static_cast<char16_t>(c - u'!' + u'\uFF01');
+        } else {
+            if (c == u'\u3000') c = u' ';
+            else if (c >= u'\uFF01' && c <= u'\uFF5E') c = static_cast<char16_t>(c - u'\uFF01' + u'!');
+        }
+    }
+    return TCalcValue::MakeText(std::move(text));
+}
+
+// The value shown for a link: its friendly name when given, else the link itself.
+TCalcValue Hyperlink(TFunctionCall& call)
+{
+    if (call.Has(1)) return call.Scalar(1);
+    return ToText(call.Scalar(0));
+}
+
+// The model keeps no phonetic guides, so a cell's phonetic text is its text.
+TCalcValue Phonetic(TFunctionCall& call)
+{
+    if (call.Args[0].Kind != TCalcKind::Reference) return call.Fail(TCalcError::ErrValue);
+    const TCalcValue v =
+        call.Context.CellValue({call.Args[0].Area.FirstSheet, call.Args[0].Area.FirstRow, call.Args[0].Area.FirstCol});
+    return v.IsText() ? v : TCalcValue::MakeText(u"");
+}
+
+// ROMAN in its classic form (form 0); the shortened forms 1 to 4 are not written.
+TCalcValue Roman(TFunctionCall& call)
+{
+    double n = 0, form = 0;
+    if (!call.Number(0, n)) return call.Failure();
+    if (call.Has(1)) {
+        const TCalcValue f = call.Scalar(1);
+        if (f.Kind == TCalcKind::Boolean) form = f.Boolean ? 0 : 4;
+        else if (!call.Number(1, form)) return call.Failure();
+    }
+    n = std::trunc(n);
+    form = std::trunc(form);
+    if (n < 0 || n > 3999 || form < 0 || form > 4) return call.Fail(TCalcError::ErrValue);
+    if (form != 0) return call.Fail(TCalcError::ErrNA);
+    static const struct {
+        int Value;
+        std::u16string_view Letters;
+    } numerals[] = {{1000, u"M"}, {900, u"CM"}, {500, u"D"}, {400, u"CD"}, {100, u"C"}, {90, u"XC"}, {50, u"L"},
+                    {40, u"XL"},  {10, u"X"},   {9, u"IX"},  {5, u"V"},    {4, u"IV"},  {1, u"I"}};
+    int rest = static_cast<int>(n);
+    std::u16string out;
+    for (const auto& numeral : numerals)
+        while (rest >= numeral.Value) {
+            out += numeral.Letters;
+            rest -= numeral.Value;
+        }
+    return TCalcValue::MakeText(std::move(out));
+}
+
 TCalcValue Exact(TFunctionCall& call)
 {
     std::u16string a, b;
@@ -298,6 +376,86 @@ TCalcValue T(TFunctionCall& call)
     return TCalcValue::MakeText(u"");
 }
 
+// NUMBERVALUE: a number written with the given decimal and group separators.
+TCalcValue NumberValue(TFunctionCall& call)
+{
+    std::u16string text, decimal = u".", group = u",";
+    if (!call.Text(0, text) || (call.Has(1) && !call.Text(1, decimal)) || (call.Has(2) && !call.Text(2, group)))
+        return call.Failure();
+    if (decimal.empty() || group.empty() || decimal[0] == group[0]) return call.Fail(TCalcError::ErrValue);
+    std::u16string plain;
+    bool seenDecimal = false;
+    int percents = 0;
+    for (char16_t c : text) {
+        if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r') continue;
+        if (c == decimal[0]) {
+            if (seenDecimal) return call.Fail(TCalcError::ErrValue);
+            seenDecimal = true;
+            plain += u'.';
+        } else if (c == group[0]) {
+            if (seenDecimal) return call.Fail(TCalcError::ErrValue);
+        } else if (c == u'%') {
+            ++percents;
+        } else {
+            if (percents > 0) return call.Fail(TCalcError::ErrValue);
+            plain += c;
+        }
+    }
+    if (plain.empty()) return TCalcValue::MakeNumber(0);
+    const auto number = ParseNumberText(plain, call.Context.Date1904());
+    if (!number) return call.Fail(TCalcError::ErrValue);
+    return TCalcValue::MakeNumber(*number / std::pow(100.0, percents));
+}
+
+// TEXTBEFORE and TEXTAFTER: the text before or after the n-th delimiter (counted from the end when n is
+// negative); match_mode 1 ignores letter case, match_end treats the text's end as a delimiter.
+template <bool Before>
+TCalcValue TextAround(TFunctionCall& call)
+{
+    std::u16string text, delimiter;
+    double instance = 1, matchMode = 0, matchEnd = 0;
+    if (!call.Text(0, text) || !call.Text(1, delimiter) || !call.Number(2, instance, 1) ||
+        !call.Number(3, matchMode, 0) || !call.Number(4, matchEnd, 0))
+        return call.Failure();
+    instance = std::trunc(instance);
+    if (instance == 0 || std::fabs(instance) > static_cast<double>(text.size()) + 1)
+        return call.Fail(TCalcError::ErrValue);
+    const std::u16string haystack = matchMode != 0 ? UpperCase(text) : text;
+    const std::u16string needle = matchMode != 0 ? UpperCase(delimiter) : delimiter;
+    auto notFound = [&] { return call.Has(5) ? call.Scalar(5) : call.Fail(TCalcError::ErrNA); };
+    // Where the chosen delimiter starts, and its length.
+    size_t at = std::u16string::npos, length = needle.size();
+    if (needle.empty()) {
+        at = instance > 0 ? 0 : text.size();
+    } else if (instance > 0) {
+        size_t from = 0;
+        for (double n = 0; n < instance; ++n) {
+            const size_t found = haystack.find(needle, from);
+            if (found == std::u16string::npos) {
+                if (matchEnd != 0 && n + 1 == instance) at = text.size(), length = 0;
+                break;
+            }
+            at = found;
+            from = found + needle.size();
+            if (n + 1 < instance) at = std::u16string::npos;
+        }
+    } else {
+        size_t to = haystack.size();
+        for (double n = 0; n < -instance; ++n) {
+            const size_t found = to < needle.size() ? std::u16string::npos : haystack.rfind(needle, to - needle.size());
+            if (found == std::u16string::npos) {
+                if (matchEnd != 0 && n + 1 == -instance) at = 0, length = 0;
+                break;
+            }
+            at = found;
+            to = found;
+            if (n + 1 < -instance) at = std::u16string::npos;
+        }
+    }
+    if (at == std::u16string::npos) return notFound();
+    return TCalcValue::MakeText(Before ? text.substr(0, at) : text.substr(at + length));
+}
+
 }  // namespace
 
 void AddTextFunctions(TFunctionTable& table)
@@ -321,6 +479,26 @@ void AddTextFunctions(TFunctionTable& table)
     table.Add({u"VALUE", Value, 1, 1});
     table.Add({u"TEXT", Text, 2, 2});
     table.Add({u"FIXED", Fixed, 1, 3});
+    table.Add({u"DOLLAR", Dollar, 1, 2});
+    table.Add({u"NUMBERVALUE", NumberValue, 1, 3});
+    table.Add({u"TEXTBEFORE", TextAround<true>, 2, 6});
+    table.Add({u"TEXTAFTER", TextAround<false>, 2, 6});
+    table.Add({u"USDOLLAR", Dollar, 1, 2});
+    table.Add({u"ASC", Width<false>, 1, 1});
+    table.Add({u"DBCS", Width<true>, 1, 1});
+    table.Add({u"JIS", Width<true>, 1, 1});
+    table.Add({u"HYPERLINK", Hyperlink, 1, 2});
+    table.Add({u"PHONETIC", Phonetic, 1, 1});
+    table.Add({u"ROMAN", Roman, 1, 2});
+    // The byte-counting variants: in the single-byte character sets the engine assumes, a character is a
+    // byte.
+    table.Add({u"LEFTB", Left, 1, 2});
+    table.Add({u"RIGHTB", Right, 1, 2});
+    table.Add({u"MIDB", Mid, 3, 3});
+    table.Add({u"LENB", Len, 1, 1});
+    table.Add({u"FINDB", Find<false>, 2, 3});
+    table.Add({u"SEARCHB", Find<true>, 2, 3});
+    table.Add({u"REPLACEB", Replace, 4, 4});
     table.Add({u"EXACT", Exact, 2, 2});
     table.Add({u"CHAR", Char, 1, 1});
     table.Add({u"CODE", Code, 1, 1});

@@ -41,6 +41,7 @@ struct TCalcOptions {
     double Delta = 0.001;
     bool SaveRecalc = true;
     bool FullCalcOnLoad = false;  // every formula is to be computed when the workbook is opened
+    bool FullPrecision = true;    // false: "precision as displayed", computed numbers kept as their cells show them
 };
 
 // Workbook-wide tables.

@@ -5,6 +5,7 @@
 #include "base/errors.h"
 #include "facade/xls_file.h"
 #include "support/engine_error.h"
+#include "support/temp_folder.h"
 
 using namespace varnex;
 
@@ -414,5 +415,21 @@ TEST(Facade, ReplaceWorkbookInstallsAReadModel)
         EXPECT_EQ(xls.FileName(), u"/tmp/in.xlsm");
         EXPECT_FALSE(xls.FileProps().Core.has_value());
         EXPECT_EQ(xls.GetCellValue(1, 1).Kind, TCellType::Empty);
+    }
+}
+
+class FacadeFiles : public varnex::testing::TTempFolderTest {};
+
+TEST_F(FacadeFiles, PrecisionAsDisplayedSurvivesBothFormats)
+{
+    for (const char* name : {"precision.xlsx", "precision.xls"}) {
+        for (bool fullPrecision : {false, true}) {
+            TXlsFile file(1, true);
+            file.Workbook().Globals.CalcOptions.FullPrecision = fullPrecision;
+            file.Save(Path(name));
+            TXlsFile read;
+            read.Open(Path(name));
+            EXPECT_EQ(read.Workbook().Globals.CalcOptions.FullPrecision, fullPrecision) << name;
+        }
     }
 }

@@ -90,7 +90,7 @@ void WriteProtectionAndOptions(IDataStream& out, const TSaveData& data)
     WriteUInt16Record(out, rid::BACKUP, 0);
     WriteUInt16Record(out, rid::HIDEOBJ, 0);
     WriteUInt16Record(out, rid::DATEMODE, data.G.Dates1904 ? 1 : 0);
-    WriteUInt16Record(out, rid::PRECISION, 1);
+    WriteUInt16Record(out, rid::PRECISION, data.G.CalcOptions.FullPrecision ? 1 : 0);
     WriteUInt16Record(out, rid::REFRESHALL, 0);
     WriteUInt16Record(out, rid::BOOKBOOL, 0);
 }

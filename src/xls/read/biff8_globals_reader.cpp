@@ -425,7 +425,7 @@ bool ReadCalcRecord(const TBiff8RecordCursor& cursor, TCalcOptions& calc)
         return true;
     }
     if (recordId != rid::CALCMODE && recordId != rid::CALCCOUNT && recordId != rid::REFMODE &&
-        recordId != rid::ITERATION && recordId != rid::SAVERECALC)
+        recordId != rid::ITERATION && recordId != rid::SAVERECALC && recordId != rid::PRECISION)
         return false;
     if (d.size() < 2) return true;
     const std::uint16_t v = GetUInt16Le(d.data());
@@ -434,6 +434,7 @@ bool ReadCalcRecord(const TBiff8RecordCursor& cursor, TCalcOptions& calc)
     case rid::CALCCOUNT: calc.Count = v; break;
     case rid::REFMODE: calc.A1References = v != 0; break;
     case rid::ITERATION: calc.Iteration = v != 0; break;
+    case rid::PRECISION: calc.FullPrecision = v != 0; break;
     default: calc.SaveRecalc = v != 0; break;
     }
     return true;

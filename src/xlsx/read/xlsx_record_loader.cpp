@@ -164,6 +164,7 @@ void TXlsxRecordLoader::ReadCalcPr()
     calc.Iteration = R.GetBool(u"iterate", false);
     calc.Count = R.GetInt(u"iterateCount", 100);
     calc.Delta = R.GetDouble(u"iterateDelta", 0.001);
+    calc.FullPrecision = R.GetBool(u"fullPrecision", true);
     calc.SaveRecalc = R.GetBool(u"calcOnSave", true);
     calc.FullCalcOnLoad = R.GetBool(u"fullCalcOnLoad", false);
 }

@@ -106,6 +106,7 @@ void WriteCalcPr(TXmlWriter& xml, const TCalcOptions& c)
     xml.BoolAttribute("iterate", c.Iteration, false);
     xml.IntAttribute("iterateCount", c.Count, 100);
     if (c.Delta != 0.001) xml.DoubleAttribute("iterateDelta", c.Delta);
+    xml.BoolAttribute("fullPrecision", c.FullPrecision, true);
     xml.BoolAttribute("calcOnSave", c.SaveRecalc, true);
     xml.EndElement();
 }
