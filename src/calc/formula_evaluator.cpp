@@ -270,7 +270,12 @@ TCalcValue TFormulaEvaluator::NodeValue(const formula::TFormulaTree& tree, const
         if (FNameDepth >= kMaxNameDepth) return TCalcValue::MakeError(TCalcError::ErrName);
         const formula::TFormulaTree* named = FNames.DefinedName(tree.Text(node.Text), FContext.FormulaCell().Sheet);
         if (!named) return TCalcValue::MakeError(TCalcError::ErrName);
-        ++FNameDepth;
+        // A name that reaches itself has no value, as one nested too deep; found at once, not by
+        // expanding every path to the depth limit (two names reading each other twice double each level).
+        for (int i = 0; i < FNameDepth; ++i)
+            if (FNamesOpen[i] == named) return TCalcValue::MakeError(TCalcError::ErrName);
+        if (!FContext.Spend(1)) return TCalcValue::MakeError(TCalcError::ErrNum);
+        FNamesOpen[FNameDepth++] = named;
         TCalcValue v = Evaluate(*named, arrayContext, notes);
         --FNameDepth;
         return v;

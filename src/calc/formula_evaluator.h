@@ -1,6 +1,7 @@
 // Evaluates one formula's syntax tree over a workbook's cells, without recursion: an explicit stack walks
 // the tree, children before the node that takes them.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -72,6 +73,7 @@ private:
     TCalcContext& FContext;
     TNameResolver& FNames;
     int FNameDepth = 0;
+    std::array<const formula::TFormulaTree*, kMaxNameDepth> FNamesOpen{};  // names being computed, outermost first
     TScratch FScratch;
     bool FScratchInUse = false;
 };

@@ -115,6 +115,9 @@ TEST(CalcEngine, DefinedNamesOfWorkbookAndSheet)
     book.Set(1, u"B1", u"=Rate+1");
     book.Set(0, u"B2", u"=Twice");
     book.Set(0, u"B3", u"=Loop1");
+    book.Book.Globals.Names.push_back({u"One", 0, u"=One+Two", false});
+    book.Book.Globals.Names.push_back({u"Two", 0, u"=Two*One", false});
+    book.Set(0, u"B5", u"=One+Two");
     book.Set(0, u"A2", u"=B1*0+3");  // a formula the name reads would be computed first
     book.Book.Globals.Names.push_back({u"Later", 0, u"=Sheet1!$A$2", false});
     book.Set(0, u"B4", u"=Later*2");
@@ -124,6 +127,7 @@ TEST(CalcEngine, DefinedNamesOfWorkbookAndSheet)
     EXPECT_EQ(book.Result(0, u"B2"), TFormulaResult::FromNumber(10));
     EXPECT_EQ(book.Result(0, u"B3"), TFormulaResult::FromError(TFlxFormulaErrorValue::ErrName));
     EXPECT_EQ(book.Result(0, u"B4"), TFormulaResult::FromNumber(6));
+    EXPECT_EQ(book.Result(0, u"B5"), TFormulaResult::FromError(TFlxFormulaErrorValue::ErrName));
 }
 
 TEST(CalcEngine, ASpentBudgetEndsTheRecalculationWithErrors)

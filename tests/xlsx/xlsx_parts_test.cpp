@@ -364,7 +364,7 @@ TEST(WorksheetPart, HyperlinksWithTheirTargetsInTheSheetRelationships)
     TXlsFile file(1, true);
     file.MergeCells(3, 1, 3, 2);
     file.AddHyperlink(1, 1,
-                      THyperlink{{}, THyperlinkKind::Url, u"https://example.invalid/?a=1&b=\"<2>\"", {}, u"A & B"});
+                      THyperlink{{}, THyperlinkKind::Url, u"https://example.invalid/?a=1&b=\"<2>\"", {}, u"A & B", {}});
     file.AddHyperlink(2, 3, THyperlink{{}, THyperlinkKind::Url, u"", u"Sheet1!A1", {}, u"tip"});
     file.AddHyperlink(4, 1, THyperlink{{}, THyperlinkKind::LocalFile, u"a\x01\x1F\x7F.txt", u"", u"", u""});
     const auto package = SaveToMemory(file);
