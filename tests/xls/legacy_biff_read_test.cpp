@@ -449,6 +449,31 @@ TEST(LegacyFormulas, Biff5SharedFormulaOffsets)
     EXPECT_EQ(file->GetCellValue(3, 2).Formula, u"=A2");
 }
 
+// Add-in functions are called through a name of the sheet's EXTERNSHEET list of add-ins; names of other lists
+// (another workbook, this one) are not translated.
+TEST(LegacyFormulas, Biff5AddInFunctionsThroughExternalNames)
+{
+    const auto call = [](std::uint16_t list, std::uint16_t index) {
+        return TBytes{0x39} + U16(list) + Zeros(8) + U16(index) + Zeros(12) +
+               TBytes{0x44, 0x00, 0xC0, 0x00, 0x1E, 0x01, 0x00, 0x42, 0x03, 0xFF, 0x00};
+    };
+    auto file = ReadBiff5(Biff5FormulaBook({}, [&](TRecords& r) {
+        r.Add(0x0017, TBytes{1, 0x04});  // this workbook
+        r.Add(0x0023, Zeros(6) + Str8("Local"));
+        r.Add(0x0017, TBytes{1, 0x3A});  // add-in functions
+        r.Add(0x0023, Zeros(6) + Str8("EDATE"));
+        r.Add(0x0023, Zeros(6) + Str8("MYADDIN"));
+        r.Add(0x0006, Biff5FormulaRecord(0, 1, call(2, 1)));
+        r.Add(0x0006, Biff5FormulaRecord(1, 1, call(0xFFFE, 2)));
+        r.Add(0x0006, Biff5FormulaRecord(2, 1, call(1, 1)));
+        r.Add(0x0006, Biff5FormulaRecord(3, 1, call(2, 3)));
+    }));
+    EXPECT_EQ(file->GetCellValue(1, 2).Formula, u"=EDATE(A1,1)");
+    EXPECT_EQ(file->GetCellValue(2, 2).Formula, u"=MYADDIN(A1,1)");
+    EXPECT_EQ(file->GetCellValue(3, 2).Kind, TCellType::Number);
+    EXPECT_EQ(file->GetCellValue(4, 2).Kind, TCellType::Number);
+}
+
 // Each truncation of a book with formulas of every kind reads or fails with a numbered error.
 TEST(LegacyFormulas, Biff5CutsReadOrFail)
 {

@@ -6,6 +6,7 @@
 #include "xls/biff8/biff8_records.h"
 #include "xls/codepage/code_page.h"
 #include "xls/crypt/biff8_decryptor.h"
+#include "xls/formula/biff8_ptg.h"
 #include "xls/legacy/legacy_formula_tokens.h"
 #include "xls/read/biff8_read_context.h"
 #include "xls/read/xls_workbook_reader.h"
@@ -27,7 +28,9 @@ constexpr std::size_t kMaxBiff8Data = 8224;
 constexpr int kFirstCustomFormat = 164;
 // EXTERNSHEET entries that one BIFF8 record holds.
 constexpr std::size_t kMaxSheetRanges = (kMaxBiff8Data - 2) / 6;
-constexpr std::uint16_t kInternalBook = 0x0401;
+constexpr std::uint16_t kInternalBook = 0x0401, kAddInBook = 0x3A01;
+// The encoded document name of a BIFF5 EXTERNSHEET whose EXTERNNAMEs are add-in functions.
+constexpr std::uint8_t kAddInList = 0x3A;
 constexpr std::uint16_t kBuiltinName = 0x0020;
 
 using biff8::TRecordData;
@@ -79,6 +82,7 @@ public:
                 in.U16();
                 const std::uint16_t type = in.U16();
                 FSubstream = type;
+                FExternLists.clear();  // each substream has its own
                 EmitBof(FOut, type);
                 if (type != kGlobals && type != kWorksheet) depth = 1;
                 continue;
@@ -104,10 +108,22 @@ public:
     {
         const std::uint32_t key = (std::uint32_t(first) << 16) | last;
         if (const auto it = FSheetRanges.find(key); it != FSheetRanges.end()) return it->second;
-        if (FSheetRanges.size() >= kMaxSheetRanges) return std::nullopt;
-        const auto index = static_cast<std::uint16_t>(FSheetRanges.size());
-        FSheetRanges.emplace(key, index);
+        const auto index = AddXti({kSelfBook, first, last});
+        if (index) FSheetRanges.emplace(key, *index);
         return index;
+    }
+
+    std::optional<TExternName> AddInName(std::uint16_t list, std::uint16_t index) override
+    {
+        if (list == 0 || list > FExternLists.size() || !FExternLists[list - 1].AddIn) return std::nullopt;
+        const auto& names = FExternLists[list - 1].Names;
+        if (index == 0 || index > names.size()) return std::nullopt;
+        if (!FAddInXti) FAddInXti = AddXti({kAddInBookIndex, 0xFFFE, 0xFFFE});
+        if (!FAddInXti) return std::nullopt;
+        const std::u16string& name = names[index - 1];
+        const auto [it, added] = FAddInNumbers.emplace(name, static_cast<std::uint32_t>(FAddInNames.size() + 1));
+        if (added) FAddInNames.push_back(name);
+        return TExternName{*FAddInXti, it->second};
     }
 
     std::u16string Text(std::span<const std::uint8_t> bytes) const override { return FDecoder->Decode(bytes); }
@@ -221,6 +237,11 @@ private:
             if (bare) return false;
             Emit(out, rid::BOUNDSHEET, BoundSheet(in));
             ++FSheetCount;
+            return true;
+        case rid::EXTERNSHEET:
+        case rid::EXTERNNAME:
+            if (bare) return false;
+            ExternLink(id, in);
             return true;
         case rid::NAME:
             if (bare) return false;
@@ -518,20 +539,61 @@ private:
         return d;
     }
 
-    // One internal SUPBOOK and the EXTERNSHEET of the sheet ranges that 3-D references used, at the end of the globals.
+    struct TXti {
+        std::uint16_t SupBook, First, Last;
+    };
+
+    std::optional<std::uint16_t> AddXti(const TXti& xti)
+    {
+        if (FXtis.size() >= kMaxSheetRanges) return std::nullopt;
+        FXtis.push_back(xti);
+        return static_cast<std::uint16_t>(FXtis.size() - 1);
+    }
+
+    void ExternLink(std::uint16_t id, TBiffRecordReader& in)
+    {
+        if (id == rid::EXTERNSHEET) ExternSheet(in);
+        else ExternName(in);
+    }
+
+    // BIFF5 EXTERNSHEET: an encoded document name; the EXTERNNAMEs after it belong to it.
+    void ExternSheet(TBiffRecordReader& in)
+    {
+        const std::size_t count = in.U8();
+        const auto name = in.Bytes(std::min(count, in.Remaining()));
+        FExternLists.push_back({!name.empty() && name[0] == kAddInList, {}});
+    }
+
+    // BIFF5 EXTERNNAME: option flags, 4 unused bytes, the name as a byte string.
+    void ExternName(TBiffRecordReader& in)
+    {
+        if (FExternLists.empty()) return;
+        in.Skip(6);
+        FExternLists.back().Names.push_back(Text8(in));
+    }
+
+    // The link table that the rewritten formulas use, at the end of the globals: this workbook's SUPBOOK, the
+    // add-in functions' SUPBOOK with their EXTERNNAMEs, and the EXTERNSHEET of both.
     void InsertSheetRanges()
     {
-        if (FSheetRanges.empty() || FGlobalsEnd > FOut.size()) return;
+        if (FXtis.empty() || FGlobalsEnd > FOut.size()) return;
         std::vector<std::uint8_t> records;
-        TRecordData supBook;
-        supBook.U16(FSheetCount).U16(kInternalBook);
-        Emit(records, rid::SUPBOOK, supBook);
-        std::vector<std::uint32_t> ranges(FSheetRanges.size());
-        for (const auto& [key, index] : FSheetRanges) ranges[index] = key;
+        TRecordData selfBook;
+        selfBook.U16(FSheetCount).U16(kInternalBook);
+        Emit(records, rid::SUPBOOK, selfBook);
+        TRecordData addInBook;
+        addInBook.U16(1).U16(kAddInBook);
+        Emit(records, rid::SUPBOOK, addInBook);
+        for (const std::u16string& name : FAddInNames) {
+            TRecordData d;
+            d.U16(0).U32(0);
+            PutChars(d, name, false, kMaxBiff8Data - d.Size() - 4);
+            d.U16(2).U8(biff8::ptg::Err).U8(0x17);  // an add-in's name refers to nothing: #REF!
+            Emit(records, rid::EXTERNNAME, d);
+        }
         TRecordData externSheet;
-        externSheet.U16(static_cast<std::uint16_t>(ranges.size()));
-        for (std::uint32_t key : ranges)
-            externSheet.U16(0).U16(static_cast<std::uint16_t>(key >> 16)).U16(key & 0xFFFF);
+        externSheet.U16(static_cast<std::uint16_t>(FXtis.size()));
+        for (const TXti& x : FXtis) externSheet.U16(x.SupBook).U16(x.First).U16(x.Last);
         Emit(records, rid::EXTERNSHEET, externSheet);
         FOut.insert(FOut.begin() + static_cast<std::ptrdiff_t>(FGlobalsEnd), records.begin(), records.end());
     }
@@ -543,6 +605,10 @@ private:
         if (id != rid::STRING && id != rid::early::STRING2 && id != rid::SHRFMLA && id != rid::ARRAY)
             FPendingString = false;
         switch (id) {
+        case rid::EXTERNSHEET:
+        case rid::EXTERNNAME:
+            if (!bare) ExternLink(id, in);
+            return;
         case rid::LABEL:
         case rid::RSTRING: {
             const std::uint16_t row = in.U16();
@@ -639,6 +705,18 @@ private:
     // Where the globals' EOF stands in FOut, and the sheet ranges (first << 16 | last) of 3-D references by entry.
     std::size_t FGlobalsEnd = SIZE_MAX;
     std::map<std::uint32_t, std::uint16_t> FSheetRanges;
+    // The EXTERNSHEET entries of the BIFF8 form: this workbook's sheet ranges and the add-in functions.
+    static constexpr std::uint16_t kSelfBook = 0, kAddInBookIndex = 1;
+    std::vector<TXti> FXtis;
+    std::optional<std::uint16_t> FAddInXti;
+    std::vector<std::u16string> FAddInNames;
+    std::map<std::u16string, std::uint32_t> FAddInNumbers;
+    // The BIFF5 EXTERNSHEET lists of the current substream: add-in or not, with their EXTERNNAMEs.
+    struct TExternList {
+        bool AddIn = false;
+        std::vector<std::u16string> Names;
+    };
+    std::vector<TExternList> FExternLists;
 };
 
 }  // namespace

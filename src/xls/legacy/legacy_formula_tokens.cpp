@@ -129,11 +129,12 @@ private:
             return Copy(id, 2);
         case ptg::RefErr: return Error(id, 3, 4);
         case ptg::AreaErr: return Error(id, 6, 8);
+        case ptg::NameX: return NameX(id);
         case ptg::Ref3d:
         case ptg::RefErr3d: return Reference3d(id, false);
         case ptg::Area3d:
         case ptg::AreaErr3d: return Reference3d(id, true);
-        default: return Fail();  // external names, macro function calls and the rest
+        default: return Fail();  // macro function calls and the rest
         }
     }
 
@@ -181,6 +182,21 @@ private:
         const std::uint16_t index = FCe.U16();
         FCe.Skip(12);
         FOut.U8(id).U32(index);
+    }
+
+    // BIFF5 external names: the EXTERNSHEET of the list, 8 unused bytes, the name's number, 12 unused bytes. Only
+    // the names of add-in functions are translated.
+    void NameX(std::uint8_t id)
+    {
+        if (FBiff < 5) return Fail();
+        const std::int32_t list = static_cast<std::int16_t>(FCe.U16());
+        FCe.Skip(8);
+        const std::uint16_t index = FCe.U16();
+        FCe.Skip(12);
+        if (FCe.Failed()) return;
+        const auto name = FLinks.AddInName(static_cast<std::uint16_t>(list < 0 ? -list : list), index);
+        if (!name) return Fail();
+        FOut.U8(id).U16(name->Xti).U32(name->Index);
     }
 
     std::uint16_t Row(std::uint16_t rw, bool offsets) const

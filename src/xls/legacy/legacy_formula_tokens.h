@@ -16,6 +16,13 @@ public:
     virtual ~TLegacyFormulaLinks() = default;
     // The BIFF8 EXTERNSHEET entry for sheets first to last of this workbook; nullopt when no entry is left.
     virtual std::optional<std::uint16_t> SheetRange(std::uint16_t first, std::uint16_t last) = 0;
+    // Where name `index` (1-based) of external list `list` (the 1-based EXTERNSHEET of the substream) goes in
+    // BIFF8: an EXTERNSHEET entry and an external name number; nullopt unless it names an add-in function.
+    struct TExternName {
+        std::uint16_t Xti = 0;
+        std::uint32_t Index = 0;
+    };
+    virtual std::optional<TExternName> AddInName(std::uint16_t list, std::uint16_t index) = 0;
     // An 8-bit text in the file's code page.
     virtual std::u16string Text(std::span<const std::uint8_t> bytes) const = 0;
 };
