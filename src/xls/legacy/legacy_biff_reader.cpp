@@ -474,16 +474,15 @@ private:
         const std::uint16_t col = in.U16();
         const std::uint16_t xf = CellXf(in, attributes);
         const auto result = in.Bytes(8);
-        std::uint16_t flags = 0;
-        std::size_t size = 0;
-        if (FBiffLevel == 2) {
-            flags = in.U8();
-            size = in.U8();
-        } else {
-            flags = in.U16();
-            if (FBiffLevel >= 5) in.Skip(4);
-            size = in.U16();
-        }
+        // A record that ends after its result is a formula without tokens, as it was taken before.
+        const auto field = [&in](std::size_t bytes) -> std::uint16_t {
+            if (in.Remaining() < bytes) return 0;
+            return bytes == 1 ? in.U8() : in.U16();
+        };
+        const std::size_t width = FBiffLevel == 2 ? 1 : 2;
+        const std::uint16_t flags = field(width);
+        if (FBiffLevel >= 5) in.Skip(std::min<std::size_t>(4, in.Remaining()));
+        const std::size_t size = field(width);
         const auto rgce = in.Bytes(std::min(size, in.Remaining()));
         const auto rgcb = in.Bytes(in.Remaining());
         // A text result follows in a STRING record.
