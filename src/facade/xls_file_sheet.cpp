@@ -4,6 +4,7 @@
 #include "base/errors.h"
 #include "base/sheet_limits.h"
 #include "facade/xls_file.h"
+#include "workbook/formula/formula_address.h"
 
 namespace varnex {
 
@@ -20,21 +21,6 @@ void EnsurePrinterSettings(TPrinterSetup& setup)
     setup.VerticalResolution = 600;
     setup.Copies = 1;
     setup.Options &= ~TPrinterSetup::kNoPrinterSettings;
-}
-
-// "AB" for the 0-based column 27.
-std::u16string ColumnLetters(int col)
-{
-    std::u16string letters;
-    for (int c = col + 1; c > 0; c = (c - 1) / 26) letters.insert(letters.begin(), char16_t(u'A' + (c - 1) % 26));
-    return letters;
-}
-
-std::u16string QuotedSheetName(const std::u16string& name)
-{
-    std::u16string quoted = u"'";
-    for (char16_t c : name) quoted += c == u'\'' ? u"''" : std::u16string(1, c);
-    return quoted + u"'";
 }
 
 }  // namespace
@@ -59,8 +45,11 @@ void TXlsFile::SetAutoFilter(int firstRow, int firstCol, int lastRow, int lastCo
     if (lastRow < firstRow) std::swap(firstRow, lastRow);
     if (lastCol < firstCol) std::swap(firstCol, lastCol);
     Active().AutoFilter = TCellRange{firstRow - 1, firstCol - 1, lastRow - 1, lastCol - 1};
-    const std::u16string formula = u"=" + QuotedSheetName(SheetName()) + u"!$" + ColumnLetters(firstCol - 1) + u"$" +
-                                   ToU16(firstRow) + u":$" + ColumnLetters(lastCol - 1) + u"$" + ToU16(lastRow);
+    const auto corner = [](int row, int col) {
+        return formula::CellAddressText({std::uint32_t(row - 1), std::uint32_t(col - 1), true, true});
+    };
+    const std::u16string formula = u"=" + formula::QuoteSheetName(SheetName()) + u"!" + corner(firstRow, firstCol) +
+                                   u":" + corner(lastRow, lastCol);
     SetNamedRange({std::u16string(1, u'\x0D'), FActiveSheet, formula, true});
 }
 

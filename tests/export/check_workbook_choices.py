@@ -56,7 +56,7 @@ expect(sheet.auto_filter.ref == f"A1:{LAST}", f"openpyxl: filter over {sheet.aut
 # openpyxl drops the reserved filter name as it loads, so the name is read from the package itself.
 with zipfile.ZipFile(books["choices", ".xlsx"]) as package:
     workbook_xml = package.read("xl/workbook.xml").decode()
-expect(f"<definedName name=\"_xlnm._FilterDatabase\" hidden=\"1\" localSheetId=\"0\">'Sheet1'!$A$1:"
+expect(f"<definedName name=\"_xlnm._FilterDatabase\" hidden=\"1\" localSheetId=\"0\">Sheet1!$A$1:"
        f"${LAST[0]}${ROWS + 1}</definedName>" in workbook_xml, f"no hidden filter name in {workbook_xml}")
 for row in sheet.iter_rows():
     for c in row:

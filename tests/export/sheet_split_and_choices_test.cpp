@@ -156,7 +156,7 @@ TEST(WorkbookChoices, FrozenTitleRowAndFilterOnEverySheet)
         EXPECT_EQ(*sheet.AutoFilter, (varnex::TCellRange{0, 0, lastRows[s - 1] - 1, 2}));
     }
     ASSERT_EQ(workbook.NamedRangeCount(), 2);
-    EXPECT_EQ(workbook.GetNamedRange(1), (varnex::TNamedRange{u"\x0D", 1, u"='Sheet1'!$A$1:$C$5", true}));
+    EXPECT_EQ(workbook.GetNamedRange(1), (varnex::TNamedRange{u"\x0D", 1, u"=Sheet1!$A$1:$C$5", true}));
     EXPECT_EQ(workbook.GetNamedRange(2), (varnex::TNamedRange{u"\x0D", 2, u"='Sheet1 (2)'!$A$1:$C$4", true}));
 }
 

@@ -249,7 +249,7 @@ TEST(Biff8Cells, AnAutoFilterWritesItsButtonCountBeforeTheDimensions)
     ASSERT_EQ(info.size(), 1u);
     EXPECT_EQ(Hex(info[0].Data), "04 00");
     EXPECT_LT(info[0].Offset, OfId(records, biff8::rid::DIMENSIONS)[0].Offset);
-    EXPECT_EQ(file.GetNamedRange(1), (TNamedRange{u"\x0D", 1, u"='Sheet1'!$B$1:$E$40", true}));
+    EXPECT_EQ(file.GetNamedRange(1), (TNamedRange{u"\x0D", 1, u"=Sheet1!$B$1:$E$40", true}));
 }
 
 }  // namespace

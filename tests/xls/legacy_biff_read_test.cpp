@@ -1,6 +1,6 @@
 // BIFF5/BIFF7 workbooks and bare BIFF2 to BIFF4 worksheets: hand-made record streams read through their
-// BIFF8 rewriting, with 8-bit texts in the file's code page or the caller's encoding, cached formula
-// results, number formats and fonts, and XOR obfuscation.
+// BIFF8 rewriting, with 8-bit texts in the file's code page or the caller's encoding, formulas of every
+// token form with their cached results, number formats and fonts, and XOR obfuscation.
 #include "base/errors.h"
 #include "base/utf.h"
 #include "facade/xls_file.h"
@@ -110,12 +110,15 @@ TEST(LegacyBiff5, CellsTextsFormatsAndFormulaResults)
     EXPECT_EQ(file->GetCellValue(2, 1).Number, 2.5);
     EXPECT_EQ(file->GetCellValue(3, 1).Number, 64);
     EXPECT_EQ(file->GetCellValue(5, 1).String.Text, u"rich");
-    // Cached formula results: text from STRING, boolean, error, number.
-    EXPECT_EQ(file->GetCellValue(1, 2).String.Text, u"\u0434\u0430");
-    EXPECT_EQ(file->GetCellValue(2, 2).Kind, TCellType::Boolean);
-    EXPECT_TRUE(file->GetCellValue(2, 2).Boolean);
-    EXPECT_EQ(file->GetCellValue(3, 2).Kind, TCellType::Error);
-    EXPECT_EQ(file->GetCellValue(4, 2).Number, -4.25);
+    // Formulas with their cached results: text from STRING, boolean, error, number.
+    for (int row = 1; row <= 4; ++row) {
+        EXPECT_EQ(file->GetCellValue(row, 2).Kind, TCellType::Formula);
+        EXPECT_EQ(file->GetCellValue(row, 2).Formula, u"=1");
+    }
+    EXPECT_EQ(file->GetCellValue(1, 2).FormulaResult, TFormulaResult::FromString(u"\u0434\u0430"));
+    EXPECT_EQ(file->GetCellValue(2, 2).FormulaResult, TFormulaResult::FromBoolean(true));
+    EXPECT_EQ(file->GetCellValue(3, 2).FormulaResult.Kind, TFormulaResultKind::Error);
+    EXPECT_EQ(file->GetCellValue(4, 2).FormulaResult, TFormulaResult::FromNumber(-4.25));
     // The cell XF in its BIFF5 layout: font, number format, alignment, border.
     const TFlxFormat format = file->GetFormat(file->GetCellFormat(2, 1));
     EXPECT_EQ(format.Format, u"0.000");
@@ -306,7 +309,8 @@ TEST(LegacyBareBiff, Biff4WorksheetAndDamage)
     EXPECT_EQ(file.GetFormat(file.GetCellFormat(1, 1)).Format, u"yyyy-mm-dd");
     EXPECT_EQ(file.GetFormat(file.GetCellFormat(1, 1)).Font.Name, u"Times");
     EXPECT_EQ(file.GetCellValue(1, 2).String.Text, u"text");
-    EXPECT_EQ(file.GetCellValue(2, 1).String.Text, u"cached");
+    EXPECT_EQ(file.GetCellValue(2, 1).Formula, u"=1");
+    EXPECT_EQ(file.GetCellValue(2, 1).FormulaResult, TFormulaResult::FromString(u"cached"));
 
     // Every cut of the stream reads or fails with a numbered error.
     for (std::size_t size = 0; size < full.size(); ++size) {
@@ -316,6 +320,216 @@ TEST(LegacyBareBiff, Biff4WorksheetAndDamage)
             legacy::ReadBareBiffStream(part, options);
         } catch (const TAdapterError&) {}
     }
+}
+
+// ---- Formula tokens of the older versions, read through their BIFF8 form into formula text ----
+
+TBytes Zeros(std::size_t n) { return TBytes(n, 0); }
+
+// tRef3d/tArea3d of BIFF5: a negative EXTERNSHEET number for this workbook, 8 unused bytes, first and last sheet.
+TBytes Sheets3d(std::uint16_t first, std::uint16_t last) { return U16(0xFFFF) + Zeros(8) + U16(first) + U16(last); }
+
+struct TTokenCase {
+    const char* What;
+    TBytes Rgce;
+    TBytes Rgcb;
+    std::u16string Text;  // empty: the formula is not understood and the cell keeps its cached result
+};
+
+TBytes Biff5FormulaRecord(std::uint16_t row, std::uint16_t col, const TBytes& rgce, const TBytes& rgcb = {})
+{
+    return Cell(row, col, 0) + F64(42) + U16(0) + Zeros(4) + U16(static_cast<std::uint16_t>(rgce.size())) + rgce + rgcb;
+}
+
+// A BIFF5 book with the sheets "Data" and "Other Sheet", the name "Total", and one formula per row of Data.
+TBytes Biff5FormulaBook(const std::vector<TTokenCase>& cases, const std::function<void(TRecords&)>& more = {})
+{
+    TRecords r;
+    r.Add(0x0809, U16(0x0500) + U16(0x0005) + U16(0) + U16(0));
+    // NAME "Total" = Data!$A$1:$A$5, in the BIFF5 layout.
+    const TBytes total = TBytes{0x3B} + Sheets3d(0, 0) + U16(0) + U16(4) + TBytes{0, 0};
+    r.Add(0x0018, U16(0) + TBytes{0, 5} + U16(static_cast<std::uint16_t>(total.size())) + U16(0) + U16(0) + Zeros(4) +
+                      Str("Total") + total);
+    r.Add(0x0085, Zeros(6) + Str8("Data"));
+    r.Add(0x0085, Zeros(6) + Str8("Other Sheet"));
+    r.Add(0x000A, {});
+    r.Add(0x0809, U16(0x0500) + U16(0x0010) + U16(0) + U16(0));
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        r.Add(0x0006, Biff5FormulaRecord(static_cast<std::uint16_t>(i), 0, cases[i].Rgce, cases[i].Rgcb));
+    if (more) more(r);
+    r.Add(0x000A, {});
+    r.Add(0x0809, U16(0x0500) + U16(0x0010) + U16(0) + U16(0));
+    r.Add(0x000A, {});
+    return r.Bytes;
+}
+
+void ExpectFormulaTexts(TXlsFile& file, const std::vector<TTokenCase>& cases)
+{
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].What);
+        const TCellValue cell = file.GetCellValue(static_cast<int>(i) + 1, 1);
+        if (cases[i].Text.empty()) {
+            EXPECT_EQ(cell.Kind, TCellType::Number);
+            EXPECT_EQ(cell.Number, 42);
+        } else {
+            EXPECT_EQ(cell.Kind, TCellType::Formula);
+            EXPECT_EQ(cell.Formula, cases[i].Text);
+            EXPECT_EQ(cell.FormulaResult, TFormulaResult::FromNumber(42));
+        }
+    }
+}
+
+TEST(LegacyFormulas, Biff5TokensReadAsFormulaText)
+{
+    const std::vector<TTokenCase> cases = {
+        // References: relative flags in the row field, an 8-bit column.
+        {"relative cell", {0x44, 0x00, 0xC0, 0x00}, {}, u"=A1"},
+        {"absolute cell", {0x44, 0x05, 0x00, 0x02}, {}, u"=$C$6"},
+        {"mixed cells", {0x44, 0x05, 0x80, 0x02, 0x44, 0x05, 0x40, 0x02, 0x03}, {}, u"=$C6+C$6"},
+        {"area", {0x25, 0x00, 0xC0, 0x03, 0xC0, 0x00, 0x01}, {}, u"=A1:B4"},
+        {"every row of the older grid", {0x25, 0x00, 0x00, 0xFF, 0x3F, 0x02, 0x02}, {}, u"=$C:$C"},
+        {"whole row", {0x25, 0x00, 0x80, 0x00, 0x80, 0x00, 0xFF}, {}, u"=1:1"},
+        {"3-D cell", TBytes{0x5A} + Sheets3d(1, 1) + TBytes{0x00, 0xC0, 0x00}, {}, u"='Other Sheet'!A1"},
+        {"3-D area over two sheets",
+         TBytes{0x3B} + Sheets3d(0, 1) + TBytes{0, 0, 1, 0, 0, 1},
+         {},
+         u"='Data:Other Sheet'!$A$1:$B$2"},
+        {"deleted sheet", TBytes{0x5A} + Sheets3d(0xFFFF, 0xFFFF) + TBytes{0, 0, 0}, {}, u"=#REF!"},
+        {"reference errors", {0x2A, 0, 0, 0, 0x2B, 0, 0, 0, 0, 0, 0, 0x03}, {}, u"=#REF!+#REF!"},
+        {"defined name", TBytes{0x43} + U16(1) + Zeros(12), {}, u"=Total"},
+        // Constants: an 8-bit string in the code page, booleans, errors, numbers, arrays.
+        {"string", {0x17, 0x02, 'h', 0xE9}, {}, u"=\"h\u00e9\""},
+        {"boolean and error", {0x1D, 0x01, 0x1C, 0x07, 0x03}, {}, u"=TRUE+#DIV/0!"},
+        {"number", TBytes{0x1F} + F64(1.5), {}, u"=1.5"},
+        {"array constant", TBytes{0x60} + Zeros(7), TBytes{2, 1, 0, 0x01} + F64(1) + TBytes{0x02, 1, 'x'},
+         u"={1,\"x\"}"},
+        // Operators and functions.
+        {"precedence", {0x1E, 1, 0, 0x1E, 2, 0, 0x1E, 3, 0, 0x05, 0x03}, {}, u"=1+2*3"},
+        {"unary and percent", {0x1E, 5, 0, 0x13, 0x14}, {}, u"=-5%"},
+        {"union in parentheses", {0x29, 0x09, 0x00, 0x24, 0, 0xC0, 0, 0x24, 1, 0xC0, 0, 0x10, 0x15}, {}, u"=(A1,A2)"},
+        {"intersection with its areas",
+         TBytes{0x26} + Zeros(4) + U16(15) + TBytes{0x25, 0, 0xC0, 1, 0xC0, 0, 1} +
+             TBytes{0x25, 0, 0xC0, 1, 0xC0, 1, 2, 0x0F},
+         U16(1) + TBytes{0, 0, 1, 0, 1, 1}, u"=A1:B2 B1:C2"},
+        {"fixed arguments", {0x1E, 2, 0, 0x41, 0x18, 0x00}, {}, u"=ABS(2)"},
+        {"variable arguments", {0x1E, 1, 0, 0x16, 0x42, 0x02, 0x04, 0x00}, {}, u"=SUM(1,)"},
+        {"SUM of one area", {0x25, 0, 0xC0, 2, 0xC0, 0, 0, 0x19, 0x10, 0, 0}, {}, u"=SUM(A1:A3)"},
+        {"IF with jumps",
+         {0x1D, 1, 0x19, 0x02, 7, 0, 0x1E, 1, 0, 0x19, 0x08, 6, 0, 0x1E, 2, 0, 0x19, 0x08, 3, 0, 0x42, 3, 1, 0},
+         {},
+         u"=IF(TRUE,1,2)"},
+        {"CHOOSE with its jump table",
+         {0x1E, 1,    0,  0x19, 0x04, 2, 0, 6,    0,    13, 0, 20,   0, 0x1E, 5, 0,
+          0x19, 0x08, 10, 0,    0x1E, 6, 0, 0x19, 0x08, 3,  0, 0x42, 3, 100,  0},
+         {},
+         u"=CHOOSE(1,5,6)"},
+        // What has no BIFF8 form, or is damaged, leaves the cached value.
+        {"other workbook", TBytes{0x5A, 0x01, 0x00} + Zeros(12) + TBytes{0, 0xC0, 0}, {}, u""},
+        {"external name", TBytes{0x39} + Zeros(24), {}, u""},
+        {"cut short", {0x1E, 0x01}, {}, u""},
+        {"unknown token", {0xFF}, {}, u""},
+        {"array larger than its data", TBytes{0x60} + Zeros(7), TBytes{0, 0xFF, 0xFF, 0x01}, u""},
+        {"string longer than the expression", {0x17, 0x09, 'a'}, {}, u""},
+    };
+    auto file = ReadBiff5(Biff5FormulaBook(cases));
+    ExpectFormulaTexts(*file, cases);
+    EXPECT_EQ(file->GetNamedRange(1).Formula, u"=Data!$A$1:$A$5");
+}
+
+// A shared formula's relative references are offsets: 14-bit signed rows, 8-bit signed columns.
+TEST(LegacyFormulas, Biff5SharedFormulaOffsets)
+{
+    auto file = ReadBiff5(Biff5FormulaBook({}, [](TRecords& r) {
+        const TBytes anchor = {0x01, 1, 0, 1, 0};
+        r.Add(0x0006, Biff5FormulaRecord(1, 1, anchor));
+        r.Add(0x04BC, U16(1) + U16(2) + TBytes{1, 1, 0, 2} + U16(4) + TBytes{0x4C, 0xFF, 0xFF, 0xFF});
+        r.Add(0x0006, Biff5FormulaRecord(2, 1, anchor));
+    }));
+    EXPECT_EQ(file->GetCellValue(2, 2).Formula, u"=A1");
+    EXPECT_EQ(file->GetCellValue(3, 2).Formula, u"=A2");
+}
+
+// Add-in functions are called through a name of the sheet's EXTERNSHEET list of add-ins; names of other lists
+// (another workbook, this one) are not translated.
+TEST(LegacyFormulas, Biff5AddInFunctionsThroughExternalNames)
+{
+    const auto call = [](std::uint16_t list, std::uint16_t index) {
+        return TBytes{0x39} + U16(list) + Zeros(8) + U16(index) + Zeros(12) +
+               TBytes{0x44, 0x00, 0xC0, 0x00, 0x1E, 0x01, 0x00, 0x42, 0x03, 0xFF, 0x00};
+    };
+    auto file = ReadBiff5(Biff5FormulaBook({}, [&](TRecords& r) {
+        r.Add(0x0017, TBytes{1, 0x04});  // this workbook
+        r.Add(0x0023, Zeros(6) + Str8("Local"));
+        r.Add(0x0017, TBytes{1, 0x3A});  // add-in functions
+        r.Add(0x0023, Zeros(6) + Str8("EDATE"));
+        r.Add(0x0023, Zeros(6) + Str8("MYADDIN"));
+        r.Add(0x0006, Biff5FormulaRecord(0, 1, call(2, 1)));
+        r.Add(0x0006, Biff5FormulaRecord(1, 1, call(0xFFFE, 2)));
+        r.Add(0x0006, Biff5FormulaRecord(2, 1, call(1, 1)));
+        r.Add(0x0006, Biff5FormulaRecord(3, 1, call(2, 3)));
+    }));
+    EXPECT_EQ(file->GetCellValue(1, 2).Formula, u"=EDATE(A1,1)");
+    EXPECT_EQ(file->GetCellValue(2, 2).Formula, u"=MYADDIN(A1,1)");
+    EXPECT_EQ(file->GetCellValue(3, 2).Kind, TCellType::Number);
+    EXPECT_EQ(file->GetCellValue(4, 2).Kind, TCellType::Number);
+}
+
+// Each truncation of a book with formulas of every kind reads or fails with a numbered error.
+TEST(LegacyFormulas, Biff5CutsReadOrFail)
+{
+    const TBytes full = Biff5FormulaBook({{"3-D", TBytes{0x3B} + Sheets3d(0, 1) + TBytes{0, 0, 1, 0, 0, 1}, {}, u""},
+                                          {"array", TBytes{0x60} + Zeros(7), TBytes{1, 1, 0, 0x02, 1, 'x'}, u""},
+                                          {"name", TBytes{0x43} + U16(1) + Zeros(12), {}, u""}});
+    for (std::size_t size = 0; size < full.size(); ++size) {
+        const TBytes cut(full.begin(), full.begin() + size);
+        try {
+            ReadBiff5(cut);
+        } catch (const TAdapterError&) {}
+    }
+}
+
+// Bare BIFF2 to BIFF4 worksheets: one-byte function numbers in BIFF2 and BIFF3, one-byte attribute data in BIFF2.
+TEST(LegacyFormulas, OlderVersionsTokenForms)
+{
+    const auto read = [](std::uint16_t bof, const std::function<void(TRecords&)>& cells) {
+        TRecords r;
+        r.Add(bof, U16(0) + U16(0x0010) + (bof == 0x0009 ? TBytes{} : U16(0)));
+        cells(r);
+        r.Add(0x000A, {});
+        biff8::TMemoryBiffSource source(r.Bytes);
+        auto file = std::make_unique<TXlsFile>();
+        file->ReplaceWorkbook(legacy::ReadBareBiffStream(source, {}), TWorkbookFormat::Xls, u"old.xls");
+        return file;
+    };
+    const TBytes sumOfArea = {0x25, 0, 0xC0, 2, 0xC0, 0, 0};
+    // BIFF2: cell attributes, 8-bit option flags and size.
+    auto biff2 = read(0x0009, [&](TRecords& r) {
+        const auto formula = [&](std::uint16_t row, const TBytes& rgce) {
+            r.Add(0x0006, U16(row) + U16(0) + TBytes{0, 0, 0} + F64(1) +
+                              TBytes{0, static_cast<std::uint8_t>(rgce.size())} + rgce);
+        };
+        formula(0, sumOfArea + TBytes{0x19, 0x10, 0});
+        formula(1, {0x1E, 2, 0, 0x41, 0x18, 0x1E, 3, 0, 0x42, 1, 0x04, 0x03});
+        formula(2, {0x1E, 1, 0, 0x19, 0x04, 1, 4, 9, 0x1E, 5, 0, 0x19, 0x08, 3, 0x42, 2, 100});
+        formula(3, {0x1A, 0, 0, 0, 0});  // a token of other workbooks
+    });
+    EXPECT_EQ(biff2->GetCellValue(1, 1).Formula, u"=SUM(A1:A3)");
+    EXPECT_EQ(biff2->GetCellValue(2, 1).Formula, u"=ABS(2)+SUM(3)");
+    EXPECT_EQ(biff2->GetCellValue(3, 1).Formula, u"=CHOOSE(1,5)");
+    EXPECT_EQ(biff2->GetCellValue(4, 1).Kind, TCellType::Number);
+    // BIFF3: 16-bit XF, flags and size; one-byte function numbers.
+    auto biff3 = read(0x0209, [&](TRecords& r) {
+        const TBytes rgce = {0x1E, 2, 0, 0x21, 0x18, 0x19, 0x01, 0, 0};
+        r.Add(0x0206, Cell(0, 0, 0) + F64(2) + U16(0) + U16(static_cast<std::uint16_t>(rgce.size())) + rgce);
+    });
+    EXPECT_EQ(biff3->GetCellValue(1, 1).Formula, u"=ABS(2)");
+    // BIFF4: two-byte function numbers, array constants with counts.
+    auto biff4 = read(0x0409, [&](TRecords& r) {
+        const TBytes rgce = TBytes{0x60} + Zeros(7) + TBytes{0x41, 0x18, 0x00};
+        r.Add(0x0406, Cell(0, 0, 0) + F64(2) + U16(0) + U16(static_cast<std::uint16_t>(rgce.size())) + rgce +
+                          TBytes{1, 1, 0, 0x01} + F64(-2));
+    });
+    EXPECT_EQ(biff4->GetCellValue(1, 1).Formula, u"=ABS({-2})");
 }
 
 }  // namespace

@@ -139,9 +139,16 @@ TEST(XlsxLoader, ShiftsRelativeReferencesOfSharedFormulas)
         {u"A1", 0, -1, u"#REF!"},
         {u"SUM(A1:A3)", 2, 0, u"SUM(A3:A5)"},
         {u"\"A1\"&'Sheet A1'!A1&\"x\"\"A1\"", 1, 0, u"\"A1\"&'Sheet A1'!A2&\"x\"\"A1\""},
-        {u"ATAN2(A1,1.5E3)+TRUE", 1, 1, u"ATAN2(B2,1.5E3)+TRUE"},
+        // The text is printed again from its tree: a number constant as the module writes it.
+        {u"ATAN2(A1,1.5E3)+TRUE", 1, 1, u"ATAN2(B2,1500)+TRUE"},
         {u"XFD1+A1048576", 0, 0, u"XFD1+A1048576"},
         {u"XFD1", 0, 1, u"#REF!"},
+        {u"Data!A1+'My B1'!B1:C2", 2, 0, u"Data!A3+'My B1'!B3:C4"},
+        {u"Data!A2", -2, 0, u"Data!#REF!"},
+        {u"SUM(B:B,$C:C,2:2)", 1, 1, u"SUM(C:C,$C:D,3:3)"},
+        {u"B:B", 5, -2, u"#REF!"},
+        // Text the module does not read is not guessed at.
+        {u"SUM(A1", 1, 1, u""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ToUtf8(ShiftFormulaReferences(c.formula, c.rows, c.cols)), ToUtf8(c.shifted)) << ToUtf8(c.formula);

@@ -64,15 +64,20 @@ constexpr TErrorName kErrors[] = {
 
 }  // namespace
 
+size_t ColumnLetters(uint32_t col, char* out)
+{
+    char reversed[kMaxColumnLetters];
+    size_t count = 0;
+    for (uint64_t n = uint64_t(col) + 1; n > 0; n = (n - 1) / 26) reversed[count++] = char('A' + (n - 1) % 26);
+    for (size_t i = 0; i < count; ++i) out[i] = reversed[count - 1 - i];
+    return count;
+}
+
 std::u16string ColumnText(uint32_t col)
 {
-    std::u16string s;
-    uint64_t n = uint64_t(col) + 1;
-    while (n > 0) {
-        s.insert(s.begin(), char16_t(u'A' + (n - 1) % 26));
-        n = (n - 1) / 26;
-    }
-    return s;
+    char letters[kMaxColumnLetters];
+    const size_t count = ColumnLetters(col, letters);
+    return std::u16string(letters, letters + count);
 }
 
 std::u16string CellAddressText(const TCellAddress& cell)

@@ -13,6 +13,10 @@ namespace varnex::formula {
 
 // "A", "Z", "AA", ... for a 0-based column.
 std::u16string ColumnText(uint32_t col);
+// The same letters written to `out`, which holds kMaxColumnLetters characters; their count. For writers of
+// 8-bit text.
+constexpr size_t kMaxColumnLetters = 7;  // enough for any 32-bit column
+size_t ColumnLetters(uint32_t col, char* out);
 // "A1", "$A1", "A$1", "$A$1".
 std::u16string CellAddressText(const TCellAddress& cell);
 // A cell address "A1" to "$XFD$1048576"; nullopt for anything else (a column past XFD or a row past

@@ -117,6 +117,8 @@ public:
     bool Empty() const { return FRoot == kNoNode; }
     size_t NodeCount() const { return FNodes.size(); }
     const TNode& Node(TNodeIndex index) const { return FNodes[index]; }
+    // A node to change in place (its kind, operator, values, sheets or addresses; not its children).
+    TNode& MutableNode(TNodeIndex index) { return FNodes[index]; }
     std::span<const TNodeIndex> Children(const TNode& node) const
     {
         return std::span<const TNodeIndex>(FChildren).subspan(node.FirstChild, node.ChildCount);

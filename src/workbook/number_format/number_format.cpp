@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "workbook/formula/formula_address.h"
 #include "workbook/number_format/builtin_formats.h"
 #include "workbook/number_format/number_format_render.h"
 
@@ -11,7 +12,6 @@ namespace {
 
 // What a cell shows when a date or time cannot be drawn.
 constexpr std::u16string_view kOutOfCalendar = u"########";
-constexpr std::u16string_view kNotANumber = u"#NUM!";
 
 bool IsTextSection(const TFormatSection& s) { return s.Kind == TSectionKind::Text; }
 
@@ -73,7 +73,7 @@ void AppendLiteralToken(const TFormatToken& token, std::u16string& out)
 
 std::u16string FormatNumber(double value, const TParsedFormat& format, const TFormatLocale& locale, bool date1904)
 {
-    if (!std::isfinite(value)) return std::u16string(kNotANumber);
+    if (!std::isfinite(value)) return std::u16string(formula::ErrorText(TFlxFormulaErrorValue::ErrNum));
     std::u16string out;
     // An empty code, and a code made only of a text section, show numbers as General.
     bool general = format.Sections.empty() ||
@@ -129,7 +129,7 @@ std::u16string FormatString(std::u16string_view text, const TParsedFormat& forma
 
 std::u16string FormatGeneral(double value, const TFormatLocale& locale)
 {
-    if (!std::isfinite(value)) return std::u16string(kNotANumber);
+    if (!std::isfinite(value)) return std::u16string(formula::ErrorText(TFlxFormulaErrorValue::ErrNum));
     std::u16string out;
     AppendGeneral(value, locale, out);
     return out;

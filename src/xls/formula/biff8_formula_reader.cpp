@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/errors.h"
+#include "workbook/formula/formula_address.h"
 
 namespace varnex {
 
@@ -57,7 +58,7 @@ bool SplitExpression(std::span<const uint8_t> data, size_t at, std::vector<uint8
 
 std::u16string TableInput(std::span<const uint8_t> d, size_t at, bool deleted)
 {
-    if (deleted) return u"#REF!";
+    if (deleted) return std::u16string(formula::ErrorText(TFlxFormulaErrorValue::ErrRef));
     return biff8::CellReferenceText(U16(d, at), U16(d, at + 2) & 0xFF, true, true);
 }
 

@@ -6,11 +6,14 @@
 #include "xls/biff8/biff8_records.h"
 #include "xls/codepage/code_page.h"
 #include "xls/crypt/biff8_decryptor.h"
+#include "xls/formula/biff8_ptg.h"
+#include "xls/legacy/legacy_formula_tokens.h"
 #include "xls/read/biff8_read_context.h"
 #include "xls/read/xls_workbook_reader.h"
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 namespace varnex::legacy {
 
@@ -23,6 +26,12 @@ namespace rid = biff8::rid;
 constexpr std::uint16_t kGlobals = 0x0005, kWorksheet = 0x0010;
 constexpr std::size_t kMaxBiff8Data = 8224;
 constexpr int kFirstCustomFormat = 164;
+// EXTERNSHEET entries that one BIFF8 record holds.
+constexpr std::size_t kMaxSheetRanges = (kMaxBiff8Data - 2) / 6;
+constexpr std::uint16_t kInternalBook = 0x0401, kAddInBook = 0x3A01;
+// The encoded document name of a BIFF5 EXTERNSHEET whose EXTERNNAMEs are add-in functions.
+constexpr std::uint8_t kAddInList = 0x3A;
+constexpr std::uint16_t kBuiltinName = 0x0020;
 
 using biff8::TRecordData;
 
@@ -43,7 +52,7 @@ void PutChars(TRecordData& out, std::u16string_view text, bool longCount, std::s
     }
 }
 
-class TTranslator {
+class TTranslator : public TLegacyFormulaLinks {
 public:
     TTranslator(biff8::IBiffByteSource& source, const TLegacyReadOptions& options) : FCursor(source), FOptions(options)
     {
@@ -73,6 +82,7 @@ public:
                 in.U16();
                 const std::uint16_t type = in.U16();
                 FSubstream = type;
+                FExternLists.clear();  // each substream has its own
                 EmitBof(FOut, type);
                 if (type != kGlobals && type != kWorksheet) depth = 1;
                 continue;
@@ -82,6 +92,7 @@ public:
                 continue;
             }
             if (id == rid::EOF_) {
+                if (FSubstream == kGlobals) FGlobalsEnd = FOut.size();
                 Emit(FOut, rid::EOF_);
                 FSubstream = 0;
                 continue;
@@ -89,8 +100,33 @@ public:
             if (FSubstream == kGlobals) Globals(FOut, id, in, false);
             else Sheet(FOut, id, in, false);
         }
+        InsertSheetRanges();
         return std::move(FOut);
     }
+
+    std::optional<std::uint16_t> SheetRange(std::uint16_t first, std::uint16_t last) override
+    {
+        const std::uint32_t key = (std::uint32_t(first) << 16) | last;
+        if (const auto it = FSheetRanges.find(key); it != FSheetRanges.end()) return it->second;
+        const auto index = AddXti({kSelfBook, first, last});
+        if (index) FSheetRanges.emplace(key, *index);
+        return index;
+    }
+
+    std::optional<TExternName> AddInName(std::uint16_t list, std::uint16_t index) override
+    {
+        if (list == 0 || list > FExternLists.size() || !FExternLists[list - 1].AddIn) return std::nullopt;
+        const auto& names = FExternLists[list - 1].Names;
+        if (index == 0 || index > names.size()) return std::nullopt;
+        if (!FAddInXti) FAddInXti = AddXti({kAddInBookIndex, 0xFFFE, 0xFFFE});
+        if (!FAddInXti) return std::nullopt;
+        const std::u16string& name = names[index - 1];
+        const auto [it, added] = FAddInNumbers.emplace(name, static_cast<std::uint32_t>(FAddInNames.size() + 1));
+        if (added) FAddInNames.push_back(name);
+        return TExternName{*FAddInXti, it->second};
+    }
+
+    std::u16string Text(std::span<const std::uint8_t> bytes) const override { return FDecoder->Decode(bytes); }
 
     std::vector<std::uint8_t> Bare()
     {
@@ -169,8 +205,6 @@ private:
         });
     }
 
-    std::u16string Text(std::span<const std::uint8_t> bytes) const { return FDecoder->Decode(bytes); }
-
     std::u16string Text8(TBiffRecordReader& in)
     {
         const std::size_t count = in.U8();
@@ -202,6 +236,16 @@ private:
         case rid::BOUNDSHEET:
             if (bare) return false;
             Emit(out, rid::BOUNDSHEET, BoundSheet(in));
+            ++FSheetCount;
+            return true;
+        case rid::EXTERNSHEET:
+        case rid::EXTERNNAME:
+            if (bare) return false;
+            ExternLink(id, in);
+            return true;
+        case rid::NAME:
+            if (bare) return false;
+            Emit(out, rid::NAME, Name(in));
             return true;
         case rid::STYLE: Emit(out, rid::STYLE, Style(in)); return true;
         case rid::WINDOW1:
@@ -400,42 +444,170 @@ private:
         Emit(out, rid::BOOLERR, d);
     }
 
-    // A formula's cached result becomes a plain cell: older formula tokens are not decoded.
+    // The BIFF8 form of a formula record's expression that `room` bytes hold; an expression cut short, that cannot
+    // be rewritten or that passes the room is empty, and its cell keeps the cached result.
+    TBiff8Expression Expression(std::span<const std::uint8_t> rgce, std::size_t size,
+                                std::span<const std::uint8_t> rgcb, TExpressionPlace place, std::size_t room)
+    {
+        if (rgce.size() != size) return {};
+        auto expression = TranslateFormulaTokens(FBiffLevel, rgce, rgcb, place, *this);
+        if (!expression || expression->Rgce.size() + expression->Rgcb.size() > room) return {};
+        return std::move(*expression);
+    }
+
+    static void PutExpression(TRecordData& d, const TBiff8Expression& expression)
+    {
+        d.U16(static_cast<std::uint16_t>(expression.Rgce.size()));
+        PutTokens(d, expression);
+    }
+
+    static void PutTokens(TRecordData& d, const TBiff8Expression& expression)
+    {
+        d.Bytes(expression.Rgce.data(), expression.Rgce.size());
+        d.Bytes(expression.Rgcb.data(), expression.Rgcb.size());
+    }
+
+    // FORMULA of any version in the BIFF8 layout. BIFF2 has 8-bit option flags and size; BIFF5 adds 4 unused bytes.
     void Formula(std::vector<std::uint8_t>& out, TBiffRecordReader& in, bool attributes)
     {
         const std::uint16_t row = in.U16();
         const std::uint16_t col = in.U16();
         const std::uint16_t xf = CellXf(in, attributes);
         const auto result = in.Bytes(8);
-        FPendingString = false;
-        if (GetUInt16Le(result.data() + 6) != 0xFFFF) {
-            double value;
-            std::memcpy(&value, result.data(), sizeof value);
-            EmitNumber(out, row, col, xf, value);
-            return;
-        }
-        switch (result[0]) {
-        case 0:
-            FPendingString = true;
-            FPendingRow = row;
-            FPendingCol = col;
-            FPendingXf = xf;
-            break;
-        case 1: EmitBoolErr(out, row, col, xf, result[2], false); break;
-        case 2: EmitBoolErr(out, row, col, xf, result[2], true); break;
-        default: {
+        // A record that ends after its result is a formula without tokens, as it was taken before.
+        const auto field = [&in](std::size_t bytes) -> std::uint16_t {
+            if (in.Remaining() < bytes) return 0;
+            return bytes == 1 ? in.U8() : in.U16();
+        };
+        const std::size_t width = FBiffLevel == 2 ? 1 : 2;
+        const std::uint16_t flags = field(width);
+        if (FBiffLevel >= 5) in.Skip(std::min<std::size_t>(4, in.Remaining()));
+        const std::size_t size = field(width);
+        const auto rgce = in.Bytes(std::min(size, in.Remaining()));
+        const auto rgcb = in.Bytes(in.Remaining());
+        // A text result follows in a STRING record.
+        FPendingString = result[0] == 0 && GetUInt16Le(result.data() + 6) == 0xFFFF;
+        TRecordData d;
+        EmitCellHeader(d, row, col, xf);
+        d.Bytes(result.data(), result.size());
+        d.U16(flags);
+        d.U32(0);
+        PutExpression(d, Expression(rgce, size, rgcb, TExpressionPlace::Cell, kMaxBiff8Data - d.Size() - 2));
+        Emit(out, rid::FORMULA, d);
+    }
+
+    // SHRFMLA and ARRAY of BIFF5: the layout of BIFF8 around the expression.
+    void FormulaPart(std::vector<std::uint8_t>& out, std::uint16_t id, TBiffRecordReader& in)
+    {
+        const std::size_t fixed = id == rid::SHRFMLA ? 8 : 12;
+        const auto head = in.Bytes(fixed);
+        const std::size_t size = in.U16();
+        const auto rgce = in.Bytes(std::min(size, in.Remaining()));
+        const auto rgcb = in.Bytes(in.Remaining());
+        TRecordData d;
+        d.Bytes(head.data(), head.size());
+        const auto place = id == rid::SHRFMLA ? TExpressionPlace::Shared : TExpressionPlace::Cell;
+        PutExpression(d, Expression(rgce, size, rgcb, place, kMaxBiff8Data - d.Size() - 2));
+        Emit(out, id, d);
+    }
+
+    // BIFF5 NAME: the BIFF8 layout with an 8-bit name and no texts after the expression. A name that cannot be
+    // rewritten keeps its place, since formulas number the names, with an empty expression.
+    TRecordData Name(TBiffRecordReader& in)
+    {
+        const std::uint16_t options = in.U16();
+        const std::uint8_t key = in.U8();
+        const std::size_t length = in.U8();
+        const std::size_t size = in.U16();
+        in.Skip(2);
+        const std::uint16_t sheet = in.U16();
+        in.Skip(4);
+        const auto raw = in.Bytes(std::min(length, in.Remaining()));
+        // A built-in name is one code byte, not text.
+        std::u16string name = (options & kBuiltinName) ? std::u16string(raw.begin(), raw.end()) : Text(raw);
+        if (name.size() > 255) name.resize(255);
+        const bool wide = biff8::NeedsWideChars(name);
+        const std::size_t fixed = 15 + name.size() * (wide ? 2 : 1);
+        const auto rgce = in.Bytes(std::min(size, in.Remaining()));
+        const TBiff8Expression expression = Expression(rgce, size, {}, TExpressionPlace::Cell, kMaxBiff8Data - fixed);
+        TRecordData d;
+        d.U16(options).U8(key).U8(static_cast<std::uint8_t>(name.size()));
+        d.U16(static_cast<std::uint16_t>(expression.Rgce.size())).U16(0).U16(sheet).U32(0);
+        d.U8(wide ? 1 : 0).Chars(name, wide);
+        PutTokens(d, expression);
+        return d;
+    }
+
+    struct TXti {
+        std::uint16_t SupBook, First, Last;
+    };
+
+    std::optional<std::uint16_t> AddXti(const TXti& xti)
+    {
+        if (FXtis.size() >= kMaxSheetRanges) return std::nullopt;
+        FXtis.push_back(xti);
+        return static_cast<std::uint16_t>(FXtis.size() - 1);
+    }
+
+    void ExternLink(std::uint16_t id, TBiffRecordReader& in)
+    {
+        if (id == rid::EXTERNSHEET) ExternSheet(in);
+        else ExternName(in);
+    }
+
+    // BIFF5 EXTERNSHEET: an encoded document name; the EXTERNNAMEs after it belong to it.
+    void ExternSheet(TBiffRecordReader& in)
+    {
+        const std::size_t count = in.U8();
+        const auto name = in.Bytes(std::min(count, in.Remaining()));
+        FExternLists.push_back({!name.empty() && name[0] == kAddInList, {}});
+    }
+
+    // BIFF5 EXTERNNAME: option flags, 4 unused bytes, the name as a byte string.
+    void ExternName(TBiffRecordReader& in)
+    {
+        if (FExternLists.empty()) return;
+        in.Skip(6);
+        FExternLists.back().Names.push_back(Text8(in));
+    }
+
+    // The link table that the rewritten formulas use, at the end of the globals: this workbook's SUPBOOK, the
+    // add-in functions' SUPBOOK with their EXTERNNAMEs, and the EXTERNSHEET of both.
+    void InsertSheetRanges()
+    {
+        if (FXtis.empty() || FGlobalsEnd > FOut.size()) return;
+        std::vector<std::uint8_t> records;
+        TRecordData selfBook;
+        selfBook.U16(FSheetCount).U16(kInternalBook);
+        Emit(records, rid::SUPBOOK, selfBook);
+        TRecordData addInBook;
+        addInBook.U16(1).U16(kAddInBook);
+        Emit(records, rid::SUPBOOK, addInBook);
+        for (const std::u16string& name : FAddInNames) {
             TRecordData d;
-            EmitCellHeader(d, row, col, xf);
-            Emit(out, rid::BLANK, d);
+            d.U16(0).U32(0);
+            PutChars(d, name, false, kMaxBiff8Data - d.Size() - 4);
+            d.U16(2).U8(biff8::ptg::Err).U8(0x17);  // an add-in's name refers to nothing: #REF!
+            Emit(records, rid::EXTERNNAME, d);
         }
-        }
+        TRecordData externSheet;
+        externSheet.U16(static_cast<std::uint16_t>(FXtis.size()));
+        for (const TXti& x : FXtis) externSheet.U16(x.SupBook).U16(x.First).U16(x.Last);
+        Emit(records, rid::EXTERNSHEET, externSheet);
+        FOut.insert(FOut.begin() + static_cast<std::ptrdiff_t>(FGlobalsEnd), records.begin(), records.end());
     }
 
     void Sheet(std::vector<std::uint8_t>& out, std::uint16_t id, TBiffRecordReader& in, bool bare)
     {
         const bool attributes = bare && FBiffLevel == 2;
-        if (id != rid::STRING && id != rid::early::STRING2) FPendingString = false;
+        // The cached text of a formula follows it, after the shared or array formula it may start.
+        if (id != rid::STRING && id != rid::early::STRING2 && id != rid::SHRFMLA && id != rid::ARRAY)
+            FPendingString = false;
         switch (id) {
+        case rid::EXTERNSHEET:
+        case rid::EXTERNNAME:
+            if (!bare) ExternLink(id, in);
+            return;
         case rid::LABEL:
         case rid::RSTRING: {
             const std::uint16_t row = in.U16();
@@ -450,10 +622,16 @@ private:
         case rid::STRING:
         case rid::early::STRING2:
             if (FPendingString) {
-                EmitLabel(out, FPendingRow, FPendingCol, FPendingXf,
-                          id == rid::early::STRING2 && FBiffLevel == 2 ? Text8(in) : Text16(in));
+                TRecordData d;
+                PutChars(d, id == rid::early::STRING2 && FBiffLevel == 2 ? Text8(in) : Text16(in), true, kMaxBiff8Data);
+                Emit(out, rid::STRING, d);
                 FPendingString = false;
             }
+            return;
+        case rid::SHRFMLA:
+        case rid::ARRAY:
+            // Older array formulas have another layout; their anchors are not rewritten either.
+            if (!bare) FormulaPart(out, id, in);
             return;
         case rid::BLANK:
         case rid::NUMBER:
@@ -522,7 +700,22 @@ private:
     int FFormatCount = 0;
     std::uint16_t FIxfe = 0;
     bool FPendingString = false;
-    std::uint16_t FPendingRow = 0, FPendingCol = 0, FPendingXf = 0;
+    std::uint16_t FSheetCount = 0;
+    // Where the globals' EOF stands in FOut, and the sheet ranges (first << 16 | last) of 3-D references by entry.
+    std::size_t FGlobalsEnd = SIZE_MAX;
+    std::map<std::uint32_t, std::uint16_t> FSheetRanges;
+    // The EXTERNSHEET entries of the BIFF8 form: this workbook's sheet ranges and the add-in functions.
+    static constexpr std::uint16_t kSelfBook = 0, kAddInBookIndex = 1;
+    std::vector<TXti> FXtis;
+    std::optional<std::uint16_t> FAddInXti;
+    std::vector<std::u16string> FAddInNames;
+    std::map<std::u16string, std::uint32_t> FAddInNumbers;
+    // The BIFF5 EXTERNSHEET lists of the current substream: add-in or not, with their EXTERNNAMEs.
+    struct TExternList {
+        bool AddIn = false;
+        std::vector<std::u16string> Names;
+    };
+    std::vector<TExternList> FExternLists;
 };
 
 }  // namespace

@@ -4,8 +4,9 @@
 #include <cmath>
 #include <string>
 
-#include "base/sheet_limits.h"
+#include "base/ascii.h"
 #include "workbook/formula/formula_address.h"
+#include "workbook/formula/formula_shift.h"
 
 namespace varnex {
 
@@ -42,8 +43,7 @@ int ColumnOfReference(std::u16string_view reference)
 {
     if (!reference.empty() && reference.front() == u'$') reference.remove_prefix(1);
     std::size_t letters = 0;
-    while (letters < reference.size() && ((reference[letters] | 0x20) >= u'a' && (reference[letters] | 0x20) <= u'z'))
-        ++letters;
+    while (letters < reference.size() && IsAsciiLetter(reference[letters])) ++letters;
     const auto col = formula::ParseColumn(reference.substr(0, letters));
     return col ? static_cast<int>(*col) : -1;
 }
@@ -95,109 +95,10 @@ std::optional<double> ParseIsoDateTime(std::u16string_view text, bool dates1904)
     return serial + (hour * 3600 + minute * 60 + second + fraction) / 86400.0;
 }
 
-namespace {
-
-bool IsNameChar(char16_t c)
-{
-    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'.' ||
-           c == u'\\' || c >= 0x80;
-}
-
-bool IsLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-
-// Length of an A1 cell reference at the start of text ($A$1 .. XFD1048576), 0 when there is none.
-std::size_t ReferenceLength(std::u16string_view text)
-{
-    std::size_t i = 0;
-    if (i < text.size() && text[i] == u'$') ++i;
-    const std::size_t letters = i;
-    while (i < text.size() && IsLetter(text[i])) ++i;
-    if (i == letters || i - letters > 3) return 0;
-    if (i < text.size() && text[i] == u'$') ++i;
-    const std::size_t digits = i;
-    while (i < text.size() && IsDigit(text[i])) ++i;
-    if (i == digits || i - digits > 7) return 0;
-    return i;
-}
-
-}  // namespace
-
 std::u16string ShiftFormulaReferences(std::u16string_view formula, std::int64_t rowOffset, int colOffset)
 {
-    std::u16string out;
-    out.reserve(formula.size() + 8);
-    std::size_t i = 0;
-    while (i < formula.size()) {
-        const char16_t c = formula[i];
-        if (c == u'"' || c == u'\'') {
-            // String literal or quoted sheet name; a doubled quote stays inside.
-            std::size_t j = i + 1;
-            while (j < formula.size()) {
-                if (formula[j] == c) {
-                    if (j + 1 < formula.size() && formula[j + 1] == c) {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
-            j = std::min(j + 1, formula.size());
-            out.append(formula.substr(i, j - i));
-            i = j;
-            continue;
-        }
-        if (c == u'[') {  // external workbook index or structured reference
-            std::size_t j = formula.find(u']', i);
-            j = j == std::u16string_view::npos ? formula.size() : j + 1;
-            out.append(formula.substr(i, j - i));
-            i = j;
-            continue;
-        }
-        if (!IsNameChar(c) && c != u'$') {
-            out.push_back(c);
-            ++i;
-            continue;
-        }
-        // A name-like token: a cell reference only when it is exactly one and is not a function or sheet name.
-        std::size_t end = i;
-        while (end < formula.size() && (IsNameChar(formula[end]) || formula[end] == u'$')) ++end;
-        const std::u16string_view token = formula.substr(i, end - i);
-        const char16_t next = end < formula.size() ? formula[end] : u'\0';
-        if (ReferenceLength(token) != token.size() || next == u'(' || next == u'!') {
-            out.append(token);
-            i = end;
-            continue;
-        }
-        std::size_t k = 0;
-        const bool colAbsolute = token[k] == u'$';
-        if (colAbsolute) ++k;
-        const std::size_t colStart = k;
-        while (IsLetter(token[k])) ++k;
-        std::int64_t col = 0;
-        for (std::size_t m = colStart; m < k; ++m) col = col * 26 + ((token[m] | 0x20) - u'a' + 1);
-        const bool rowAbsolute = token[k] == u'$';
-        if (rowAbsolute) ++k;
-        std::int64_t row = 0;
-        for (std::size_t m = k; m < token.size(); ++m) row = row * 10 + (token[m] - u'0');
-        if (!colAbsolute) col += colOffset;
-        if (!rowAbsolute) row += rowOffset;
-        if (col < 1 || col > 16384 || row < 1 || row > 1048576) {
-            out.append(u"#REF!");
-            i = end;
-            continue;
-        }
-        if (colAbsolute) out.push_back(u'$');
-        std::u16string letters;
-        for (std::int64_t n = col; n > 0; n = (n - 1) / 26)
-            letters.insert(letters.begin(), static_cast<char16_t>(u'A' + (n - 1) % 26));
-        out.append(letters);
-        if (rowAbsolute) out.push_back(u'$');
-        for (char ch : std::to_string(row)) out.push_back(static_cast<char16_t>(ch));
-        i = end;
-    }
-    return out;
+    const auto shifted = formula::ShiftFormulaText(formula, rowOffset, colOffset);
+    return shifted && shifted->size() > 1 ? shifted->substr(1) : std::u16string();
 }
 
 }  // namespace varnex

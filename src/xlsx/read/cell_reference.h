@@ -16,9 +16,9 @@ int ColumnOfReference(std::u16string_view reference);
 // "A1", "$B$2:C10" -> a 0-based range; empty when the text is not a valid reference.
 std::optional<TCellRange> ParseRange(std::u16string_view text);
 
-// Formula text with every relative A1 cell reference moved by rowOffset rows and colOffset columns
-// ("$"-anchored parts stay; string literals, quoted sheet names and function names are left alone).
-// A reference moved off the sheet becomes #REF!.
+// Formula text (without "=") with its relative references moved by rowOffset rows and colOffset columns,
+// through the formula module ("$" parts stay, a reference moved off the sheet becomes #REF!); the text is
+// printed again from its tree. Empty when the formula module does not read the text.
 std::u16string ShiftFormulaReferences(std::u16string_view formula, std::int64_t rowOffset, int colOffset);
 
 // ISO 8601 date-time -> serial day number of the 1900 or 1904 date system; empty when malformed.

@@ -203,7 +203,7 @@ private:
                 Value(xmlfmt::CellNumber(cell.Number));
             } else {
                 FXml.AsciiAttribute("t", "e");
-                Value("#NUM!");
+                Value(ErrorText(TFlxFormulaErrorValue::ErrNum));
             }
             break;
         case TCellKind::Boolean:
@@ -263,7 +263,9 @@ private:
             break;
         case TFormulaResultKind::Boolean: Value(result.Boolean ? "1" : "0"); break;
         case TFormulaResultKind::Error: Value(ErrorText(result.Error)); break;
-        case TFormulaResultKind::Number: Value(finite ? xmlfmt::CellNumber(result.Number) : "#NUM!"); break;
+        case TFormulaResultKind::Number:
+            Value(finite ? xmlfmt::CellNumber(result.Number) : ErrorText(TFlxFormulaErrorValue::ErrNum));
+            break;
         case TFormulaResultKind::Empty: break;
         }
     }

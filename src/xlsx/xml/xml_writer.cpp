@@ -1,6 +1,7 @@
 #include "xlsx/xml/xml_writer.h"
 
 #include "base/utf.h"
+#include "workbook/formula/formula_address.h"
 
 #include <charconv>
 #include <cmath>
@@ -270,10 +271,8 @@ std::string CellNumber(double value)
 
 std::string ColumnLetters(int column0)
 {
-    std::string letters;
-    for (int c = column0 + 1; c > 0; c = (c - 1) / 26)
-        letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
-    return letters;
+    char letters[formula::kMaxColumnLetters];
+    return std::string(letters, formula::ColumnLetters(static_cast<std::uint32_t>(column0), letters));
 }
 
 std::string CellRef(int row0, int column0) { return ColumnLetters(column0) + std::to_string(row0 + 1); }
