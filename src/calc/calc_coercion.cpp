@@ -8,6 +8,7 @@
 
 #include "calc/serial_date.h"
 #include "calc/text_fold.h"
+#include "workbook/formula/formula_address.h"
 
 namespace varnex {
 
@@ -178,7 +179,7 @@ std::optional<double> ParseNumberText(std::u16string_view text, bool date1904)
 std::u16string NumberToText(double value)
 {
     if (value == 0) return u"0";
-    if (!std::isfinite(value)) return u"#NUM!";
+    if (!std::isfinite(value)) return std::u16string(formula::ErrorText(TFlxFormulaErrorValue::ErrNum));
     char buffer[40];
     std::snprintf(buffer, sizeof buffer, "%.14e", value);
     // Mantissa digits and exponent from the scientific form.
