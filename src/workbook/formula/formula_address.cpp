@@ -3,13 +3,14 @@
 #include <charconv>
 #include <cmath>
 
+#include "base/ascii.h"
+
 namespace varnex::formula {
 
 namespace {
 
 bool IsLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-char16_t Upper(char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; }
 
 bool IsPlainNameChar(char16_t c) { return IsLetter(c) || IsDigit(c) || c == u'_' || c == u'.' || c >= 0x80; }
 
@@ -29,7 +30,7 @@ bool LooksLikeR1C1(std::u16string_view s)
 {
     size_t i = 0;
     auto part = [&](char16_t upper) {
-        if (i < s.size() && Upper(s[i]) == upper) {
+        if (i < s.size() && AsciiUpper(s[i]) == upper) {
             ++i;
             while (i < s.size() && IsDigit(s[i])) ++i;
             return true;
@@ -97,7 +98,7 @@ std::optional<uint32_t> ParseColumn(std::u16string_view letters)
     uint32_t col = 0;
     for (char16_t c : letters) {
         if (!IsLetter(c)) return std::nullopt;
-        col = col * 26 + uint32_t(Upper(c) - u'A' + 1);
+        col = col * 26 + uint32_t(AsciiUpper(c) - u'A' + 1);
     }
     if (col > kMaxColumns) return std::nullopt;
     return col - 1;
@@ -167,7 +168,7 @@ std::optional<TFlxFormulaErrorValue> ErrorFromText(std::u16string_view text)
     for (const TErrorName& e : kErrors) {
         if (e.Text.size() != text.size()) continue;
         bool same = true;
-        for (size_t i = 0; i < text.size() && same; ++i) same = Upper(text[i]) == e.Text[i];
+        for (size_t i = 0; i < text.size() && same; ++i) same = AsciiUpper(text[i]) == e.Text[i];
         if (same) return e.Error;
     }
     return std::nullopt;
