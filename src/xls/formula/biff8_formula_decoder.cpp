@@ -397,7 +397,7 @@ std::optional<std::u16string> DecodeFormula(std::span<const uint8_t> rgce, std::
 std::optional<TFormulaAnchor> FormulaAnchor(std::span<const uint8_t> rgce)
 {
     if (rgce.size() < 5 || (rgce[0] != ptg::Exp && rgce[0] != ptg::Tbl)) return std::nullopt;
-    return TFormulaAnchor{uint16_t(rgce[1] | (rgce[2] << 8)), uint16_t(rgce[3] | (rgce[4] << 8)), rgce[0] == ptg::Tbl};
+    return TFormulaAnchor{GetUInt16Le(rgce.data() + 1), GetUInt16Le(rgce.data() + 3), rgce[0] == ptg::Tbl};
 }
 
 std::u16string ColumnText(uint32_t col) { return formula::ColumnText(col); }
