@@ -1,6 +1,7 @@
 #include "xls/codepage/code_page.h"
 
 #include "base/errors.h"
+#include "base/little_endian.h"
 
 #include <cerrno>
 #include <cstring>
@@ -110,8 +111,7 @@ std::u16string TCodePageDecoder::Decode(std::span<const std::uint8_t> bytes) con
     char buffer[512];
     auto append = [&text, &buffer](const char* end) {
         for (const char* p = buffer; p + 1 < end; p += 2)
-            text.push_back(
-                static_cast<char16_t>(static_cast<std::uint8_t>(p[0]) | (static_cast<std::uint8_t>(p[1]) << 8)));
+            text.push_back(static_cast<char16_t>(GetUInt16Le(reinterpret_cast<const std::uint8_t*>(p))));
     };
     // Converters that hold a character back for a combining mark give it out only when flushed.
     auto flush = [&] {
