@@ -14,14 +14,14 @@ namespace varnex::formula {
 
 namespace {
 
-bool IsLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool IsSpace(char16_t c) { return c == u' ' || c == u'\n' || c == u'\r' || c == u'\t'; }
 bool IsWordChar(char16_t c)
 {
-    return IsLetter(c) || IsDigit(c) || c == u'_' || c == u'.' || c == u'\\' || c == u'$' || c == u'?' || c >= 0x80;
+    return IsAsciiLetter(c) || IsDigit(c) || c == u'_' || c == u'.' || c == u'\\' || c == u'$' || c == u'?' ||
+           c >= 0x80;
 }
-bool StartsName(char16_t c) { return IsLetter(c) || c == u'_' || c == u'\\' || c >= 0x80; }
+bool StartsName(char16_t c) { return IsAsciiLetter(c) || c == u'_' || c == u'\\' || c >= 0x80; }
 
 bool IsConstant(const TNode& n)
 {
@@ -481,7 +481,7 @@ private:
                 v.Number = negative ? -*d : *d;
             } else {
                 size_t end = FPos;
-                while (end < FText.size() && IsLetter(FText[end])) ++end;
+                while (end < FText.size() && IsAsciiLetter(FText[end])) ++end;
                 const std::u16string_view word = FText.substr(FPos, end - FPos);
                 if (negative || (!EqualsAsciiCaseless(word, u"TRUE") && !EqualsAsciiCaseless(word, u"FALSE")))
                     return false;
@@ -662,7 +662,7 @@ private:
     std::u16string_view AddressRun(size_t from) const
     {
         size_t end = from;
-        while (end < FText.size() && (IsLetter(FText[end]) || IsDigit(FText[end]) || FText[end] == u'$')) ++end;
+        while (end < FText.size() && (IsAsciiLetter(FText[end]) || IsDigit(FText[end]) || FText[end] == u'$')) ++end;
         return FText.substr(from, end - from);
     }
     // A reference that goes on into a name or a call is not one: "A1B", "LOG10(".
