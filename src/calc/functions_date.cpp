@@ -3,6 +3,7 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "base/ascii.h"
 #include "calc/calc_coercion.h"
 #include "calc/function_table.h"
 #include "calc/serial_date.h"
@@ -201,8 +202,7 @@ TCalcValue DateDif(TFunctionCall& call)
     startSerial = std::floor(startSerial);
     endSerial = std::floor(endSerial);
     if (startSerial > endSerial) return call.Fail(TCalcError::ErrNum);
-    for (char16_t& c : unit)
-        if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+    for (char16_t& c : unit) c = AsciiUpper(c);
     // Whole months from start to end: a month is complete once the end reaches the start's day.
     const int months = (end.Year - start.Year) * 12 + (end.Month - start.Month) - (end.Day < start.Day ? 1 : 0);
     if (unit == u"D") return TCalcValue::MakeNumber(endSerial - startSerial);

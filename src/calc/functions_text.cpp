@@ -2,6 +2,7 @@
 #include <cmath>
 #include <string>
 
+#include "base/windows_1252.h"
 #include "calc/calc_coercion.h"
 #include "calc/function_table.h"
 #include "calc/text_fold.h"
@@ -343,12 +344,8 @@ TCalcValue Char(TFunctionCall& call)
     long long code = 0;
     if (!call.Integer(0, code)) return call.Failure();
     if (code < 1 || code > 255) return call.Fail(TCalcError::ErrValue);
-    // Codes 128-159 of the Western code page.
-    static const char16_t high[32] = {0x20AC, 0x81,   0x201A, 0x192,  0x201E, 0x2026, 0x2020, 0x2021,
-                                      0x2C6,  0x2030, 0x160,  0x2039, 0x152,  0x8D,   0x17D,  0x8F,
-                                      0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                      0x2DC,  0x2122, 0x161,  0x203A, 0x153,  0x9D,   0x17E,  0x178};
-    const char16_t c = code >= 128 && code < 160 ? high[code - 128] : static_cast<char16_t>(code);
+    // The character of the code in the Western code page.
+    const char16_t c = Windows1252Char(static_cast<std::uint8_t>(code));
     return TCalcValue::MakeText(std::u16string(1, c));
 }
 

@@ -1,9 +1,9 @@
 #include "report/report_lines.h"
 
 #include "base/utf.h"
+#include "base/windows_1252.h"
 #include "report/line_text.h"
 #include "report/report_errors.h"
-#include "xls/codepage/code_page.h"
 
 #include <QFile>
 

@@ -1,5 +1,6 @@
 // 8-bit text of older workbooks: CODEPAGE values and encoding names decoded through the C library.
 #include "base/errors.h"
+#include "base/windows_1252.h"
 #include "support/engine_error.h"
 #include "xls/codepage/code_page.h"
 

@@ -10,6 +10,7 @@
 #include "base/errors.h"
 #include "facade/xls_file.h"
 #include "formula_token_support.h"
+#include "support/engine_error.h"
 #include "workbook/cell_list.h"
 #include "workbook/sst.h"
 #include "xls/formula/biff8_formula_reader.h"
@@ -18,6 +19,7 @@ namespace varnex {
 namespace {
 
 using namespace formulatest;
+using varnex::testing::EngineErrorOf;
 
 TBytes Special(uint8_t kind, uint8_t value = 0) { return {kind, 0, value, 0, 0, 0, 0xFF, 0xFF}; }
 TBytes WithCce(const TBytes& rgce) { return Cat({Le16(uint16_t(rgce.size())), rgce}); }
@@ -157,29 +159,21 @@ TEST(FormulaReader, DataTablesShowTheirInputCells)
 TEST(FormulaReader, BadRecords)
 {
     TFixture f;
-    auto adapterError = [](auto&& action) {
-        try {
-            action();
-        } catch (const TAdapterError& e) {
-            return e.Number();
-        }
-        return -1;
-    };
-    EXPECT_EQ(adapterError([&] { f.Reader.Formula(TBytes(21, 0)); }), adapter_error::FileInvalid);
+    EXPECT_EQ(EngineErrorOf<TAdapterError>([&] { f.Reader.Formula(TBytes(21, 0)); }), adapter_error::FileInvalid);
     // A cce beyond the record keeps the cached result only.
     TBytes cut = Formula(0, 0, Double(3), Int(1));
     cut.pop_back();
     f.Reader.Formula(cut);
     f.Reader.Formula(Formula(1, 0, Special(0), Int(1)));
-    EXPECT_EQ(adapterError([&] {
+    EXPECT_EQ(EngineErrorOf<TAdapterError>([&] {
                   f.Reader.String(Cat({Le16(4), {0x00}, {'a', 'b', 'c'}}));
               }),
               adapter_error::RecordReadError);
-    EXPECT_EQ(adapterError([&] {
+    EXPECT_EQ(EngineErrorOf<TAdapterError>([&] {
                   f.Reader.String(Cat({Le16(2), {0x01}, {'a', 0, 'b'}}));
               }),
               adapter_error::RecordReadError);
-    EXPECT_EQ(adapterError([&] { f.Reader.String(TBytes{1, 0}); }), adapter_error::RecordReadError);
+    EXPECT_EQ(EngineErrorOf<TAdapterError>([&] { f.Reader.String(TBytes{1, 0}); }), adapter_error::RecordReadError);
     // Short SHRFMLA, ARRAY and TABLE records are ignored; the cell keeps its cached result.
     f.Reader.SharedFormula(TBytes(9, 0));
     f.Reader.Array(TBytes(13, 0));

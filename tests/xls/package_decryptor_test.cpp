@@ -4,6 +4,7 @@
 #include "base/errors.h"
 #include "base/little_endian.h"
 #include "io/file_stream.h"
+#include "support/engine_error.h"
 #include "xls/crypt/package_decryptor.h"
 
 #include <filesystem>
@@ -18,16 +19,6 @@ namespace varnex {
 namespace {
 
 using TBytes = std::vector<std::uint8_t>;
-
-int AdapterErrorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const TAdapterError& e) {
-        return e.Number();
-    }
-    return -1;
-}
 
 const nettle_hash& HashOf(TPackageHash hash)
 {
@@ -160,7 +151,8 @@ TEST(PackageDecryptor, AgileKindsDecryptAcrossSegments)
         const TAgileSample s = MakeAgile(c.Hash, c.KeyBits, u"Secret \u00e9", c.Size);
         const TPackageKey key = AgilePackageKey(s.Info, u"Secret \u00e9");
         EXPECT_EQ(DecryptPackage(key, s.Encrypted), s.Package) << c.KeyBits << " bits, " << c.Size << " bytes";
-        EXPECT_EQ(AdapterErrorOf([&] { AgilePackageKey(s.Info, u"secret \u00e9"); }), adapter_error::InvalidPassword);
+        EXPECT_EQ(varnex::testing::EngineErrorOf<TAdapterError>([&] { AgilePackageKey(s.Info, u"secret \u00e9"); }),
+                  adapter_error::InvalidPassword);
     }
 }
 
@@ -180,7 +172,9 @@ TEST(PackageDecryptor, DamagedAgileValuesFailCleanly)
     for (std::size_t i = 0; i < cases.size(); ++i) {
         TAgileSample s = good;
         cases[i].first(s);
-        EXPECT_EQ(AdapterErrorOf([&] { DecryptPackage(AgilePackageKey(s.Info, u"pw"), s.Encrypted); }), cases[i].second)
+        EXPECT_EQ(varnex::testing::EngineErrorOf<TAdapterError>(
+                      [&] { DecryptPackage(AgilePackageKey(s.Info, u"pw"), s.Encrypted); }),
+                  cases[i].second)
             << "case " << i;
     }
 }
@@ -206,11 +200,13 @@ TEST(PackageDecryptor, DataIntegrityGuardsTheWholeStream)
         for (std::size_t i = 0; i < cases.size(); ++i) {
             TAgileSample s = good;
             cases[i].first(s);
-            EXPECT_EQ(AdapterErrorOf([&] { DecryptPackage(AgilePackageKey(s.Info, u"pw"), s.Encrypted); }),
+            EXPECT_EQ(varnex::testing::EngineErrorOf<TAdapterError>(
+                          [&] { DecryptPackage(AgilePackageKey(s.Info, u"pw"), s.Encrypted); }),
                       cases[i].second)
                 << bits << " bits, case " << i;
         }
-        EXPECT_EQ(AdapterErrorOf([&] { AgilePackageKey(good.Info, u"Pw"); }), adapter_error::InvalidPassword);
+        EXPECT_EQ(varnex::testing::EngineErrorOf<TAdapterError>([&] { AgilePackageKey(good.Info, u"Pw"); }),
+                  adapter_error::InvalidPassword);
     }
 }
 
@@ -227,7 +223,10 @@ TEST(PackageDecryptor, KindFromTheVersion)
     EXPECT_EQ(PackageEncryptionKind(TBytes{4, 0, 4, 0, 0x40, 0, 0, 0}), TPackageEncryptionKind::Agile);
     EXPECT_EQ(PackageEncryptionKind(TBytes{4, 0, 2, 0, 0x24, 0, 0, 0}), TPackageEncryptionKind::Standard);
     EXPECT_EQ(PackageEncryptionKind(TBytes{3, 0, 3, 0, 0, 0, 0, 0}), TPackageEncryptionKind::Unsupported);
-    EXPECT_EQ(AdapterErrorOf([] { PackageEncryptionKind(TBytes{4, 0, 4}); }), adapter_error::FileInvalid);
+    EXPECT_EQ(varnex::testing::EngineErrorOf<TAdapterError>([] {
+                  PackageEncryptionKind(TBytes{4, 0, 4});
+              }),
+              adapter_error::FileInvalid);
 }
 
 }  // namespace

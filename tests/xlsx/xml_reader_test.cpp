@@ -55,19 +55,15 @@ std::string Trace(TXmlByteSource& source)
     return trace;
 }
 
-int ErrorOf(const std::string& xml)
+// Reads the whole document, the text of every <t> and the namespace of every element.
+void ReadAll(const std::string& xml)
 {
-    try {
-        TMemoryByteSource source(xml);
-        TXmlReader reader(source);
-        while (reader.Read()) {
-            if (reader.IsStartElement() && reader.LocalName() == u"t") reader.ReadText();
-            if (reader.IsStartElement()) reader.NamespaceUri();
-        }
-    } catch (const TEngineError& e) {
-        return e.Number();
+    TMemoryByteSource source(xml);
+    TXmlReader reader(source);
+    while (reader.Read()) {
+        if (reader.IsStartElement() && reader.LocalName() == u"t") reader.ReadText();
+        if (reader.IsStartElement()) reader.NamespaceUri();
     }
-    return 0;
 }
 
 std::string Utf16(const std::u16string& text, bool little, bool bom)
@@ -106,8 +102,8 @@ TEST(XmlReader, EmptyPartHasNoElementsButTwoBytesAreInvalid)
 {
     TMemoryByteSource empty("");
     EXPECT_EQ(Trace(empty), "");
-    EXPECT_EQ(ErrorOf("<a"), adapter_error::InvalidXml);
-    EXPECT_EQ(ErrorOf("\xFF\xFE"), adapter_error::InvalidXml);
+    EXPECT_ENGINE_ERROR(ReadAll("<a"), adapter_error::InvalidXml);
+    EXPECT_ENGINE_ERROR(ReadAll("\xFF\xFE"), adapter_error::InvalidXml);
 }
 
 TEST(XmlReader, DecodesElementText)
@@ -172,7 +168,7 @@ TEST(XmlReader, ReportsMalformedInputByNumber)
         {"utf-16 lone low surrogate", Utf16(u"<r>\xDC00</r>", true, true), adapter_error::InvalidCharacters},
         {"utf-16 high surrogate at end", Utf16(u"<r/>\xD800", false, true), adapter_error::InvalidCharacters},
     };
-    for (const TCase& c : cases) EXPECT_EQ(ErrorOf(c.xml), c.error) << c.name;
+    for (const TCase& c : cases) EXPECT_ENGINE_ERROR(ReadAll(c.xml), c.error) << c.name;
 }
 
 TEST(XmlReader, NeverSplitsAUtf8SequenceBetweenChunks)

@@ -3,21 +3,21 @@
 #include <charconv>
 #include <cmath>
 
+#include "base/ascii.h"
+
 namespace varnex::formula {
 
 namespace {
 
-bool IsLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-char16_t Upper(char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; }
 
-bool IsPlainNameChar(char16_t c) { return IsLetter(c) || IsDigit(c) || c == u'_' || c == u'.' || c >= 0x80; }
+bool IsPlainNameChar(char16_t c) { return IsAsciiLetter(c) || IsDigit(c) || c == u'_' || c == u'.' || c >= 0x80; }
 
 // "A1", "XFD100": letters then digits, which a formula would read as a cell.
 bool LooksLikeA1(std::u16string_view s)
 {
     size_t i = 0;
-    while (i < s.size() && IsLetter(s[i])) ++i;
+    while (i < s.size() && IsAsciiLetter(s[i])) ++i;
     if (i == 0 || i > 3 || i == s.size()) return false;
     for (size_t j = i; j < s.size(); ++j)
         if (!IsDigit(s[j])) return false;
@@ -29,7 +29,7 @@ bool LooksLikeR1C1(std::u16string_view s)
 {
     size_t i = 0;
     auto part = [&](char16_t upper) {
-        if (i < s.size() && Upper(s[i]) == upper) {
+        if (i < s.size() && AsciiUpper(s[i]) == upper) {
             ++i;
             while (i < s.size() && IsDigit(s[i])) ++i;
             return true;
@@ -96,8 +96,8 @@ std::optional<uint32_t> ParseColumn(std::u16string_view letters)
     if (letters.empty() || letters.size() > 3) return std::nullopt;
     uint32_t col = 0;
     for (char16_t c : letters) {
-        if (!IsLetter(c)) return std::nullopt;
-        col = col * 26 + uint32_t(Upper(c) - u'A' + 1);
+        if (!IsAsciiLetter(c)) return std::nullopt;
+        col = col * 26 + uint32_t(AsciiUpper(c) - u'A' + 1);
     }
     if (col > kMaxColumns) return std::nullopt;
     return col - 1;
@@ -109,7 +109,7 @@ std::optional<TCellAddress> ParseCellAddress(std::u16string_view text)
     size_t i = 0;
     if (i < text.size() && text[i] == u'$') cell.ColAbsolute = true, ++i;
     const size_t lettersStart = i;
-    while (i < text.size() && IsLetter(text[i])) ++i;
+    while (i < text.size() && IsAsciiLetter(text[i])) ++i;
     const auto col = ParseColumn(text.substr(lettersStart, i - lettersStart));
     if (!col) return std::nullopt;
     cell.Col = *col;
@@ -135,7 +135,7 @@ std::optional<TCellRange> ParseCellRange(std::u16string_view text)
 
 bool SheetNameNeedsQuotes(std::u16string_view name)
 {
-    const bool startsName = !name.empty() && (IsLetter(name[0]) || name[0] == u'_' || name[0] >= 0x80);
+    const bool startsName = !name.empty() && (IsAsciiLetter(name[0]) || name[0] == u'_' || name[0] >= 0x80);
     if (!startsName || LooksLikeA1(name) || LooksLikeR1C1(name)) return true;
     for (char16_t c : name)
         if (!IsPlainNameChar(c)) return true;
@@ -167,7 +167,7 @@ std::optional<TFlxFormulaErrorValue> ErrorFromText(std::u16string_view text)
     for (const TErrorName& e : kErrors) {
         if (e.Text.size() != text.size()) continue;
         bool same = true;
-        for (size_t i = 0; i < text.size() && same; ++i) same = Upper(text[i]) == e.Text[i];
+        for (size_t i = 0; i < text.size() && same; ++i) same = AsciiUpper(text[i]) == e.Text[i];
         if (same) return e.Error;
     }
     return std::nullopt;

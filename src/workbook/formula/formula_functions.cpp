@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/ascii.h"
+
 namespace varnex::formula {
 
 namespace {
@@ -292,12 +294,10 @@ constexpr TFunctionInfo kFunctions[] = {
     {1056, "TEXTAFTER", 2, 6, 'V', "V", false},
 };
 
-char16_t Upper(char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; }
-
 bool SameName(std::string_view upper, std::u16string_view name)
 {
     return upper.size() == name.size() && std::equal(upper.begin(), upper.end(), name.begin(),
-                                                     [](char a, char16_t b) { return char16_t(a) == Upper(b); });
+                                                     [](char a, char16_t b) { return char16_t(a) == AsciiUpper(b); });
 }
 
 }  // namespace
@@ -314,9 +314,7 @@ const TFunctionInfo* FunctionById(uint16_t id)
 std::u16string_view WithoutNewFunctionPrefix(std::u16string_view name)
 {
     const std::u16string_view prefix = kNewFunctionPrefix;
-    if (name.size() < prefix.size()) return name;
-    for (size_t i = 0; i < prefix.size(); ++i)
-        if (Upper(name[i]) != Upper(prefix[i])) return name;
+    if (name.size() < prefix.size() || !EqualsAsciiCaseless(name.substr(0, prefix.size()), prefix)) return name;
     return name.substr(prefix.size());
 }
 

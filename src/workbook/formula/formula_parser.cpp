@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "base/ascii.h"
+
 #include "workbook/formula/formula_address.h"
 #include "workbook/formula/formula_functions.h"
 #include "workbook/formula/formula_text.h"
@@ -12,23 +14,14 @@ namespace varnex::formula {
 
 namespace {
 
-bool IsLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool IsSpace(char16_t c) { return c == u' ' || c == u'\n' || c == u'\r' || c == u'\t'; }
-char16_t Upper(char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; }
 bool IsWordChar(char16_t c)
 {
-    return IsLetter(c) || IsDigit(c) || c == u'_' || c == u'.' || c == u'\\' || c == u'$' || c == u'?' || c >= 0x80;
+    return IsAsciiLetter(c) || IsDigit(c) || c == u'_' || c == u'.' || c == u'\\' || c == u'$' || c == u'?' ||
+           c >= 0x80;
 }
-bool StartsName(char16_t c) { return IsLetter(c) || c == u'_' || c == u'\\' || c >= 0x80; }
-
-bool SameText(std::u16string_view a, std::u16string_view b)
-{
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (Upper(a[i]) != Upper(b[i])) return false;
-    return true;
-}
+bool StartsName(char16_t c) { return IsAsciiLetter(c) || c == u'_' || c == u'\\' || c >= 0x80; }
 
 bool IsConstant(const TNode& n)
 {
@@ -488,11 +481,12 @@ private:
                 v.Number = negative ? -*d : *d;
             } else {
                 size_t end = FPos;
-                while (end < FText.size() && IsLetter(FText[end])) ++end;
+                while (end < FText.size() && IsAsciiLetter(FText[end])) ++end;
                 const std::u16string_view word = FText.substr(FPos, end - FPos);
-                if (negative || (!SameText(word, u"TRUE") && !SameText(word, u"FALSE"))) return false;
+                if (negative || (!EqualsAsciiCaseless(word, u"TRUE") && !EqualsAsciiCaseless(word, u"FALSE")))
+                    return false;
                 v.Kind = TNodeKind::Boolean;
-                v.Boolean = SameText(word, u"TRUE");
+                v.Boolean = EqualsAsciiCaseless(word, u"TRUE");
                 FPos = end;
             }
             const TNodeIndex at = FTree.AddNode(v);
@@ -608,9 +602,9 @@ private:
         if (FProblem != TFormulaProblem::None) return false;
         FPos = afterWord;
         TNode n;
-        if (SameText(word, u"TRUE") || SameText(word, u"FALSE")) {
+        if (EqualsAsciiCaseless(word, u"TRUE") || EqualsAsciiCaseless(word, u"FALSE")) {
             n.Kind = TNodeKind::Boolean;
-            n.Boolean = SameText(word, u"TRUE");
+            n.Boolean = EqualsAsciiCaseless(word, u"TRUE");
             return Push(n);
         }
         if (!StartsName(word[0]) || word.find(u'$') != std::u16string_view::npos) return false;
@@ -668,7 +662,7 @@ private:
     std::u16string_view AddressRun(size_t from) const
     {
         size_t end = from;
-        while (end < FText.size() && (IsLetter(FText[end]) || IsDigit(FText[end]) || FText[end] == u'$')) ++end;
+        while (end < FText.size() && (IsAsciiLetter(FText[end]) || IsDigit(FText[end]) || FText[end] == u'$')) ++end;
         return FText.substr(from, end - from);
     }
     // A reference that goes on into a name or a call is not one: "A1B", "LOG10(".

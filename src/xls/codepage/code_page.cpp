@@ -1,6 +1,7 @@
 #include "xls/codepage/code_page.h"
 
 #include "base/errors.h"
+#include "base/little_endian.h"
 
 #include <cerrno>
 #include <cstring>
@@ -62,12 +63,6 @@ constexpr TCodePageName kCodePages[] = {
     {65001, "UTF-8"},      // property sets only
 };
 
-// Code points of bytes 0x80 to 0x9F in Windows-1252; the five unassigned bytes keep their own value.
-constexpr char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
 iconv_t OpenConverter(const std::string& name) { return iconv_open("UTF-16LE", name.c_str()); }
 
 bool IsOpen(iconv_t converter) { return converter != reinterpret_cast<iconv_t>(-1); }
@@ -116,8 +111,7 @@ std::u16string TCodePageDecoder::Decode(std::span<const std::uint8_t> bytes) con
     char buffer[512];
     auto append = [&text, &buffer](const char* end) {
         for (const char* p = buffer; p + 1 < end; p += 2)
-            text.push_back(
-                static_cast<char16_t>(static_cast<std::uint8_t>(p[0]) | (static_cast<std::uint8_t>(p[1]) << 8)));
+            text.push_back(static_cast<char16_t>(GetUInt16Le(reinterpret_cast<const std::uint8_t*>(p))));
     };
     // Converters that hold a character back for a combining mark give it out only when flushed.
     auto flush = [&] {
@@ -148,12 +142,6 @@ std::u16string TCodePageDecoder::Decode(std::span<const std::uint8_t> bytes) con
 std::u16string DecodeCodePage(std::span<const std::uint8_t> bytes, std::uint16_t codePage)
 {
     return TCodePageDecoder(codePage).Decode(bytes);
-}
-
-char16_t* DecodeWindows1252(std::span<const std::uint8_t> bytes, char16_t* out)
-{
-    for (const std::uint8_t b : bytes) *out++ = b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : char16_t(b);
-    return out;
 }
 
 }  // namespace varnex

@@ -39,10 +39,4 @@ private:
 // One-off decoding with the code page of a CODEPAGE record value (unknown values: Windows-1252).
 std::u16string DecodeCodePage(std::span<const std::uint8_t> bytes, std::uint16_t codePage);
 
-// Windows-1252 by table, for texts decoded a line at a time where a converter call per line would cost
-// more than the work. Unlike the converter it keeps the five bytes the code page leaves unassigned as the
-// C1 controls of the same value, as web browsers read them. Writes one unit per byte from out on and
-// returns the end.
-char16_t* DecodeWindows1252(std::span<const std::uint8_t> bytes, char16_t* out);
-
 }  // namespace varnex

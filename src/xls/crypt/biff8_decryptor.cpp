@@ -1,5 +1,6 @@
 #include "xls/crypt/biff8_decryptor.h"
 
+#include "base/byte_cursor.h"
 #include "base/errors.h"
 #include "xls/biff8/biff8_record_ids.h"
 #include "xls/crypt/rc4_keys.h"
@@ -24,32 +25,21 @@ constexpr std::size_t kRc4BlockSize = 1024;
 constexpr std::uint32_t kAlgRc4 = 0x6801;
 constexpr std::uint32_t kAlgSha1 = 0x8004;
 
-// Bounded little-endian reads over the FILEPASS data.
+// Bounded little-endian reads over the FILEPASS data; a short read is a damaged file.
 class TFilePassCursor {
 public:
-    explicit TFilePassCursor(std::span<const std::uint8_t> data) : FData(data) {}
+    explicit TFilePassCursor(std::span<const std::uint8_t> data) : FIn(data) {}
     std::span<const std::uint8_t> Take(std::size_t count)
     {
-        if (count > FData.size() - FPos) throw TAdapterError(adapter_error::FileInvalid);
-        auto part = FData.subspan(FPos, count);
-        FPos += count;
+        const auto part = FIn.Bytes(count);
+        if (FIn.Failed()) throw TAdapterError(adapter_error::FileInvalid);
         return part;
     }
-    std::uint16_t UInt16()
-    {
-        auto b = Take(2);
-        return static_cast<std::uint16_t>(b[0] | (b[1] << 8));
-    }
-    std::uint32_t UInt32()
-    {
-        auto b = Take(4);
-        return static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
-               (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
-    }
+    std::uint16_t UInt16() { return GetUInt16Le(Take(2).data()); }
+    std::uint32_t UInt32() { return GetUInt32Le(Take(4).data()); }
 
 private:
-    std::span<const std::uint8_t> FData;
-    std::size_t FPos = 0;
+    TByteCursor FIn;
 };
 
 class TXorDecryptor final : public TBiff8Decryptor {

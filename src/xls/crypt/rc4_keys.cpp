@@ -4,14 +4,11 @@
 #include <nettle/md5.h>
 #include <nettle/sha1.h>
 
+#include "base/little_endian.h"
+
 namespace varnex {
 
 namespace {
-
-void PutUInt32Le(std::uint8_t* out, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
 
 // Password characters as UTF-16LE bytes, the form both schemes hash.
 std::vector<std::uint8_t> PasswordBytes(std::u16string_view password)

@@ -2,9 +2,9 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
+#include "base/byte_cursor.h"
 #include "workbook/formula/formula_address.h"
 #include "workbook/formula/formula_text.h"
 #include "xls/formula/biff8_functions.h"
@@ -14,67 +14,16 @@ namespace varnex::biff8 {
 
 namespace {
 
-// A little-endian reader that cannot pass the end of its span; a short read marks it failed.
-class TCursor {
-public:
-    explicit TCursor(std::span<const uint8_t> data) : FData(data) {}
-    bool Failed() const { return FFailed; }
-    bool AtEnd() const { return FPos >= FData.size(); }
-    size_t Left() const { return FData.size() - FPos; }
-    bool Need(size_t n)
-    {
-        if (FFailed || Left() < n) FFailed = true;
-        return !FFailed;
-    }
-    uint8_t U8() { return Need(1) ? FData[FPos++] : 0; }
-    uint16_t U16()
-    {
-        if (!Need(2)) return 0;
-        uint16_t v = uint16_t(FData[FPos] | (FData[FPos + 1] << 8));
-        FPos += 2;
-        return v;
-    }
-    uint32_t U32()
-    {
-        uint32_t lo = U16();
-        return lo | (uint32_t(U16()) << 16);
-    }
-    double F64()
-    {
-        if (!Need(8)) return 0.0;
-        uint64_t bits = 0;
-        for (int i = 7; i >= 0; --i) bits = (bits << 8) | FData[FPos + i];
-        FPos += 8;
-        double v;
-        std::memcpy(&v, &bits, 8);
-        return v;
-    }
-    void Skip(size_t n)
-    {
-        if (Need(n)) FPos += n;
-    }
-    // `count` characters, 16-bit when `wide`, else 8-bit codes U+0000 to U+00FF.
-    std::u16string Chars(size_t count, bool wide)
-    {
-        std::u16string s;
-        if (!Need(wide ? count * 2 : count)) return s;
-        s.resize(count);
-        for (size_t i = 0; i < count; ++i) {
-            if (wide) {
-                s[i] = char16_t(FData[FPos] | (FData[FPos + 1] << 8));
-                FPos += 2;
-            } else {
-                s[i] = FData[FPos++];
-            }
-        }
-        return s;
-    }
-
-private:
-    std::span<const uint8_t> FData;
-    size_t FPos = 0;
-    bool FFailed = false;
-};
+// `count` characters, 16-bit when `wide`, else 8-bit codes U+0000 to U+00FF; none when the cursor runs short.
+std::u16string Chars(TByteCursor& in, size_t count, bool wide)
+{
+    const auto bytes = in.Bytes(wide ? count * 2 : count);
+    std::u16string s;
+    if (in.Failed()) return s;
+    s.resize(count);
+    for (size_t i = 0; i < count; ++i) s[i] = wide ? char16_t(GetUInt16Le(bytes.data() + 2 * i)) : char16_t(bytes[i]);
+    return s;
+}
 
 using formula::TCellAddress;
 using formula::TNode;
@@ -118,8 +67,8 @@ public:
     }
 
 private:
-    TCursor FCe;
-    TCursor FCb;
+    TByteCursor FCe;
+    TByteCursor FCb;
     TFormulaHost FHost;
     const TBiff8FormulaNames* FNames;
     formula::TFormulaTree& FTree;
@@ -211,7 +160,7 @@ private:
         const uint8_t cch = FCe.U8();
         const bool wide = FCe.U8() & 1;
         TNode n = Node(TNodeKind::Text);
-        n.Text = FTree.AddText(FCe.Chars(cch, wide));
+        n.Text = FTree.AddText(Chars(FCe, cch, wide));
         Push(n);
     }
 
@@ -411,7 +360,7 @@ private:
             const uint16_t cch = FCb.U16();
             const bool wide = FCb.U8() & 1;
             TNode n = Node(TNodeKind::Text);
-            n.Text = FTree.AddText(FCb.Chars(cch, wide));
+            n.Text = FTree.AddText(Chars(FCb, cch, wide));
             return Push(n);
         }
         case serar::Bool: {
@@ -448,7 +397,7 @@ std::optional<std::u16string> DecodeFormula(std::span<const uint8_t> rgce, std::
 std::optional<TFormulaAnchor> FormulaAnchor(std::span<const uint8_t> rgce)
 {
     if (rgce.size() < 5 || (rgce[0] != ptg::Exp && rgce[0] != ptg::Tbl)) return std::nullopt;
-    return TFormulaAnchor{uint16_t(rgce[1] | (rgce[2] << 8)), uint16_t(rgce[3] | (rgce[4] << 8)), rgce[0] == ptg::Tbl};
+    return TFormulaAnchor{GetUInt16Le(rgce.data() + 1), GetUInt16Le(rgce.data() + 3), rgce[0] == ptg::Tbl};
 }
 
 std::u16string ColumnText(uint32_t col) { return formula::ColumnText(col); }

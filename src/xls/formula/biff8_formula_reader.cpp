@@ -1,9 +1,9 @@
 #include "xls/formula/biff8_formula_reader.h"
 
-#include <cstring>
 #include <utility>
 
 #include "base/errors.h"
+#include "base/little_endian.h"
 #include "workbook/formula/formula_address.h"
 
 namespace varnex {
@@ -21,19 +21,12 @@ constexpr uint16_t kTableTwoInputs = 0x0008;
 constexpr uint16_t kTableFirstDeleted = 0x0010;
 constexpr uint16_t kTableSecondDeleted = 0x0020;
 
-uint16_t U16(std::span<const uint8_t> d, size_t at) { return uint16_t(d[at] | (d[at + 1] << 8)); }
-
 // The 8-byte FormulaValue: a double, or a marker 0xFFFF in bytes 6-7 with the kind in byte 0.
 TFormulaResult CachedResult(std::span<const uint8_t> v, bool& awaitsString)
 {
     awaitsString = false;
-    if (U16(v, 6) != 0xFFFF) {
-        uint64_t bits = 0;
-        for (int i = 7; i >= 0; --i) bits = (bits << 8) | v[i];
-        double d;
-        static_assert(sizeof d == sizeof bits);
-        std::memcpy(&d, &bits, 8);
-        return TFormulaResult::FromNumber(d);
+    if (GetUInt16Le(v.data() + 6) != 0xFFFF) {
+        return TFormulaResult::FromNumber(GetDoubleLe(v.data()));
     }
     switch (v[0]) {
     case 0: awaitsString = true; return TFormulaResult::FromString(u"");
@@ -49,7 +42,7 @@ TFormulaResult CachedResult(std::span<const uint8_t> v, bool& awaitsString)
 // The rgce of `cce` bytes from `at`, and everything after it as rgcb; nothing when cce passes the end.
 bool SplitExpression(std::span<const uint8_t> data, size_t at, std::vector<uint8_t>& rgce, std::vector<uint8_t>& rgcb)
 {
-    const size_t cce = U16(data, at - 2);
+    const size_t cce = GetUInt16Le(data.data() + at - 2);
     if (cce > data.size() - at) return false;
     rgce.assign(data.begin() + at, data.begin() + at + cce);
     rgcb.assign(data.begin() + at + cce, data.end());
@@ -59,7 +52,7 @@ bool SplitExpression(std::span<const uint8_t> data, size_t at, std::vector<uint8
 std::u16string TableInput(std::span<const uint8_t> d, size_t at, bool deleted)
 {
     if (deleted) return std::u16string(formula::ErrorText(TFlxFormulaErrorValue::ErrRef));
-    return biff8::CellReferenceText(U16(d, at), U16(d, at + 2) & 0xFF, true, true);
+    return biff8::CellReferenceText(GetUInt16Le(d.data() + at), GetUInt16Le(d.data() + at + 2) & 0xFF, true, true);
 }
 
 }  // namespace
@@ -74,9 +67,9 @@ void TBiff8FormulaReader::Formula(std::span<const uint8_t> data)
     FBytesIn += data.size() + 4;
     if (data.size() < kFormulaFixedSize) throw TAdapterError(adapter_error::FileInvalid);
     TPending p;
-    p.Cell.Row = U16(data, 0);
-    p.Cell.Col = U16(data, 2);
-    p.Cell.XF = U16(data, 4);
+    p.Cell.Row = GetUInt16Le(data.data());
+    p.Cell.Col = GetUInt16Le(data.data() + 2);
+    p.Cell.XF = GetUInt16Le(data.data() + 4);
     p.Cell.Result = CachedResult(data.subspan(6, 8), p.AwaitsString);
     // A cce beyond the record leaves the expression empty: the cell keeps its cached result.
     if (!SplitExpression(data, kFormulaFixedSize, p.Rgce, p.Rgcb)) p.Rgce.clear();
@@ -87,11 +80,12 @@ void TBiff8FormulaReader::String(std::span<const uint8_t> data)
 {
     FBytesIn += data.size() + 4;
     if (data.size() < 3) throw TAdapterError(adapter_error::RecordReadError);
-    const size_t cch = U16(data, 0);
+    const size_t cch = GetUInt16Le(data.data());
     const bool wide = data[2] & 1;
     if ((wide ? cch * 2 : cch) > data.size() - 3) throw TAdapterError(adapter_error::RecordReadError);
     std::u16string text(cch, u'\0');
-    for (size_t i = 0; i < cch; ++i) text[i] = wide ? char16_t(U16(data, 3 + 2 * i)) : char16_t(data[3 + i]);
+    for (size_t i = 0; i < cch; ++i)
+        text[i] = wide ? char16_t(GetUInt16Le(data.data() + 3 + 2 * i)) : char16_t(data[3 + i]);
     StringText(std::move(text));
 }
 
@@ -118,7 +112,7 @@ void TBiff8FormulaReader::SharedFormula(std::span<const uint8_t> data)
     FBytesIn += data.size() + 4;
     if (!FPending || data.size() < kSharedFixedSize) return;
     TShared s;
-    s.Range = {U16(data, 0), U16(data, 2), data[4], data[5]};
+    s.Range = {GetUInt16Le(data.data()), GetUInt16Le(data.data() + 2), data[4], data[5]};
     if (!SplitExpression(data, kSharedFixedSize, s.Rgce, s.Rgcb)) return;
     for (uint32_t key : AnchorKeys(s.Range)) FShared[key] = s;
 }
@@ -128,7 +122,7 @@ void TBiff8FormulaReader::Array(std::span<const uint8_t> data)
     FBytesIn += data.size() + 4;
     if (!FPending || data.size() < kArrayFixedSize) return;
     TFixedText a;
-    a.Range = {U16(data, 0), U16(data, 2), data[4], data[5]};
+    a.Range = {GetUInt16Le(data.data()), GetUInt16Le(data.data() + 2), data[4], data[5]};
     std::vector<uint8_t> rgce, rgcb;
     if (SplitExpression(data, kArrayFixedSize, rgce, rgcb)) {
         const biff8::TFormulaHost host{a.Range.FirstRow, a.Range.FirstCol, false};
@@ -143,8 +137,8 @@ void TBiff8FormulaReader::Table(std::span<const uint8_t> data)
     FBytesIn += data.size() + 4;
     if (!FPending || data.size() < kTableSize) return;
     TFixedText t;
-    t.Range = {U16(data, 0), U16(data, 2), data[4], data[5]};
-    const uint16_t flags = U16(data, 6);
+    t.Range = {GetUInt16Le(data.data()), GetUInt16Le(data.data() + 2), data[4], data[5]};
+    const uint16_t flags = GetUInt16Le(data.data() + 6);
     const std::u16string first = TableInput(data, 8, flags & kTableFirstDeleted);
     if (flags & kTableTwoInputs)
         t.Text = u"=TABLE(" + first + u"," + TableInput(data, 12, flags & kTableSecondDeleted) + u")";

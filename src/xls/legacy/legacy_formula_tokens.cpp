@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/byte_cursor.h"
 #include "xls/biff8/biff8_records.h"
 #include "xls/formula/biff8_ptg.h"
 
@@ -10,40 +11,6 @@ namespace varnex::legacy {
 namespace {
 
 namespace ptg = biff8::ptg;
-
-// A little-endian reader that cannot pass the end of its span; a short read marks it failed.
-class TByteCursor {
-public:
-    explicit TByteCursor(std::span<const std::uint8_t> data) : FData(data) {}
-    bool Failed() const { return FFailed; }
-    bool AtEnd() const { return FPos >= FData.size(); }
-    std::size_t Left() const { return FData.size() - FPos; }
-    std::span<const std::uint8_t> Bytes(std::size_t n)
-    {
-        if (FFailed || Left() < n) {
-            FFailed = true;
-            return {};
-        }
-        FPos += n;
-        return FData.subspan(FPos - n, n);
-    }
-    std::uint8_t U8()
-    {
-        const auto b = Bytes(1);
-        return b.empty() ? 0 : b[0];
-    }
-    std::uint16_t U16()
-    {
-        const auto b = Bytes(2);
-        return b.empty() ? 0 : static_cast<std::uint16_t>(b[0] | (b[1] << 8));
-    }
-    void Skip(std::size_t n) { Bytes(n); }
-
-private:
-    std::span<const std::uint8_t> FData;
-    std::size_t FPos = 0;
-    bool FFailed = false;
-};
 
 // BIFF2 to BIFF7 keep the relative flags in the row field (bit 14 column, bit 15 row) above a 14-bit row,
 // and the column in one byte; BIFF8 keeps them in a 16-bit column field.

@@ -198,7 +198,7 @@ void TBiffRecordReader::Chars(std::size_t count, bool& wide, std::u16string& out
         const std::size_t n = std::min(count, fit);
         const std::uint8_t* p = FData.data() + FPos;
         if (partWide)
-            for (std::size_t i = 0; i < n; ++i) out.push_back(static_cast<char16_t>(p[2 * i] | (p[2 * i + 1] << 8)));
+            for (std::size_t i = 0; i < n; ++i) out.push_back(static_cast<char16_t>(GetUInt16Le(p + 2 * i)));
         else
             for (std::size_t i = 0; i < n; ++i) out.push_back(static_cast<char16_t>(p[i]));
         FPos += n * width;
