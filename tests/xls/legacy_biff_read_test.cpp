@@ -532,5 +532,53 @@ TEST(LegacyFormulas, OlderVersionsTokenForms)
     EXPECT_EQ(biff4->GetCellValue(1, 1).Formula, u"=ABS({-2})");
 }
 
+// Names of bare BIFF2 to BIFF4 worksheets: the NAME layouts of each version (BIFF2 with 8-bit fields and the size
+// repeated after the expression) and the older name token (a NAME number and 5 unused bytes).
+TEST(LegacyFormulas, OlderVersionsNames)
+{
+    const TBytes total = {0x25, 0, 0, 4, 0, 0, 0};  // $A$1:$A$5
+    const TBytes rate = TBytes{0x1F} + F64(0.5);
+    const auto nameRecord = [](std::uint16_t bof, std::string_view name, const TBytes& rgce) {
+        const auto length = static_cast<std::uint8_t>(name.size());
+        const auto size = static_cast<std::uint8_t>(rgce.size());
+        if (bof == 0x0009) return TBytes{0, 0, length, size} + Str(name) + rgce + TBytes{size};
+        return U16(0) + TBytes{0, length} + U16(size) + Str(name) + rgce;
+    };
+    const std::vector<TTokenCase> cases = {
+        {"defined name", TBytes{0x43} + U16(1) + Zeros(5), {}, u"=Total"},
+        {"name and number", TBytes{0x43} + U16(2) + Zeros(5) + TBytes{0x1E, 1, 0, 0x03}, {}, u"=Rate+1"},
+        {"name not read", TBytes{0x43} + U16(4) + Zeros(5), {}, u""},
+        {"name zero", TBytes{0x43} + U16(0) + Zeros(5), {}, u""},
+        {"name cut short", {0x43, 0x01, 0x00, 0x00}, {}, u""},
+    };
+    for (const std::uint16_t bof : {0x0009, 0x0209, 0x0409}) {
+        SCOPED_TRACE(bof);
+        TRecords r;
+        r.Add(bof, U16(0) + U16(0x0010) + (bof == 0x0009 ? TBytes{} : U16(0)));
+        const std::uint16_t nameId = bof == 0x0009 ? 0x0018 : 0x0218;
+        r.Add(nameId, nameRecord(bof, "Total", total));
+        r.Add(nameId, nameRecord(bof, "Rate", rate));
+        // A third name whose text and expression pass the end of its record.
+        r.Add(nameId, bof == 0x0009 ? TBytes{0, 0, 200, 40, 'C'} : U16(0) + TBytes{0, 200} + U16(40) + Str("C"));
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            const auto row = static_cast<std::uint16_t>(i);
+            const TBytes& rgce = cases[i].Rgce;
+            if (bof == 0x0009)
+                r.Add(0x0006, U16(row) + U16(0) + TBytes{0, 0, 0} + F64(42) +
+                                  TBytes{0, static_cast<std::uint8_t>(rgce.size())} + rgce);
+            else
+                r.Add(bof == 0x0209 ? 0x0206 : 0x0406,
+                      Cell(row, 0, 0) + F64(42) + U16(0) + U16(static_cast<std::uint16_t>(rgce.size())) + rgce);
+        }
+        r.Add(0x000A, {});
+        biff8::TMemoryBiffSource source(r.Bytes);
+        TXlsFile file;
+        file.ReplaceWorkbook(legacy::ReadBareBiffStream(source, {}), TWorkbookFormat::Xls, u"old.xls");
+        ExpectFormulaTexts(file, cases);
+        EXPECT_EQ(file.GetNamedRange(1).Formula, u"=$A$1:$A$5");
+        EXPECT_EQ(file.GetNamedRange(2).Formula, u"=0.5");
+    }
+}
+
 }  // namespace
 }  // namespace varnex

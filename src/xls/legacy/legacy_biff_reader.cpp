@@ -32,6 +32,8 @@ constexpr std::uint16_t kInternalBook = 0x0401, kAddInBook = 0x3A01;
 // The encoded document name of a BIFF5 EXTERNSHEET whose EXTERNNAMEs are add-in functions.
 constexpr std::uint8_t kAddInList = 0x3A;
 constexpr std::uint16_t kBuiltinName = 0x0020;
+// NAME of BIFF3 and BIFF4; BIFF2 keeps the id of the later versions.
+constexpr std::uint16_t kOldName = 0x0218;
 
 using biff8::TRecordData;
 
@@ -127,6 +129,8 @@ public:
     }
 
     std::u16string Text(std::span<const std::uint8_t> bytes) const override { return FDecoder->Decode(bytes); }
+
+    std::size_t NameCount() const override { return FNameCount; }
 
     std::vector<std::uint8_t> Bare()
     {
@@ -244,8 +248,9 @@ private:
             ExternLink(id, in);
             return true;
         case rid::NAME:
-            if (bare) return false;
-            Emit(out, rid::NAME, Name(in));
+        case kOldName:
+            if (id != (bare && FBiffLevel > 2 ? kOldName : rid::NAME)) return false;
+            Emit(out, rid::NAME, bare ? OldName(in) : Name(in));
             return true;
         case rid::STYLE: Emit(out, rid::STYLE, Style(in)); return true;
         case rid::WINDOW1:
@@ -522,6 +527,28 @@ private:
         in.Skip(2);
         const std::uint16_t sheet = in.U16();
         in.Skip(4);
+        return NameRecord(in, options, key, sheet, length, size);
+    }
+
+    // NAME of BIFF2 (8-bit option flags and expression size, the size repeated after the expression) and of BIFF3
+    // and BIFF4 (16-bit): no sheet, so every name is global.
+    TRecordData OldName(TBiffRecordReader& in)
+    {
+        const bool biff2 = FBiffLevel == 2;
+        std::uint16_t options = 0;
+        if (biff2) in.Skip(1);  // its flags are not those of the later versions
+        else options = in.U16();
+        const std::uint8_t key = in.U8();
+        const std::size_t length = in.U8();
+        const std::size_t size = biff2 ? in.U8() : in.U16();
+        return NameRecord(in, options, key, 0, length, size);
+    }
+
+    // The BIFF8 NAME of a name whose text and expression come next in `in`.
+    TRecordData NameRecord(TBiffRecordReader& in, std::uint16_t options, std::uint8_t key, std::uint16_t sheet,
+                           std::size_t length, std::size_t size)
+    {
+        ++FNameCount;
         const auto raw = in.Bytes(std::min(length, in.Remaining()));
         // A built-in name is one code byte, not text.
         std::u16string name = (options & kBuiltinName) ? std::u16string(raw.begin(), raw.end()) : Text(raw);
@@ -701,6 +728,7 @@ private:
     std::uint16_t FIxfe = 0;
     bool FPendingString = false;
     std::uint16_t FSheetCount = 0;
+    std::size_t FNameCount = 0;
     // Where the globals' EOF stands in FOut, and the sheet ranges (first << 16 | last) of 3-D references by entry.
     std::size_t FGlobalsEnd = SIZE_MAX;
     std::map<std::uint32_t, std::uint16_t> FSheetRanges;

@@ -52,6 +52,7 @@ constexpr std::uint16_t kOldFlags = 0xC000;
 constexpr std::uint16_t kOldLastRow = 0x3FFF;
 constexpr std::uint16_t kBiff8LastRow = 0xFFFF;
 constexpr std::uint8_t kSerialString = 0x02;
+constexpr std::size_t kOldNameUnused = 5;
 
 class TTokenRewriter {
 public:
@@ -175,12 +176,13 @@ private:
         FOut.U8(id).U8(argc).U16(index);
     }
 
-    // BIFF5 names: a 1-based NAME number and 12 unused bytes. Older names are not translated.
+    // Names: a 1-based NAME number, then 12 unused bytes in BIFF5 and 5 in BIFF2 to BIFF4. An older token naming no
+    // NAME record read so far is taken for a layout not understood.
     void Name(std::uint8_t id)
     {
-        if (FBiff < 5) return Fail();
         const std::uint16_t index = FCe.U16();
-        FCe.Skip(12);
+        FCe.Skip(FBiff >= 5 ? 12 : kOldNameUnused);
+        if (FBiff < 5 && (index == 0 || index > FLinks.NameCount())) return Fail();
         FOut.U8(id).U32(index);
     }
 

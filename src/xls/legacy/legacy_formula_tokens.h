@@ -23,6 +23,8 @@ public:
         std::uint32_t Index = 0;
     };
     virtual std::optional<TExternName> AddInName(std::uint16_t list, std::uint16_t index) = 0;
+    // How many NAME records the formulas may refer to so far.
+    virtual std::size_t NameCount() const = 0;
     // An 8-bit text in the file's code page.
     virtual std::u16string Text(std::span<const std::uint8_t> bytes) const = 0;
 };
