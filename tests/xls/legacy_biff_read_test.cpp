@@ -580,5 +580,48 @@ TEST(LegacyFormulas, OlderVersionsNames)
     }
 }
 
+// Array formulas of bare BIFF2 to BIFF4 worksheets: each cell of the range points at the first with an anchor token
+// (an 8-bit column in BIFF2), and the ARRAY record after the first holds the expression (8-bit fields in BIFF2).
+TEST(LegacyFormulas, OlderVersionsArrayFormulas)
+{
+    const TBytes product = {0x25, 0x00, 0xC0, 0x01, 0xC0, 0, 0, 0x1E, 2, 0, 0x05};  // A1:A2*2
+    for (const std::uint16_t bof : {0x0009, 0x0209, 0x0409}) {
+        SCOPED_TRACE(bof);
+        const bool biff2 = bof == 0x0009;
+        const auto size = [biff2](std::size_t n) {
+            return biff2 ? TBytes{static_cast<std::uint8_t>(n)} : U16(static_cast<std::uint16_t>(n));
+        };
+        TRecords r;
+        r.Add(bof, U16(0) + U16(0x0010) + (biff2 ? TBytes{} : U16(0)));
+        const auto formula = [&](std::uint16_t row, const TBytes& rgce) {
+            if (biff2)
+                r.Add(0x0006, U16(row) + U16(1) + TBytes{0, 0, 0} + F64(42) + TBytes{0} + size(rgce.size()) + rgce);
+            else r.Add(bof == 0x0209 ? 0x0206 : 0x0406, Cell(row, 1, 0) + F64(42) + U16(0) + size(rgce.size()) + rgce);
+        };
+        const auto anchor = [&](std::uint16_t row) { return TBytes{0x01} + U16(row) + (biff2 ? TBytes{1} : U16(1)); };
+        const std::uint16_t arrayId = biff2 ? 0x0021 : 0x0221;
+        formula(0, anchor(0));
+        r.Add(arrayId, U16(0) + U16(1) + TBytes{1, 1} + size(0) + size(product.size()) + product);
+        formula(1, anchor(0));
+        // An array whose record is cut short, and one whose expression passes the end of its record.
+        formula(2, anchor(2));
+        r.Add(arrayId, U16(2) + U16(2) + TBytes{1});
+        formula(3, anchor(3));
+        r.Add(arrayId, U16(3) + U16(3) + TBytes{1, 1} + size(0) + size(200) + product);
+        r.Add(0x000A, {});
+        biff8::TMemoryBiffSource source(r.Bytes);
+        TXlsFile file;
+        file.ReplaceWorkbook(legacy::ReadBareBiffStream(source, {}), TWorkbookFormat::Xls, u"old.xls");
+        EXPECT_EQ(file.GetCellValue(1, 2).Formula, u"=A1:A2*2");
+        EXPECT_EQ(file.GetCellValue(2, 2).Formula, u"=A1:A2*2");
+        EXPECT_EQ(file.GetCellValue(2, 2).FormulaResult, TFormulaResult::FromNumber(42));
+        for (const int row : {3, 4}) {
+            SCOPED_TRACE(row);
+            EXPECT_EQ(file.GetCellValue(row, 2).Kind, TCellType::Number);
+            EXPECT_EQ(file.GetCellValue(row, 2).Number, 42);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace varnex

@@ -34,6 +34,8 @@ constexpr std::uint8_t kAddInList = 0x3A;
 constexpr std::uint16_t kBuiltinName = 0x0020;
 // NAME of BIFF3 and BIFF4; BIFF2 keeps the id of the later versions.
 constexpr std::uint16_t kOldName = 0x0218;
+// ARRAY of BIFF2; BIFF3 and BIFF4 keep the id of the later versions.
+constexpr std::uint16_t kArray2 = 0x0021;
 
 using biff8::TRecordData;
 
@@ -516,6 +518,24 @@ private:
         Emit(out, id, d);
     }
 
+    // ARRAY of BIFF2 (8-bit option flags and size) and of BIFF3 and BIFF4 (16-bit, no unused bytes) in the BIFF8
+    // layout: the cells it covers, option flags, 4 unused bytes and the expression.
+    void OldArray(std::vector<std::uint8_t>& out, TBiffRecordReader& in)
+    {
+        const std::size_t width = FBiffLevel == 2 ? 1 : 2;
+        if (in.Remaining() < 6 + 2 * width) return;
+        const auto range = in.Bytes(6);
+        const std::uint16_t flags = width == 1 ? in.U8() : in.U16();
+        const std::size_t size = width == 1 ? in.U8() : in.U16();
+        const auto rgce = in.Bytes(std::min(size, in.Remaining()));
+        const auto rgcb = in.Bytes(in.Remaining());
+        TRecordData d;
+        d.Bytes(range.data(), range.size());
+        d.U16(flags).U32(0);
+        PutExpression(d, Expression(rgce, size, rgcb, TExpressionPlace::Cell, kMaxBiff8Data - d.Size() - 2));
+        Emit(out, rid::ARRAY, d);
+    }
+
     // BIFF5 NAME: the BIFF8 layout with an 8-bit name and no texts after the expression. A name that cannot be
     // rewritten keeps its place, since formulas number the names, with an empty expression.
     TRecordData Name(TBiffRecordReader& in)
@@ -628,7 +648,8 @@ private:
     {
         const bool attributes = bare && FBiffLevel == 2;
         // The cached text of a formula follows it, after the shared or array formula it may start.
-        if (id != rid::STRING && id != rid::early::STRING2 && id != rid::SHRFMLA && id != rid::ARRAY)
+        if (id != rid::STRING && id != rid::early::STRING2 && id != rid::SHRFMLA && id != rid::ARRAY &&
+            !(id == kArray2 && bare))
             FPendingString = false;
         switch (id) {
         case rid::EXTERNSHEET:
@@ -657,8 +678,11 @@ private:
             return;
         case rid::SHRFMLA:
         case rid::ARRAY:
-            // Older array formulas have another layout; their anchors are not rewritten either.
             if (!bare) FormulaPart(out, id, in);
+            else if (id == rid::ARRAY && FBiffLevel > 2) OldArray(out, in);
+            return;
+        case kArray2:
+            if (bare && FBiffLevel == 2) OldArray(out, in);
             return;
         case rid::BLANK:
         case rid::NUMBER:

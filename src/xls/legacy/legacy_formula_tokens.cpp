@@ -94,10 +94,7 @@ private:
     {
         if (id >= ptg::Add && id <= ptg::MissArg) return Copy(id, 0);
         switch (id) {
-        case ptg::Exp:
-            // Shared and array formulas of BIFF5 anchor like BIFF8's; older anchors are left to the cached value.
-            if (FBiff < 5) return Fail();
-            return Copy(id, 4);
+        case ptg::Exp: return Anchor();
         case ptg::Str: return Str();
         case ptg::Attr: return Attr();
         case ptg::Err:
@@ -137,6 +134,15 @@ private:
         case ptg::AreaErr3d: return Reference3d(id, true);
         default: return Fail();  // macro function calls and the rest
         }
+    }
+
+    // The cell that holds the array or shared formula a cell is part of: its row, then its column, in one byte in
+    // BIFF2 and two from BIFF3 on.
+    void Anchor()
+    {
+        const std::uint16_t row = FCe.U16();
+        const std::uint16_t col = FBiff == 2 ? FCe.U8() : FCe.U16();
+        FOut.U8(ptg::Exp).U16(row).U16(col);
     }
 
     // A byte string of the file's code page as a BIFF8 string with an 8-bit count and option byte.
