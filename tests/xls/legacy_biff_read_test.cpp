@@ -488,7 +488,8 @@ TEST(LegacyFormulas, Biff5CutsReadOrFail)
     }
 }
 
-// Bare BIFF2 to BIFF4 worksheets: one-byte function numbers in BIFF2 and BIFF3, one-byte attribute data in BIFF2.
+// Bare BIFF2 to BIFF4 worksheets: one-byte function numbers and sub-expression sizes in BIFF2 and BIFF3, one-byte
+// attribute data in BIFF2.
 TEST(LegacyFormulas, OlderVersionsTokenForms)
 {
     const auto read = [](std::uint16_t bof, const std::function<void(TRecords&)>& cells) {
@@ -502,6 +503,7 @@ TEST(LegacyFormulas, OlderVersionsTokenForms)
         return file;
     };
     const TBytes sumOfArea = {0x25, 0, 0xC0, 2, 0xC0, 0, 0};
+    const TBytes intersection = {0x25, 0, 0xC0, 1, 0xC0, 0, 1, 0x25, 0, 0xC0, 1, 0xC0, 1, 2, 0x0F};  // A1:B2 B1:C2
     // BIFF2: cell attributes, 8-bit option flags and size.
     auto biff2 = read(0x0009, [&](TRecords& r) {
         const auto formula = [&](std::uint16_t row, const TBytes& rgce) {
@@ -512,17 +514,26 @@ TEST(LegacyFormulas, OlderVersionsTokenForms)
         formula(1, {0x1E, 2, 0, 0x41, 0x18, 0x1E, 3, 0, 0x42, 1, 0x04, 0x03});
         formula(2, {0x1E, 1, 0, 0x19, 0x04, 1, 4, 9, 0x1E, 5, 0, 0x19, 0x08, 3, 0x42, 2, 100});
         formula(3, {0x1A, 0, 0, 0, 0});  // a token of other workbooks
+        // An intersection whose value was kept: a one-byte sub-expression size, then the areas after the tokens.
+        const TBytes isect = TBytes{0x26} + Zeros(4) + TBytes{15} + intersection;
+        r.Add(0x0006, U16(4) + U16(0) + TBytes{0, 0, 0} + F64(1) + TBytes{0, static_cast<std::uint8_t>(isect.size())} +
+                          isect + U16(1) + TBytes{0, 0, 1, 0, 1, 1});
     });
     EXPECT_EQ(biff2->GetCellValue(1, 1).Formula, u"=SUM(A1:A3)");
     EXPECT_EQ(biff2->GetCellValue(2, 1).Formula, u"=ABS(2)+SUM(3)");
     EXPECT_EQ(biff2->GetCellValue(3, 1).Formula, u"=CHOOSE(1,5)");
     EXPECT_EQ(biff2->GetCellValue(4, 1).Kind, TCellType::Number);
+    EXPECT_EQ(biff2->GetCellValue(5, 1).Formula, u"=A1:B2 B1:C2");
     // BIFF3: 16-bit XF, flags and size; one-byte function numbers.
     auto biff3 = read(0x0209, [&](TRecords& r) {
         const TBytes rgce = {0x1E, 2, 0, 0x21, 0x18, 0x19, 0x01, 0, 0};
         r.Add(0x0206, Cell(0, 0, 0) + F64(2) + U16(0) + U16(static_cast<std::uint16_t>(rgce.size())) + rgce);
+        // A reference computed by a sub-expression, its size in one byte.
+        const TBytes memFunc = TBytes{0x29, 15} + intersection;
+        r.Add(0x0206, Cell(1, 0, 0) + F64(2) + U16(0) + U16(static_cast<std::uint16_t>(memFunc.size())) + memFunc);
     });
     EXPECT_EQ(biff3->GetCellValue(1, 1).Formula, u"=ABS(2)");
+    EXPECT_EQ(biff3->GetCellValue(2, 1).Formula, u"=A1:B2 B1:C2");
     // BIFF4: two-byte function numbers, array constants with counts.
     auto biff4 = read(0x0409, [&](TRecords& r) {
         const TBytes rgce = TBytes{0x60} + Zeros(7) + TBytes{0x41, 0x18, 0x00};

@@ -122,9 +122,7 @@ private:
         case ptg::MemArea:
         case ptg::MemErr:
         case ptg::MemNoMem: return Mem(id, base == ptg::MemArea);
-        case ptg::MemFunc:
-            if (FBiff < 4) return Fail();
-            return Copy(id, 2);
+        case ptg::MemFunc: return MemFunc(id);
         case ptg::RefErr: return Error(id, 3, 4);
         case ptg::AreaErr: return Error(id, 6, 8);
         case ptg::NameX: return NameX(id);
@@ -255,11 +253,17 @@ private:
         FOut.U8(id).Zeros(newSize);
     }
 
-    // BIFF2 and BIFF3 give the size of the sub-expression in one byte; its form there is not known well enough.
+    // BIFF2 and BIFF3 give the size of the sub-expression that follows in one byte. The size stays that of the older
+    // tokens: the BIFF8 decoding reads the sub-expression as it comes.
+    std::uint16_t SubexpressionSize() { return FBiff <= 3 ? FCe.U8() : FCe.U16(); }
+
+    void MemFunc(std::uint8_t id) { FOut.U8(id).U16(SubexpressionSize()); }
+
+    // 4 unused bytes and the sub-expression's size.
     void Mem(std::uint8_t id, bool areas)
     {
-        if (FBiff < 4) return Fail();
-        Copy(id, 6);
+        FCe.Skip(4);
+        FOut.U8(id).Zeros(4).U16(SubexpressionSize());
         if (!areas) return;
         // The areas the value was computed from, kept after the expression with 8-bit columns.
         const std::uint16_t count = FCb.U16();
