@@ -544,7 +544,8 @@ TEST(LegacyFormulas, OlderVersionsTokenForms)
 }
 
 // Names of bare BIFF2 to BIFF4 worksheets: the NAME layouts of each version (BIFF2 with 8-bit fields and the size
-// repeated after the expression) and the older name token (a NAME number and 5 unused bytes).
+// repeated after the expression), their plain references to the one sheet, and the older name token (a NAME number
+// and 5 unused bytes).
 TEST(LegacyFormulas, OlderVersionsNames)
 {
     const TBytes total = {0x25, 0, 0, 4, 0, 0, 0};  // $A$1:$A$5
@@ -586,7 +587,7 @@ TEST(LegacyFormulas, OlderVersionsNames)
         TXlsFile file;
         file.ReplaceWorkbook(legacy::ReadBareBiffStream(source, {}), TWorkbookFormat::Xls, u"old.xls");
         ExpectFormulaTexts(file, cases);
-        EXPECT_EQ(file.GetNamedRange(1).Formula, u"=$A$1:$A$5");
+        EXPECT_EQ(file.GetNamedRange(1).Formula, u"=Sheet!$A$1:$A$5");
         EXPECT_EQ(file.GetNamedRange(2).Formula, u"=0.5");
     }
 }

@@ -164,6 +164,12 @@ public:
         boundSheet.U32(0).U8(0).U8(0);
         PutChars(boundSheet, FOptions.SheetName, false, kMaxBiff8Data - 6);
         Emit(out, rid::BOUNDSHEET, boundSheet);
+        FSheetCount = 1;
+        if (!FXtis.empty()) {
+            const std::vector<std::uint8_t> links = LinkRecords();
+            out.insert(out.end(), links.begin(), links.end());
+        }
+        out.insert(out.end(), FBareNames.begin(), FBareNames.end());
         Emit(out, rid::EOF_);
         EmitBof(out, kWorksheet);
         out.insert(out.end(), sheet.begin(), sheet.end());
@@ -252,7 +258,8 @@ private:
         case rid::NAME:
         case kOldName:
             if (id != (bare && FBiffLevel > 2 ? kOldName : rid::NAME)) return false;
-            Emit(out, rid::NAME, bare ? OldName(in) : Name(in));
+            // The names of a bare worksheet follow its BOUNDSHEET and the link table their references use.
+            Emit(bare ? FBareNames : out, rid::NAME, bare ? OldName(in) : Name(in));
             return true;
         case rid::STYLE: Emit(out, rid::STYLE, Style(in)); return true;
         case rid::WINDOW1:
@@ -576,7 +583,7 @@ private:
         const bool wide = biff8::NeedsWideChars(name);
         const std::size_t fixed = 15 + name.size() * (wide ? 2 : 1);
         const auto rgce = in.Bytes(std::min(size, in.Remaining()));
-        const TBiff8Expression expression = Expression(rgce, size, {}, TExpressionPlace::Cell, kMaxBiff8Data - fixed);
+        const TBiff8Expression expression = Expression(rgce, size, {}, TExpressionPlace::Name, kMaxBiff8Data - fixed);
         TRecordData d;
         d.U16(options).U8(key).U8(static_cast<std::uint8_t>(name.size()));
         d.U16(static_cast<std::uint16_t>(expression.Rgce.size())).U16(0).U16(sheet).U32(0);
@@ -623,6 +630,12 @@ private:
     void InsertSheetRanges()
     {
         if (FXtis.empty() || FGlobalsEnd > FOut.size()) return;
+        const std::vector<std::uint8_t> records = LinkRecords();
+        FOut.insert(FOut.begin() + static_cast<std::ptrdiff_t>(FGlobalsEnd), records.begin(), records.end());
+    }
+
+    std::vector<std::uint8_t> LinkRecords()
+    {
         std::vector<std::uint8_t> records;
         TRecordData selfBook;
         selfBook.U16(FSheetCount).U16(kInternalBook);
@@ -641,7 +654,7 @@ private:
         externSheet.U16(static_cast<std::uint16_t>(FXtis.size()));
         for (const TXti& x : FXtis) externSheet.U16(x.SupBook).U16(x.First).U16(x.Last);
         Emit(records, rid::EXTERNSHEET, externSheet);
-        FOut.insert(FOut.begin() + static_cast<std::ptrdiff_t>(FGlobalsEnd), records.begin(), records.end());
+        return records;
     }
 
     void Sheet(std::vector<std::uint8_t>& out, std::uint16_t id, TBiffRecordReader& in, bool bare)
@@ -753,6 +766,7 @@ private:
     bool FPendingString = false;
     std::uint16_t FSheetCount = 0;
     std::size_t FNameCount = 0;
+    std::vector<std::uint8_t> FBareNames;
     // Where the globals' EOF stands in FOut, and the sheet ranges (first << 16 | last) of 3-D references by entry.
     std::size_t FGlobalsEnd = SIZE_MAX;
     std::map<std::uint32_t, std::uint16_t> FSheetRanges;

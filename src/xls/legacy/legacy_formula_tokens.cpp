@@ -58,7 +58,8 @@ class TTokenRewriter {
 public:
     TTokenRewriter(int biff, std::span<const std::uint8_t> rgce, std::span<const std::uint8_t> rgcb,
                    TExpressionPlace place, TLegacyFormulaLinks& links)
-        : FBiff(biff), FCe(rgce), FCb(rgcb), FOffsets(place == TExpressionPlace::Shared), FLinks(links)
+        : FBiff(biff), FCe(rgce), FCb(rgcb), FOffsets(place == TExpressionPlace::Shared),
+          FSheetNamed(place == TExpressionPlace::Name && biff < 5), FLinks(links)
     {}
 
     std::optional<TBiff8Expression> Run()
@@ -76,6 +77,7 @@ private:
     TByteCursor FCe;
     TByteCursor FCb;
     const bool FOffsets;
+    const bool FSheetNamed;
     TLegacyFormulaLinks& FLinks;
     biff8::TRecordData FOut;
     biff8::TRecordData FExtra;
@@ -237,14 +239,26 @@ private:
 
     void Ref(std::uint8_t id, bool n)
     {
+        if (!n && FSheetNamed) return SheetReference(id, false);
         FOut.U8(id);
         Cell(n);
     }
 
     void Area(std::uint8_t id, bool n)
     {
+        if (!n && FSheetNamed) return SheetReference(id, true);
         FOut.U8(id);
         Range(n);
+    }
+
+    // A reference of an older name, to the only sheet.
+    void SheetReference(std::uint8_t id, bool area)
+    {
+        const auto xti = FLinks.SheetRange(0, 0);
+        if (!xti) return Fail();
+        FOut.U8(static_cast<std::uint8_t>((id & 0x60) | (area ? ptg::Area3d : ptg::Ref3d))).U16(*xti);
+        if (area) Range(false);
+        else Cell(false);
     }
 
     void Error(std::uint8_t id, std::size_t oldSize, std::size_t newSize)

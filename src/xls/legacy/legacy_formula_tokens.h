@@ -34,8 +34,9 @@ struct TBiff8Expression {
     std::vector<std::uint8_t> Rgcb;
 };
 
-// Where the expression stands: shared formulas hold offsets in their relative references.
-enum class TExpressionPlace { Cell, Shared };
+// Where the expression stands: shared formulas hold offsets in their relative references; the names of BIFF2 to
+// BIFF4 refer to the one sheet with plain references, which become 3-D references to sheet 0 there.
+enum class TExpressionPlace { Cell, Shared, Name };
 
 // Largest rgce plus rgcb given: a FORMULA record (22 bytes before its expression) stays within one record.
 constexpr std::size_t kMaxBiff8ExpressionSize = 8224 - 22;
