@@ -488,8 +488,8 @@ TEST(LegacyFormulas, Biff5CutsReadOrFail)
     }
 }
 
-// Bare BIFF2 to BIFF4 worksheets: one-byte function numbers and sub-expression sizes in BIFF2 and BIFF3, one-byte
-// attribute data in BIFF2.
+// Bare BIFF2 to BIFF4 worksheets: one-byte function numbers in BIFF2 and BIFF3, one-byte attribute data and
+// sub-expression sizes in BIFF2.
 TEST(LegacyFormulas, OlderVersionsTokenForms)
 {
     const auto read = [](std::uint16_t bof, const std::function<void(TRecords&)>& cells) {
@@ -528,8 +528,8 @@ TEST(LegacyFormulas, OlderVersionsTokenForms)
     auto biff3 = read(0x0209, [&](TRecords& r) {
         const TBytes rgce = {0x1E, 2, 0, 0x21, 0x18, 0x19, 0x01, 0, 0};
         r.Add(0x0206, Cell(0, 0, 0) + F64(2) + U16(0) + U16(static_cast<std::uint16_t>(rgce.size())) + rgce);
-        // A reference computed by a sub-expression, its size in one byte.
-        const TBytes memFunc = TBytes{0x29, 15} + intersection;
+        // A reference computed by a sub-expression, its size in two bytes from BIFF3 on.
+        const TBytes memFunc = TBytes{0x29} + U16(15) + intersection;
         r.Add(0x0206, Cell(1, 0, 0) + F64(2) + U16(0) + U16(static_cast<std::uint16_t>(memFunc.size())) + memFunc);
     });
     EXPECT_EQ(biff3->GetCellValue(1, 1).Formula, u"=ABS(2)");
@@ -543,9 +543,9 @@ TEST(LegacyFormulas, OlderVersionsTokenForms)
     EXPECT_EQ(biff4->GetCellValue(1, 1).Formula, u"=ABS({-2})");
 }
 
-// Names of bare BIFF2 to BIFF4 worksheets: the NAME layouts of each version (BIFF2 with 8-bit fields and the size
-// repeated after the expression), their plain references to the one sheet, and the older name token (a NAME number
-// and 5 unused bytes).
+// Names of bare BIFF2 to BIFF4 worksheets: the NAME layouts of each version (an 8-bit expression size in BIFF2, with
+// the size repeated after the expression), their plain references to the one sheet, and the older name token (a NAME
+// number and 5 unused bytes in BIFF2, 8 in BIFF3 and BIFF4).
 TEST(LegacyFormulas, OlderVersionsNames)
 {
     const TBytes total = {0x25, 0, 0, 4, 0, 0, 0};  // $A$1:$A$5
@@ -553,25 +553,28 @@ TEST(LegacyFormulas, OlderVersionsNames)
     const auto nameRecord = [](std::uint16_t bof, std::string_view name, const TBytes& rgce) {
         const auto length = static_cast<std::uint8_t>(name.size());
         const auto size = static_cast<std::uint8_t>(rgce.size());
-        if (bof == 0x0009) return TBytes{0, 0, length, size} + Str(name) + rgce + TBytes{size};
+        if (bof == 0x0009) return U16(0) + TBytes{0, length, size} + Str(name) + rgce + TBytes{size};
         return U16(0) + TBytes{0, length} + U16(size) + Str(name) + rgce;
-    };
-    const std::vector<TTokenCase> cases = {
-        {"defined name", TBytes{0x43} + U16(1) + Zeros(5), {}, u"=Total"},
-        {"name and number", TBytes{0x43} + U16(2) + Zeros(5) + TBytes{0x1E, 1, 0, 0x03}, {}, u"=Rate+1"},
-        {"name not read", TBytes{0x43} + U16(4) + Zeros(5), {}, u""},
-        {"name zero", TBytes{0x43} + U16(0) + Zeros(5), {}, u""},
-        {"name cut short", {0x43, 0x01, 0x00, 0x00}, {}, u""},
     };
     for (const std::uint16_t bof : {0x0009, 0x0209, 0x0409}) {
         SCOPED_TRACE(bof);
+        const auto name = [bof](std::uint16_t index) {
+            return TBytes{0x43} + U16(index) + Zeros(bof == 0x0009 ? 5 : 8);
+        };
+        const std::vector<TTokenCase> cases = {
+            {"defined name", name(1), {}, u"=Total"},
+            {"name and number", name(2) + TBytes{0x1E, 1, 0, 0x03}, {}, u"=Rate+1"},
+            {"name not read", name(4), {}, u""},
+            {"name zero", name(0), {}, u""},
+            {"name cut short", {0x43, 0x01, 0x00, 0x00}, {}, u""},
+        };
         TRecords r;
         r.Add(bof, U16(0) + U16(0x0010) + (bof == 0x0009 ? TBytes{} : U16(0)));
         const std::uint16_t nameId = bof == 0x0009 ? 0x0018 : 0x0218;
         r.Add(nameId, nameRecord(bof, "Total", total));
         r.Add(nameId, nameRecord(bof, "Rate", rate));
         // A third name whose text and expression pass the end of its record.
-        r.Add(nameId, bof == 0x0009 ? TBytes{0, 0, 200, 40, 'C'} : U16(0) + TBytes{0, 200} + U16(40) + Str("C"));
+        r.Add(nameId, U16(0) + TBytes{0, 200} + (bof == 0x0009 ? TBytes{40} : U16(40)) + Str("C"));
         for (std::size_t i = 0; i < cases.size(); ++i) {
             const auto row = static_cast<std::uint16_t>(i);
             const TBytes& rgce = cases[i].Rgce;

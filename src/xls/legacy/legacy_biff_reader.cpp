@@ -557,14 +557,13 @@ private:
         return NameRecord(in, options, key, sheet, length, size);
     }
 
-    // NAME of BIFF2 (8-bit option flags and expression size, the size repeated after the expression) and of BIFF3
-    // and BIFF4 (16-bit): no sheet, so every name is global.
+    // NAME of BIFF2 (an 8-bit expression size) and of BIFF3 and BIFF4 (16-bit): option flags, keyboard shortcut,
+    // name length and expression size, then the name and the expression; no sheet, so every name is global.
     TRecordData OldName(TBiffRecordReader& in)
     {
         const bool biff2 = FBiffLevel == 2;
-        std::uint16_t options = 0;
-        if (biff2) in.Skip(1);  // its flags are not those of the later versions
-        else options = in.U16();
+        std::uint16_t options = in.U16();
+        if (biff2) options = 0;  // its flags are not those of the later versions
         const std::uint8_t key = in.U8();
         const std::size_t length = in.U8();
         const std::size_t size = biff2 ? in.U8() : in.U16();

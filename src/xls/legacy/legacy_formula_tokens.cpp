@@ -52,7 +52,6 @@ constexpr std::uint16_t kOldFlags = 0xC000;
 constexpr std::uint16_t kOldLastRow = 0x3FFF;
 constexpr std::uint16_t kBiff8LastRow = 0xFFFF;
 constexpr std::uint8_t kSerialString = 0x02;
-constexpr std::size_t kOldNameUnused = 5;
 
 class TTokenRewriter {
 public:
@@ -182,12 +181,12 @@ private:
         FOut.U8(id).U8(argc).U16(index);
     }
 
-    // Names: a 1-based NAME number, then 12 unused bytes in BIFF5 and 5 in BIFF2 to BIFF4. An older token naming no
-    // NAME record read so far is taken for a layout not understood.
+    // Names: a 1-based NAME number, then 12 unused bytes in BIFF5, 8 in BIFF3 and BIFF4, 5 in BIFF2. An older token
+    // naming no NAME record read so far is taken for a layout not understood.
     void Name(std::uint8_t id)
     {
         const std::uint16_t index = FCe.U16();
-        FCe.Skip(FBiff >= 5 ? 12 : kOldNameUnused);
+        FCe.Skip(FBiff >= 5 ? 12 : FBiff >= 3 ? 8 : 5);
         if (FBiff < 5 && (index == 0 || index > FLinks.NameCount())) return Fail();
         FOut.U8(id).U32(index);
     }
@@ -267,9 +266,9 @@ private:
         FOut.U8(id).Zeros(newSize);
     }
 
-    // BIFF2 and BIFF3 give the size of the sub-expression that follows in one byte. The size stays that of the older
-    // tokens: the BIFF8 decoding reads the sub-expression as it comes.
-    std::uint16_t SubexpressionSize() { return FBiff <= 3 ? FCe.U8() : FCe.U16(); }
+    // BIFF2 gives the size of the sub-expression that follows in one byte. The size stays that of the older tokens:
+    // the BIFF8 decoding reads the sub-expression as it comes.
+    std::uint16_t SubexpressionSize() { return FBiff == 2 ? FCe.U8() : FCe.U16(); }
 
     void MemFunc(std::uint8_t id) { FOut.U8(id).U16(SubexpressionSize()); }
 
