@@ -489,7 +489,7 @@ TEST(LegacyFormulas, Biff5CutsReadOrFail)
 }
 
 // Bare BIFF2 to BIFF4 worksheets: one-byte function numbers in BIFF2 and BIFF3, one-byte attribute data and
-// sub-expression sizes in BIFF2.
+// sub-expression sizes and shorter array constant tokens in BIFF2.
 TEST(LegacyFormulas, OlderVersionsTokenForms)
 {
     const auto read = [](std::uint16_t bof, const std::function<void(TRecords&)>& cells) {
@@ -518,12 +518,17 @@ TEST(LegacyFormulas, OlderVersionsTokenForms)
         const TBytes isect = TBytes{0x26} + Zeros(4) + TBytes{15} + intersection;
         r.Add(0x0006, U16(4) + U16(0) + TBytes{0, 0, 0} + F64(1) + TBytes{0, static_cast<std::uint8_t>(isect.size())} +
                           isect + U16(1) + TBytes{0, 0, 1, 0, 1, 1});
+        // An array constant: 6 unused bytes in the token.
+        const TBytes array = TBytes{0x60} + Zeros(6) + TBytes{0x41, 0x18};
+        r.Add(0x0006, U16(5) + U16(0) + TBytes{0, 0, 0} + F64(1) + TBytes{0, static_cast<std::uint8_t>(array.size())} +
+                          array + TBytes{1, 1, 0, 0x01} + F64(-2));
     });
     EXPECT_EQ(biff2->GetCellValue(1, 1).Formula, u"=SUM(A1:A3)");
     EXPECT_EQ(biff2->GetCellValue(2, 1).Formula, u"=ABS(2)+SUM(3)");
     EXPECT_EQ(biff2->GetCellValue(3, 1).Formula, u"=CHOOSE(1,5)");
     EXPECT_EQ(biff2->GetCellValue(4, 1).Kind, TCellType::Number);
     EXPECT_EQ(biff2->GetCellValue(5, 1).Formula, u"=A1:B2 B1:C2");
+    EXPECT_EQ(biff2->GetCellValue(6, 1).Formula, u"=ABS({-2})");
     // BIFF3: 16-bit XF, flags and size; one-byte function numbers.
     auto biff3 = read(0x0209, [&](TRecords& r) {
         const TBytes rgce = {0x1E, 2, 0, 0x21, 0x18, 0x19, 0x01, 0, 0};

@@ -311,11 +311,10 @@ private:
     }
 
     // BIFF2 to BIFF7 count the columns and rows of an array constant (0 columns: 256), BIFF8 gives each count
-    // less one; strings have an 8-bit length and the file's code page.
+    // less one; strings have an 8-bit length and the file's code page. The token has 6 unused bytes in BIFF2, 7 after.
     void ArrayConstant(std::uint8_t id)
     {
-        if (FBiff < 3) return Fail();
-        FCe.Skip(7);
+        FCe.Skip(FBiff == 2 ? 6 : 7);
         FOut.U8(id).Zeros(7);
         const std::uint8_t colByte = FCb.U8();
         const std::size_t cols = colByte == 0 ? 256 : colByte;
