@@ -643,5 +643,50 @@ TEST(LegacyFormulas, OlderVersionsArrayFormulas)
     }
 }
 
+// Each truncation of BIFF2 and BIFF4 worksheets with a name, an array formula, a kept intersection and an array
+// constant reads or fails with a numbered error; so does each byte of them set to 0xFF.
+TEST(LegacyFormulas, OlderVersionsCutsReadOrFail)
+{
+    const TBytes intersection = {0x25, 0, 0xC0, 1, 0xC0, 0, 1, 0x25, 0, 0xC0, 1, 0xC0, 1, 2, 0x0F};
+    for (const std::uint16_t bof : {0x0009, 0x0409}) {
+        const bool biff2 = bof == 0x0009;
+        const auto size = [biff2](std::size_t n) {
+            return biff2 ? TBytes{static_cast<std::uint8_t>(n)} : U16(static_cast<std::uint16_t>(n));
+        };
+        TRecords r;
+        r.Add(bof, U16(0) + U16(0x0010) + (biff2 ? TBytes{} : U16(0)));
+        const TBytes total = {0x25, 0, 0, 4, 0, 0, 0};
+        r.Add(biff2 ? 0x0018 : 0x0218, U16(0) + TBytes{0, 5} + size(total.size()) + Str("Total") + total);
+        const auto formula = [&](std::uint16_t row, const TBytes& rgce, const TBytes& rgcb = {}) {
+            if (biff2)
+                r.Add(0x0006,
+                      U16(row) + U16(1) + TBytes{0, 0, 0} + F64(42) + TBytes{0} + size(rgce.size()) + rgce + rgcb);
+            else r.Add(0x0406, Cell(row, 1, 0) + F64(42) + U16(0) + size(rgce.size()) + rgce + rgcb);
+        };
+        formula(0, TBytes{0x43} + U16(1) + Zeros(biff2 ? 5 : 8));
+        const TBytes anchor = TBytes{0x01} + U16(1) + (biff2 ? TBytes{1} : U16(1));
+        formula(1, anchor);
+        r.Add(biff2 ? 0x0021 : 0x0221, U16(1) + U16(2) + TBytes{1, 1} + size(0) + size(3) + TBytes{0x1E, 2, 0});
+        formula(2, anchor);
+        formula(3, TBytes{0x26} + Zeros(4) + size(intersection.size()) + intersection, U16(1) + Zeros(6));
+        formula(4, TBytes{0x60} + Zeros(biff2 ? 6 : 7), TBytes{2, 1, 0, 0x01} + F64(1) + TBytes{0x02, 1, 'x'});
+        r.Add(0x000A, {});
+        const auto read = [](const TBytes& bytes) {
+            try {
+                biff8::TMemoryBiffSource source(bytes);
+                TXlsFile file;
+                file.ReplaceWorkbook(legacy::ReadBareBiffStream(source, {}), TWorkbookFormat::Xls, u"old.xls");
+                file.GetCellValue(1, 2);
+            } catch (const TAdapterError&) {}
+        };
+        for (std::size_t n = 0; n < r.Bytes.size(); ++n) {
+            read(TBytes(r.Bytes.begin(), r.Bytes.begin() + static_cast<std::ptrdiff_t>(n)));
+            TBytes changed = r.Bytes;
+            changed[n] = 0xFF;
+            read(changed);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace varnex
