@@ -488,7 +488,8 @@ TEST(LegacyFormulas, Biff5CutsReadOrFail)
     }
 }
 
-// Bare BIFF2 to BIFF4 worksheets: one-byte function numbers in BIFF2 and BIFF3, one-byte attribute data in BIFF2.
+// Bare BIFF2 to BIFF4 worksheets: one-byte function numbers in BIFF2 and BIFF3, one-byte attribute data and
+// sub-expression sizes and shorter array constant tokens in BIFF2.
 TEST(LegacyFormulas, OlderVersionsTokenForms)
 {
     const auto read = [](std::uint16_t bof, const std::function<void(TRecords&)>& cells) {
@@ -502,6 +503,7 @@ TEST(LegacyFormulas, OlderVersionsTokenForms)
         return file;
     };
     const TBytes sumOfArea = {0x25, 0, 0xC0, 2, 0xC0, 0, 0};
+    const TBytes intersection = {0x25, 0, 0xC0, 1, 0xC0, 0, 1, 0x25, 0, 0xC0, 1, 0xC0, 1, 2, 0x0F};  // A1:B2 B1:C2
     // BIFF2: cell attributes, 8-bit option flags and size.
     auto biff2 = read(0x0009, [&](TRecords& r) {
         const auto formula = [&](std::uint16_t row, const TBytes& rgce) {
@@ -512,17 +514,31 @@ TEST(LegacyFormulas, OlderVersionsTokenForms)
         formula(1, {0x1E, 2, 0, 0x41, 0x18, 0x1E, 3, 0, 0x42, 1, 0x04, 0x03});
         formula(2, {0x1E, 1, 0, 0x19, 0x04, 1, 4, 9, 0x1E, 5, 0, 0x19, 0x08, 3, 0x42, 2, 100});
         formula(3, {0x1A, 0, 0, 0, 0});  // a token of other workbooks
+        // An intersection whose value was kept: a one-byte sub-expression size, then the areas after the tokens.
+        const TBytes isect = TBytes{0x26} + Zeros(4) + TBytes{15} + intersection;
+        r.Add(0x0006, U16(4) + U16(0) + TBytes{0, 0, 0} + F64(1) + TBytes{0, static_cast<std::uint8_t>(isect.size())} +
+                          isect + U16(1) + TBytes{0, 0, 1, 0, 1, 1});
+        // An array constant: 6 unused bytes in the token.
+        const TBytes array = TBytes{0x60} + Zeros(6) + TBytes{0x41, 0x18};
+        r.Add(0x0006, U16(5) + U16(0) + TBytes{0, 0, 0} + F64(1) + TBytes{0, static_cast<std::uint8_t>(array.size())} +
+                          array + TBytes{1, 1, 0, 0x01} + F64(-2));
     });
     EXPECT_EQ(biff2->GetCellValue(1, 1).Formula, u"=SUM(A1:A3)");
     EXPECT_EQ(biff2->GetCellValue(2, 1).Formula, u"=ABS(2)+SUM(3)");
     EXPECT_EQ(biff2->GetCellValue(3, 1).Formula, u"=CHOOSE(1,5)");
     EXPECT_EQ(biff2->GetCellValue(4, 1).Kind, TCellType::Number);
+    EXPECT_EQ(biff2->GetCellValue(5, 1).Formula, u"=A1:B2 B1:C2");
+    EXPECT_EQ(biff2->GetCellValue(6, 1).Formula, u"=ABS({-2})");
     // BIFF3: 16-bit XF, flags and size; one-byte function numbers.
     auto biff3 = read(0x0209, [&](TRecords& r) {
         const TBytes rgce = {0x1E, 2, 0, 0x21, 0x18, 0x19, 0x01, 0, 0};
         r.Add(0x0206, Cell(0, 0, 0) + F64(2) + U16(0) + U16(static_cast<std::uint16_t>(rgce.size())) + rgce);
+        // A reference computed by a sub-expression, its size in two bytes from BIFF3 on.
+        const TBytes memFunc = TBytes{0x29} + U16(15) + intersection;
+        r.Add(0x0206, Cell(1, 0, 0) + F64(2) + U16(0) + U16(static_cast<std::uint16_t>(memFunc.size())) + memFunc);
     });
     EXPECT_EQ(biff3->GetCellValue(1, 1).Formula, u"=ABS(2)");
+    EXPECT_EQ(biff3->GetCellValue(2, 1).Formula, u"=A1:B2 B1:C2");
     // BIFF4: two-byte function numbers, array constants with counts.
     auto biff4 = read(0x0409, [&](TRecords& r) {
         const TBytes rgce = TBytes{0x60} + Zeros(7) + TBytes{0x41, 0x18, 0x00};
@@ -530,6 +546,146 @@ TEST(LegacyFormulas, OlderVersionsTokenForms)
                           TBytes{1, 1, 0, 0x01} + F64(-2));
     });
     EXPECT_EQ(biff4->GetCellValue(1, 1).Formula, u"=ABS({-2})");
+}
+
+// Names of bare BIFF2 to BIFF4 worksheets: the NAME layouts of each version (an 8-bit expression size in BIFF2, with
+// the size repeated after the expression), their plain references to the one sheet, and the older name token (a NAME
+// number and 5 unused bytes in BIFF2, 8 in BIFF3 and BIFF4).
+TEST(LegacyFormulas, OlderVersionsNames)
+{
+    const TBytes total = {0x25, 0, 0, 4, 0, 0, 0};  // $A$1:$A$5
+    const TBytes rate = TBytes{0x1F} + F64(0.5);
+    const auto nameRecord = [](std::uint16_t bof, std::string_view name, const TBytes& rgce) {
+        const auto length = static_cast<std::uint8_t>(name.size());
+        const auto size = static_cast<std::uint8_t>(rgce.size());
+        if (bof == 0x0009) return U16(0) + TBytes{0, length, size} + Str(name) + rgce + TBytes{size};
+        return U16(0) + TBytes{0, length} + U16(size) + Str(name) + rgce;
+    };
+    for (const std::uint16_t bof : {0x0009, 0x0209, 0x0409}) {
+        SCOPED_TRACE(bof);
+        const auto name = [bof](std::uint16_t index) {
+            return TBytes{0x43} + U16(index) + Zeros(bof == 0x0009 ? 5 : 8);
+        };
+        const std::vector<TTokenCase> cases = {
+            {"defined name", name(1), {}, u"=Total"},
+            {"name and number", name(2) + TBytes{0x1E, 1, 0, 0x03}, {}, u"=Rate+1"},
+            {"name not read", name(4), {}, u""},
+            {"name zero", name(0), {}, u""},
+            {"name cut short", {0x43, 0x01, 0x00, 0x00}, {}, u""},
+        };
+        TRecords r;
+        r.Add(bof, U16(0) + U16(0x0010) + (bof == 0x0009 ? TBytes{} : U16(0)));
+        const std::uint16_t nameId = bof == 0x0009 ? 0x0018 : 0x0218;
+        r.Add(nameId, nameRecord(bof, "Total", total));
+        r.Add(nameId, nameRecord(bof, "Rate", rate));
+        // A third name whose text and expression pass the end of its record.
+        r.Add(nameId, U16(0) + TBytes{0, 200} + (bof == 0x0009 ? TBytes{40} : U16(40)) + Str("C"));
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            const auto row = static_cast<std::uint16_t>(i);
+            const TBytes& rgce = cases[i].Rgce;
+            if (bof == 0x0009)
+                r.Add(0x0006, U16(row) + U16(0) + TBytes{0, 0, 0} + F64(42) +
+                                  TBytes{0, static_cast<std::uint8_t>(rgce.size())} + rgce);
+            else
+                r.Add(bof == 0x0209 ? 0x0206 : 0x0406,
+                      Cell(row, 0, 0) + F64(42) + U16(0) + U16(static_cast<std::uint16_t>(rgce.size())) + rgce);
+        }
+        r.Add(0x000A, {});
+        biff8::TMemoryBiffSource source(r.Bytes);
+        TXlsFile file;
+        file.ReplaceWorkbook(legacy::ReadBareBiffStream(source, {}), TWorkbookFormat::Xls, u"old.xls");
+        ExpectFormulaTexts(file, cases);
+        EXPECT_EQ(file.GetNamedRange(1).Formula, u"=Sheet!$A$1:$A$5");
+        EXPECT_EQ(file.GetNamedRange(2).Formula, u"=0.5");
+    }
+}
+
+// Array formulas of bare BIFF2 to BIFF4 worksheets: each cell of the range points at the first with an anchor token
+// (an 8-bit column in BIFF2), and the ARRAY record after the first holds the expression (8-bit fields in BIFF2).
+TEST(LegacyFormulas, OlderVersionsArrayFormulas)
+{
+    const TBytes product = {0x25, 0x00, 0xC0, 0x01, 0xC0, 0, 0, 0x1E, 2, 0, 0x05};  // A1:A2*2
+    for (const std::uint16_t bof : {0x0009, 0x0209, 0x0409}) {
+        SCOPED_TRACE(bof);
+        const bool biff2 = bof == 0x0009;
+        const auto size = [biff2](std::size_t n) {
+            return biff2 ? TBytes{static_cast<std::uint8_t>(n)} : U16(static_cast<std::uint16_t>(n));
+        };
+        TRecords r;
+        r.Add(bof, U16(0) + U16(0x0010) + (biff2 ? TBytes{} : U16(0)));
+        const auto formula = [&](std::uint16_t row, const TBytes& rgce) {
+            if (biff2)
+                r.Add(0x0006, U16(row) + U16(1) + TBytes{0, 0, 0} + F64(42) + TBytes{0} + size(rgce.size()) + rgce);
+            else r.Add(bof == 0x0209 ? 0x0206 : 0x0406, Cell(row, 1, 0) + F64(42) + U16(0) + size(rgce.size()) + rgce);
+        };
+        const auto anchor = [&](std::uint16_t row) { return TBytes{0x01} + U16(row) + (biff2 ? TBytes{1} : U16(1)); };
+        const std::uint16_t arrayId = biff2 ? 0x0021 : 0x0221;
+        formula(0, anchor(0));
+        r.Add(arrayId, U16(0) + U16(1) + TBytes{1, 1} + size(0) + size(product.size()) + product);
+        formula(1, anchor(0));
+        // An array whose record is cut short, and one whose expression passes the end of its record.
+        formula(2, anchor(2));
+        r.Add(arrayId, U16(2) + U16(2) + TBytes{1});
+        formula(3, anchor(3));
+        r.Add(arrayId, U16(3) + U16(3) + TBytes{1, 1} + size(0) + size(200) + product);
+        r.Add(0x000A, {});
+        biff8::TMemoryBiffSource source(r.Bytes);
+        TXlsFile file;
+        file.ReplaceWorkbook(legacy::ReadBareBiffStream(source, {}), TWorkbookFormat::Xls, u"old.xls");
+        EXPECT_EQ(file.GetCellValue(1, 2).Formula, u"=A1:A2*2");
+        EXPECT_EQ(file.GetCellValue(2, 2).Formula, u"=A1:A2*2");
+        EXPECT_EQ(file.GetCellValue(2, 2).FormulaResult, TFormulaResult::FromNumber(42));
+        for (const int row : {3, 4}) {
+            SCOPED_TRACE(row);
+            EXPECT_EQ(file.GetCellValue(row, 2).Kind, TCellType::Number);
+            EXPECT_EQ(file.GetCellValue(row, 2).Number, 42);
+        }
+    }
+}
+
+// Each truncation of BIFF2 and BIFF4 worksheets with a name, an array formula, a kept intersection and an array
+// constant reads or fails with a numbered error; so does each byte of them set to 0xFF.
+TEST(LegacyFormulas, OlderVersionsCutsReadOrFail)
+{
+    const TBytes intersection = {0x25, 0, 0xC0, 1, 0xC0, 0, 1, 0x25, 0, 0xC0, 1, 0xC0, 1, 2, 0x0F};
+    for (const std::uint16_t bof : {0x0009, 0x0409}) {
+        const bool biff2 = bof == 0x0009;
+        const auto size = [biff2](std::size_t n) {
+            return biff2 ? TBytes{static_cast<std::uint8_t>(n)} : U16(static_cast<std::uint16_t>(n));
+        };
+        TRecords r;
+        r.Add(bof, U16(0) + U16(0x0010) + (biff2 ? TBytes{} : U16(0)));
+        const TBytes total = {0x25, 0, 0, 4, 0, 0, 0};
+        r.Add(biff2 ? 0x0018 : 0x0218, U16(0) + TBytes{0, 5} + size(total.size()) + Str("Total") + total);
+        const auto formula = [&](std::uint16_t row, const TBytes& rgce, const TBytes& rgcb = {}) {
+            if (biff2)
+                r.Add(0x0006,
+                      U16(row) + U16(1) + TBytes{0, 0, 0} + F64(42) + TBytes{0} + size(rgce.size()) + rgce + rgcb);
+            else r.Add(0x0406, Cell(row, 1, 0) + F64(42) + U16(0) + size(rgce.size()) + rgce + rgcb);
+        };
+        formula(0, TBytes{0x43} + U16(1) + Zeros(biff2 ? 5 : 8));
+        const TBytes anchor = TBytes{0x01} + U16(1) + (biff2 ? TBytes{1} : U16(1));
+        formula(1, anchor);
+        r.Add(biff2 ? 0x0021 : 0x0221, U16(1) + U16(2) + TBytes{1, 1} + size(0) + size(3) + TBytes{0x1E, 2, 0});
+        formula(2, anchor);
+        formula(3, TBytes{0x26} + Zeros(4) + size(intersection.size()) + intersection, U16(1) + Zeros(6));
+        formula(4, TBytes{0x60} + Zeros(biff2 ? 6 : 7), TBytes{2, 1, 0, 0x01} + F64(1) + TBytes{0x02, 1, 'x'});
+        r.Add(0x000A, {});
+        const auto read = [](const TBytes& bytes) {
+            try {
+                biff8::TMemoryBiffSource source(bytes);
+                TXlsFile file;
+                file.ReplaceWorkbook(legacy::ReadBareBiffStream(source, {}), TWorkbookFormat::Xls, u"old.xls");
+                file.GetCellValue(1, 2);
+            } catch (const TAdapterError&) {}
+        };
+        for (std::size_t n = 0; n < r.Bytes.size(); ++n) {
+            read(TBytes(r.Bytes.begin(), r.Bytes.begin() + static_cast<std::ptrdiff_t>(n)));
+            TBytes changed = r.Bytes;
+            changed[n] = 0xFF;
+            read(changed);
+        }
+    }
 }
 
 }  // namespace

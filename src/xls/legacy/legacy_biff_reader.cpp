@@ -32,6 +32,10 @@ constexpr std::uint16_t kInternalBook = 0x0401, kAddInBook = 0x3A01;
 // The encoded document name of a BIFF5 EXTERNSHEET whose EXTERNNAMEs are add-in functions.
 constexpr std::uint8_t kAddInList = 0x3A;
 constexpr std::uint16_t kBuiltinName = 0x0020;
+// NAME of BIFF3 and BIFF4; BIFF2 keeps the id of the later versions.
+constexpr std::uint16_t kOldName = 0x0218;
+// ARRAY of BIFF2; BIFF3 and BIFF4 keep the id of the later versions.
+constexpr std::uint16_t kArray2 = 0x0021;
 
 using biff8::TRecordData;
 
@@ -128,6 +132,8 @@ public:
 
     std::u16string Text(std::span<const std::uint8_t> bytes) const override { return FDecoder->Decode(bytes); }
 
+    std::size_t NameCount() const override { return FNameCount; }
+
     std::vector<std::uint8_t> Bare()
     {
         FCursor.Next();
@@ -158,6 +164,12 @@ public:
         boundSheet.U32(0).U8(0).U8(0);
         PutChars(boundSheet, FOptions.SheetName, false, kMaxBiff8Data - 6);
         Emit(out, rid::BOUNDSHEET, boundSheet);
+        FSheetCount = 1;
+        if (!FXtis.empty()) {
+            const std::vector<std::uint8_t> links = LinkRecords();
+            out.insert(out.end(), links.begin(), links.end());
+        }
+        out.insert(out.end(), FBareNames.begin(), FBareNames.end());
         Emit(out, rid::EOF_);
         EmitBof(out, kWorksheet);
         out.insert(out.end(), sheet.begin(), sheet.end());
@@ -244,8 +256,10 @@ private:
             ExternLink(id, in);
             return true;
         case rid::NAME:
-            if (bare) return false;
-            Emit(out, rid::NAME, Name(in));
+        case kOldName:
+            if (id != (bare && FBiffLevel > 2 ? kOldName : rid::NAME)) return false;
+            // The names of a bare worksheet follow its BOUNDSHEET and the link table their references use.
+            Emit(bare ? FBareNames : out, rid::NAME, bare ? OldName(in) : Name(in));
             return true;
         case rid::STYLE: Emit(out, rid::STYLE, Style(in)); return true;
         case rid::WINDOW1:
@@ -511,6 +525,24 @@ private:
         Emit(out, id, d);
     }
 
+    // ARRAY of BIFF2 (8-bit option flags and size) and of BIFF3 and BIFF4 (16-bit, no unused bytes) in the BIFF8
+    // layout: the cells it covers, option flags, 4 unused bytes and the expression.
+    void OldArray(std::vector<std::uint8_t>& out, TBiffRecordReader& in)
+    {
+        const std::size_t width = FBiffLevel == 2 ? 1 : 2;
+        if (in.Remaining() < 6 + 2 * width) return;
+        const auto range = in.Bytes(6);
+        const std::uint16_t flags = width == 1 ? in.U8() : in.U16();
+        const std::size_t size = width == 1 ? in.U8() : in.U16();
+        const auto rgce = in.Bytes(std::min(size, in.Remaining()));
+        const auto rgcb = in.Bytes(in.Remaining());
+        TRecordData d;
+        d.Bytes(range.data(), range.size());
+        d.U16(flags).U32(0);
+        PutExpression(d, Expression(rgce, size, rgcb, TExpressionPlace::Cell, kMaxBiff8Data - d.Size() - 2));
+        Emit(out, rid::ARRAY, d);
+    }
+
     // BIFF5 NAME: the BIFF8 layout with an 8-bit name and no texts after the expression. A name that cannot be
     // rewritten keeps its place, since formulas number the names, with an empty expression.
     TRecordData Name(TBiffRecordReader& in)
@@ -522,6 +554,27 @@ private:
         in.Skip(2);
         const std::uint16_t sheet = in.U16();
         in.Skip(4);
+        return NameRecord(in, options, key, sheet, length, size);
+    }
+
+    // NAME of BIFF2 (an 8-bit expression size) and of BIFF3 and BIFF4 (16-bit): option flags, keyboard shortcut,
+    // name length and expression size, then the name and the expression; no sheet, so every name is global.
+    TRecordData OldName(TBiffRecordReader& in)
+    {
+        const bool biff2 = FBiffLevel == 2;
+        std::uint16_t options = in.U16();
+        if (biff2) options = 0;  // its flags are not those of the later versions
+        const std::uint8_t key = in.U8();
+        const std::size_t length = in.U8();
+        const std::size_t size = biff2 ? in.U8() : in.U16();
+        return NameRecord(in, options, key, 0, length, size);
+    }
+
+    // The BIFF8 NAME of a name whose text and expression come next in `in`.
+    TRecordData NameRecord(TBiffRecordReader& in, std::uint16_t options, std::uint8_t key, std::uint16_t sheet,
+                           std::size_t length, std::size_t size)
+    {
+        ++FNameCount;
         const auto raw = in.Bytes(std::min(length, in.Remaining()));
         // A built-in name is one code byte, not text.
         std::u16string name = (options & kBuiltinName) ? std::u16string(raw.begin(), raw.end()) : Text(raw);
@@ -529,7 +582,7 @@ private:
         const bool wide = biff8::NeedsWideChars(name);
         const std::size_t fixed = 15 + name.size() * (wide ? 2 : 1);
         const auto rgce = in.Bytes(std::min(size, in.Remaining()));
-        const TBiff8Expression expression = Expression(rgce, size, {}, TExpressionPlace::Cell, kMaxBiff8Data - fixed);
+        const TBiff8Expression expression = Expression(rgce, size, {}, TExpressionPlace::Name, kMaxBiff8Data - fixed);
         TRecordData d;
         d.U16(options).U8(key).U8(static_cast<std::uint8_t>(name.size()));
         d.U16(static_cast<std::uint16_t>(expression.Rgce.size())).U16(0).U16(sheet).U32(0);
@@ -576,6 +629,12 @@ private:
     void InsertSheetRanges()
     {
         if (FXtis.empty() || FGlobalsEnd > FOut.size()) return;
+        const std::vector<std::uint8_t> records = LinkRecords();
+        FOut.insert(FOut.begin() + static_cast<std::ptrdiff_t>(FGlobalsEnd), records.begin(), records.end());
+    }
+
+    std::vector<std::uint8_t> LinkRecords()
+    {
         std::vector<std::uint8_t> records;
         TRecordData selfBook;
         selfBook.U16(FSheetCount).U16(kInternalBook);
@@ -594,14 +653,15 @@ private:
         externSheet.U16(static_cast<std::uint16_t>(FXtis.size()));
         for (const TXti& x : FXtis) externSheet.U16(x.SupBook).U16(x.First).U16(x.Last);
         Emit(records, rid::EXTERNSHEET, externSheet);
-        FOut.insert(FOut.begin() + static_cast<std::ptrdiff_t>(FGlobalsEnd), records.begin(), records.end());
+        return records;
     }
 
     void Sheet(std::vector<std::uint8_t>& out, std::uint16_t id, TBiffRecordReader& in, bool bare)
     {
         const bool attributes = bare && FBiffLevel == 2;
         // The cached text of a formula follows it, after the shared or array formula it may start.
-        if (id != rid::STRING && id != rid::early::STRING2 && id != rid::SHRFMLA && id != rid::ARRAY)
+        if (id != rid::STRING && id != rid::early::STRING2 && id != rid::SHRFMLA && id != rid::ARRAY &&
+            !(id == kArray2 && bare))
             FPendingString = false;
         switch (id) {
         case rid::EXTERNSHEET:
@@ -630,8 +690,11 @@ private:
             return;
         case rid::SHRFMLA:
         case rid::ARRAY:
-            // Older array formulas have another layout; their anchors are not rewritten either.
             if (!bare) FormulaPart(out, id, in);
+            else if (id == rid::ARRAY && FBiffLevel > 2) OldArray(out, in);
+            return;
+        case kArray2:
+            if (bare && FBiffLevel == 2) OldArray(out, in);
             return;
         case rid::BLANK:
         case rid::NUMBER:
@@ -701,6 +764,8 @@ private:
     std::uint16_t FIxfe = 0;
     bool FPendingString = false;
     std::uint16_t FSheetCount = 0;
+    std::size_t FNameCount = 0;
+    std::vector<std::uint8_t> FBareNames;
     // Where the globals' EOF stands in FOut, and the sheet ranges (first << 16 | last) of 3-D references by entry.
     std::size_t FGlobalsEnd = SIZE_MAX;
     std::map<std::uint32_t, std::uint16_t> FSheetRanges;

@@ -24,7 +24,8 @@ class TTokenRewriter {
 public:
     TTokenRewriter(int biff, std::span<const std::uint8_t> rgce, std::span<const std::uint8_t> rgcb,
                    TExpressionPlace place, TLegacyFormulaLinks& links)
-        : FBiff(biff), FCe(rgce), FCb(rgcb), FOffsets(place == TExpressionPlace::Shared), FLinks(links)
+        : FBiff(biff), FCe(rgce), FCb(rgcb), FOffsets(place == TExpressionPlace::Shared),
+          FSheetNamed(place == TExpressionPlace::Name && biff < 5), FLinks(links)
     {}
 
     std::optional<TBiff8Expression> Run()
@@ -42,6 +43,7 @@ private:
     TByteCursor FCe;
     TByteCursor FCb;
     const bool FOffsets;
+    const bool FSheetNamed;
     TLegacyFormulaLinks& FLinks;
     biff8::TRecordData FOut;
     biff8::TRecordData FExtra;
@@ -60,10 +62,7 @@ private:
     {
         if (id >= ptg::Add && id <= ptg::MissArg) return Copy(id, 0);
         switch (id) {
-        case ptg::Exp:
-            // Shared and array formulas of BIFF5 anchor like BIFF8's; older anchors are left to the cached value.
-            if (FBiff < 5) return Fail();
-            return Copy(id, 4);
+        case ptg::Exp: return Anchor();
         case ptg::Str: return Str();
         case ptg::Attr: return Attr();
         case ptg::Err:
@@ -91,9 +90,7 @@ private:
         case ptg::MemArea:
         case ptg::MemErr:
         case ptg::MemNoMem: return Mem(id, base == ptg::MemArea);
-        case ptg::MemFunc:
-            if (FBiff < 4) return Fail();
-            return Copy(id, 2);
+        case ptg::MemFunc: return MemFunc(id);
         case ptg::RefErr: return Error(id, 3, 4);
         case ptg::AreaErr: return Error(id, 6, 8);
         case ptg::NameX: return NameX(id);
@@ -103,6 +100,15 @@ private:
         case ptg::AreaErr3d: return Reference3d(id, true);
         default: return Fail();  // macro function calls and the rest
         }
+    }
+
+    // The cell that holds the array or shared formula a cell is part of: its row, then its column, in one byte in
+    // BIFF2 and two from BIFF3 on.
+    void Anchor()
+    {
+        const std::uint16_t row = FCe.U16();
+        const std::uint16_t col = FBiff == 2 ? FCe.U8() : FCe.U16();
+        FOut.U8(ptg::Exp).U16(row).U16(col);
     }
 
     // A byte string of the file's code page as a BIFF8 string with an 8-bit count and option byte.
@@ -142,12 +148,13 @@ private:
         FOut.U8(id).U8(argc).U16(index);
     }
 
-    // BIFF5 names: a 1-based NAME number and 12 unused bytes. Older names are not translated.
+    // Names: a 1-based NAME number, then 12 unused bytes in BIFF5, 8 in BIFF3 and BIFF4, 5 in BIFF2. An older token
+    // naming no NAME record read so far is taken for a layout not understood.
     void Name(std::uint8_t id)
     {
-        if (FBiff < 5) return Fail();
         const std::uint16_t index = FCe.U16();
-        FCe.Skip(12);
+        FCe.Skip(FBiff >= 5 ? 12 : FBiff >= 3 ? 8 : 5);
+        if (FBiff < 5 && (index == 0 || index > FLinks.NameCount())) return Fail();
         FOut.U8(id).U32(index);
     }
 
@@ -198,14 +205,26 @@ private:
 
     void Ref(std::uint8_t id, bool n)
     {
+        if (!n && FSheetNamed) return SheetReference(id, false);
         FOut.U8(id);
         Cell(n);
     }
 
     void Area(std::uint8_t id, bool n)
     {
+        if (!n && FSheetNamed) return SheetReference(id, true);
         FOut.U8(id);
         Range(n);
+    }
+
+    // A reference of an older name, to the only sheet.
+    void SheetReference(std::uint8_t id, bool area)
+    {
+        const auto xti = FLinks.SheetRange(0, 0);
+        if (!xti) return Fail();
+        FOut.U8(static_cast<std::uint8_t>((id & 0x60) | (area ? ptg::Area3d : ptg::Ref3d))).U16(*xti);
+        if (area) Range(false);
+        else Cell(false);
     }
 
     void Error(std::uint8_t id, std::size_t oldSize, std::size_t newSize)
@@ -214,11 +233,17 @@ private:
         FOut.U8(id).Zeros(newSize);
     }
 
-    // BIFF2 and BIFF3 give the size of the sub-expression in one byte; its form there is not known well enough.
+    // BIFF2 gives the size of the sub-expression that follows in one byte. The size stays that of the older tokens:
+    // the BIFF8 decoding reads the sub-expression as it comes.
+    std::uint16_t SubexpressionSize() { return FBiff == 2 ? FCe.U8() : FCe.U16(); }
+
+    void MemFunc(std::uint8_t id) { FOut.U8(id).U16(SubexpressionSize()); }
+
+    // 4 unused bytes and the sub-expression's size.
     void Mem(std::uint8_t id, bool areas)
     {
-        if (FBiff < 4) return Fail();
-        Copy(id, 6);
+        FCe.Skip(4);
+        FOut.U8(id).Zeros(4).U16(SubexpressionSize());
         if (!areas) return;
         // The areas the value was computed from, kept after the expression with 8-bit columns.
         const std::uint16_t count = FCb.U16();
@@ -253,11 +278,10 @@ private:
     }
 
     // BIFF2 to BIFF7 count the columns and rows of an array constant (0 columns: 256), BIFF8 gives each count
-    // less one; strings have an 8-bit length and the file's code page.
+    // less one; strings have an 8-bit length and the file's code page. The token has 6 unused bytes in BIFF2, 7 after.
     void ArrayConstant(std::uint8_t id)
     {
-        if (FBiff < 3) return Fail();
-        FCe.Skip(7);
+        FCe.Skip(FBiff == 2 ? 6 : 7);
         FOut.U8(id).Zeros(7);
         const std::uint8_t colByte = FCb.U8();
         const std::size_t cols = colByte == 0 ? 256 : colByte;

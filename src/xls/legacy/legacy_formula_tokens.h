@@ -23,6 +23,8 @@ public:
         std::uint32_t Index = 0;
     };
     virtual std::optional<TExternName> AddInName(std::uint16_t list, std::uint16_t index) = 0;
+    // How many NAME records the formulas may refer to so far.
+    virtual std::size_t NameCount() const = 0;
     // An 8-bit text in the file's code page.
     virtual std::u16string Text(std::span<const std::uint8_t> bytes) const = 0;
 };
@@ -32,8 +34,9 @@ struct TBiff8Expression {
     std::vector<std::uint8_t> Rgcb;
 };
 
-// Where the expression stands: shared formulas hold offsets in their relative references.
-enum class TExpressionPlace { Cell, Shared };
+// Where the expression stands: shared formulas hold offsets in their relative references; the names of BIFF2 to
+// BIFF4 refer to the one sheet with plain references, which become 3-D references to sheet 0 there.
+enum class TExpressionPlace { Cell, Shared, Name };
 
 // Largest rgce plus rgcb given: a FORMULA record (22 bytes before its expression) stays within one record.
 constexpr std::size_t kMaxBiff8ExpressionSize = 8224 - 22;
