@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "base/sheet_limits.h"
 #include "calc/calc_coercion.h"
 #include "calc/dependent_index.h"
 #include "calc/formula_evaluator.h"
@@ -498,10 +499,10 @@ bool TCalcEngine::TImpl::ForEachPrecedentArea(int sheet, const formula::TFormula
             area.LastCol = static_cast<int>(std::max(node.First.Col, last.Col));
             if (node.Kind == formula::TNodeKind::WholeColumns) {
                 area.FirstRow = 0;
-                area.LastRow = INT32_MAX;
+                area.LastRow = kXlsxMaxRows - 1;
             } else if (node.Kind == formula::TNodeKind::WholeRows) {
                 area.FirstCol = 0;
-                area.LastCol = INT32_MAX;
+                area.LastCol = kXlsxMaxColumns - 1;
             }
             visit(area);
         }
