@@ -13,9 +13,9 @@ import openpyxl
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "xls"))
 from formula_check_support import convert, run, work_folder  # noqa: E402
 
-# Where LibreOffice and the published formula specifications differ; the converter follows the
-# specifications. Formula -> why.
-BOOLEANS_AS_NUMBERS = "LibreOffice keeps TRUE as the number 1, the specifications as a value of its own type"
+# Where LibreOffice differs from ECMA-376 and OpenFormula; the converter follows those two
+# standards. Formula -> why.
+BOOLEANS_AS_NUMBERS = "LibreOffice keeps TRUE as the number 1, ECMA-376 and OpenFormula as a value of its own type"
 OUT_OF_DOMAIN = "an argument outside the function's domain is #NUM!; LibreOffice gives #VALUE!"
 INEXACT_UNIT = ("the unit's factor follows its exact definition (pound 0.45359237 kg, standard gravity, "
                 "atmosphere 101325 Pa, international calorie and BTU, Julian light-year); LibreOffice uses older "

@@ -46,7 +46,7 @@ OTHER_RESULTS = {
     "=_xlfn.XLOOKUP(2,A1:A5,B1:B5)": "LibreOffice 7.4 does not know XLOOKUP (it came with 24.8)",
 }
 # Where the result of a comparison meets another comparison or "&", LibreOffice keeps TRUE as the number 1,
-# the specifications (and the engine) as a value of its own type: "1TRUE", and TRUE above every number.
+# ECMA-376 and OpenFormula (and the engine) as a value of its own type: "1TRUE", and TRUE above every number.
 COMPARISON = re.compile(r"<>|<=|>=|=|<|>")
 
 
