@@ -139,6 +139,8 @@ private:
     void FinishArray(uint32_t id, const TCalcValue& value);
     void Iterate();
     const formula::TFormulaTree* Tree(uint32_t id);
+    void ReleaseTree(uint32_t id);
+    static constexpr size_t kMaxSpareTrees = 16;
     TCellList& CellsOf(int sheet) { return FBook.Sheet(sheet).Cells; }
     // The id of the formula cell at a position; kNone when the cell holds no formula.
     uint32_t IdAt(int sheet, int row, int col);
@@ -148,6 +150,8 @@ private:
     }
 
     static constexpr size_t kMaxMarkedCells = 1u << 20;
+    // A formula and the defined names it reaches, names of names included, looked at for what they read.
+    static constexpr size_t kMaxPrecedentTrees = 64;
 
     TWorkbook& FBook;
     std::vector<TCellPosition> FChanged;
@@ -167,6 +171,9 @@ private:
     std::unordered_map<std::u16string, std::unique_ptr<formula::TFormulaTree>> FNameTrees;
     std::unordered_set<std::u16string> FUnknown;
 
+    std::u16string FTextBuffer;  // a formula's text, widened for the parser
+    std::vector<const formula::TFormulaTree*> FPrecedentTrees;
+    std::vector<std::unique_ptr<formula::TFormulaTree>> FSpareTrees;  // of cells done, for the next ones
     std::vector<uint32_t> FStack;
     std::vector<uint32_t> FFinished;  // cells computed in this recalculation, in order
     uint32_t FCurrent = kNone;
@@ -227,12 +234,12 @@ void TCalcEngine::TImpl::CompleteArrayRanges()
         TCellList& cells = sheet.Cells;
         for (const TArrayFormulaRange& range : cells.ArrayFormulas()) {
             const TCell* anchor = cells.Find(range.FirstRow, range.FirstCol);
-            if (!anchor || anchor->Kind != TCellKind::Formula || anchor->FormulaIndex >= cells.Formulas().size())
+            if (!anchor || anchor->Kind != TCellKind::Formula || anchor->FormulaIndex >= cells.Formulas().Count())
                 continue;
             const uint64_t size = uint64_t(range.LastRow - range.FirstRow + 1) * (range.LastCol - range.FirstCol + 1);
             if (size > room) continue;
             room -= size;
-            const std::u16string text = cells.Formulas()[anchor->FormulaIndex];
+            const std::u16string text = cells.Formulas().Text(anchor->FormulaIndex);
             const uint32_t xf = anchor->FormatIndex;
             for (uint32_t r = range.FirstRow; r <= range.LastRow; ++r)
                 for (uint32_t c = range.FirstCol; c <= range.LastCol; ++c)
@@ -248,7 +255,12 @@ void TCalcEngine::TImpl::CollectFormulaCells(bool all)
     const int sheets = FBook.SheetCount();
     FCells.clear();
     FIds.assign(sheets, {});
-    for (int s = 0; s < sheets; ++s) FIds[s].assign(CellsOf(s).Formulas().size(), kNone);
+    size_t formulas = 0;
+    for (int s = 0; s < sheets; ++s) {
+        FIds[s].assign(CellsOf(s).Formulas().Count(), kNone);
+        formulas += CellsOf(s).Formulas().Count();
+    }
+    FCells.reserve(formulas);
     FByColumn.assign(sheets, {});
     FLastRow.assign(sheets, -1);
     FLastCol.assign(sheets, -1);
@@ -264,7 +276,7 @@ void TCalcEngine::TImpl::CollectFormulaCells(bool all)
                 TFormulaCell f;
                 f.Position = {s, static_cast<int>(r), cell.Column};
                 f.FormulaIndex = cell.FormulaIndex;
-                const bool hasResult = cells.FormulaResult(cell.FormulaIndex).Kind != TFormulaResultKind::Empty;
+                const bool hasResult = cells.Formulas().ResultKind(cell.FormulaIndex) != TFormulaResultKind::Empty;
                 f.State = all || !hasResult ? TCellState::Pending : TCellState::Done;
                 if (const TArrayFormulaRange* array =
                         cells.ArrayFormulas().empty() ? nullptr : cells.ArrayFormulaAt(r, cell.Column)) {
@@ -426,10 +438,26 @@ const formula::TFormulaTree* TCalcEngine::TImpl::Tree(uint32_t id)
     auto it = FTrees.find(id);
     if (it != FTrees.end()) return it->second.get();
     const TFormulaCell& f = FCells[id];
-    auto tree = std::make_unique<formula::TFormulaTree>();
-    const std::u16string& text = CellsOf(f.Position.Sheet).Formulas()[f.FormulaIndex];
+    std::unique_ptr<formula::TFormulaTree> tree;
+    if (FSpareTrees.empty()) {
+        tree = std::make_unique<formula::TFormulaTree>();
+    } else {
+        tree = std::move(FSpareTrees.back());
+        FSpareTrees.pop_back();
+        tree->Clear();
+    }
+    const std::u16string_view text = CellsOf(f.Position.Sheet).Formulas().Text(f.FormulaIndex, FTextBuffer);
     if (!formula::ParseFormula(text, *tree).Ok()) tree.reset();
     return FTrees.emplace(id, std::move(tree)).first->second.get();
+}
+
+// The tree of a cell done goes back for the next cell to parse into, keeping its room.
+void TCalcEngine::TImpl::ReleaseTree(uint32_t id)
+{
+    const auto it = FTrees.find(id);
+    if (it == FTrees.end()) return;
+    if (it->second && FSpareTrees.size() < kMaxSpareTrees) FSpareTrees.push_back(std::move(it->second));
+    FTrees.erase(it);
 }
 
 void TCalcEngine::TImpl::QueueCell(uint32_t id)
@@ -466,20 +494,22 @@ template <class F>
 bool TCalcEngine::TImpl::ForEachPrecedentArea(int sheet, const formula::TFormulaTree& tree, F&& visit)
 {
     bool isVolatile = false;
-    std::vector<const formula::TFormulaTree*> trees{&tree};
-    std::unordered_set<const formula::TFormulaTree*> seen{&tree};
-    for (size_t t = 0; t < trees.size() && t < 64; ++t) {
+    std::vector<const formula::TFormulaTree*>& trees = FPrecedentTrees;
+    trees.assign(1, &tree);
+    for (size_t t = 0; t < trees.size(); ++t) {
         const formula::TFormulaTree& current = *trees[t];
         for (size_t n = 0; n < current.NodeCount(); ++n) {
             const formula::TNode& node = current.Node(static_cast<formula::TNodeIndex>(n));
             if (node.Kind == formula::TNodeKind::Function) {
-                const TCalcFunction* function = FindFunction(current.Text(node.Text));
+                const TCalcFunction* function = FindFunction(current, node);
                 if (function && function->Volatile) isVolatile = true;
                 continue;
             }
             if (node.Kind == formula::TNodeKind::Name) {
                 const formula::TFormulaTree* named = DefinedName(current.Text(node.Text), sheet);
-                if (named && seen.insert(named).second) trees.push_back(named);
+                if (named && trees.size() < kMaxPrecedentTrees &&
+                    std::find(trees.begin(), trees.end(), named) == trees.end())
+                    trees.push_back(named);
                 continue;
             }
             if (!node.IsReference() || node.Kind == formula::TNodeKind::ReferenceError) continue;
@@ -532,7 +562,7 @@ void TCalcEngine::TImpl::MarkDependents(bool withVolatile)
             continue;
         }
         tree.Clear();
-        const std::u16string& text = CellsOf(f.Position.Sheet).Formulas()[f.FormulaIndex];
+        const std::u16string_view text = CellsOf(f.Position.Sheet).Formulas().Text(f.FormulaIndex, FTextBuffer);
         if (!formula::ParseFormula(text, tree).Ok()) continue;
         const bool isVolatile =
             ForEachPrecedentArea(f.Position.Sheet, tree, [&](const TCalcArea& area) { readers.Add(area, id); });
@@ -587,8 +617,8 @@ void TCalcEngine::TImpl::Finish(uint32_t id, const TCalcValue& value)
     TFormulaCell& f = FCells[id];
     CellsOf(f.Position.Sheet).SetFormulaResult(f.FormulaIndex, ToResult(ValueAsStored(FBook, f.Position, value)));
     f.State = TCellState::Done;
-    FTrees.erase(id);
-    FFinished.push_back(id);
+    ReleaseTree(id);
+    if (FBook.Globals.CalcOptions.Iteration) FFinished.push_back(id);
     ++FSummary.Computed;
     if (value.IsError()) ++FSummary.Errors;
 }
@@ -599,7 +629,7 @@ void TCalcEngine::TImpl::EvaluateTop(uint32_t id)
     const formula::TFormulaTree* tree = Tree(id);
     if (!tree) {  // text the parser refuses keeps its stored result
         f.State = TCellState::Done;
-        FTrees.erase(id);
+        ReleaseTree(id);
         ++FSummary.Unparsed;
         FStack.pop_back();
         return;
@@ -725,9 +755,9 @@ void TCalcEngine::TImpl::Iterate()
     for (uint32_t id : cycle) {
         TFormulaCell& f = FCells[id];
         f.State = TCellState::Done;
-        FTrees.erase(id);
+        ReleaseTree(id);
         ++FSummary.Computed;
-        if (CellsOf(f.Position.Sheet).FormulaResult(f.FormulaIndex).Kind == TFormulaResultKind::Error)
+        if (CellsOf(f.Position.Sheet).Formulas().ResultKind(f.FormulaIndex) == TFormulaResultKind::Error)
             ++FSummary.Errors;
     }
     // Everything else this recalculation computed may read the cycles' values, so it is computed again.

@@ -86,7 +86,7 @@ TCalcValue TFormulaEvaluator::Walk(const formula::TFormulaTree& tree, bool array
         if (!frame.Expanded) {
             frame.Expanded = true;
             const bool array = frame.ArrayContext;
-            if (node.Kind == TNodeKind::Function) frame.Function = FindFunction(tree.Text(node.Text));
+            if (node.Kind == TNodeKind::Function) frame.Function = FindFunction(tree, node);
             const TCalcFunction* function = frame.Function;
             for (size_t i = children.size(); i-- > 0;)
                 stack.push_back(
@@ -281,8 +281,7 @@ TCalcValue TFormulaEvaluator::NodeValue(const formula::TFormulaTree& tree, const
         return v;
     }
     case TNodeKind::StructuredReference: return TCalcValue::MakeError(TCalcError::ErrRef);
-    case TNodeKind::Function:
-        return CallFunction(tree, node, FindFunction(tree.Text(node.Text)), children, arrayContext, notes);
+    case TNodeKind::Function: return CallFunction(tree, node, FindFunction(tree, node), children, arrayContext, notes);
     case TNodeKind::Paren: return children.empty() ? TCalcValue() : children[0];
     case TNodeKind::Unary:
     case TNodeKind::Percent: {

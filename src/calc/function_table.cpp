@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "calc/text_fold.h"
+#include "workbook/formula/formula_functions.h"
 
 namespace varnex {
 
@@ -62,6 +64,20 @@ const TCalcFunction* FindFunction(std::u16string_view name)
         if (upper.starts_with(prefix)) upper.erase(0, prefix.size());
     auto it = registry.ByName.find(upper);
     return it == registry.ByName.end() ? nullptr : &it->second;
+}
+
+const TCalcFunction* FindFunction(const formula::TFormulaTree& tree, const formula::TNode& node)
+{
+    static const std::vector<const TCalcFunction*> byId = [] {
+        std::vector<const TCalcFunction*> functions;
+        for (const formula::TFunctionInfo& f : formula::Functions()) {
+            if (functions.size() <= f.Id) functions.resize(f.Id + 1u, nullptr);
+            functions[f.Id] = FindFunction(std::u16string(f.Name.begin(), f.Name.end()));
+        }
+        return functions;
+    }();
+    if (node.FunctionId < byId.size()) return byId[node.FunctionId];
+    return FindFunction(tree.Text(node.Text));
 }
 
 bool TakesArray(const TCalcFunction& info, int index)

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "calc/function_call.h"
+#include "workbook/formula/formula_tree.h"
 
 namespace varnex {
 
@@ -25,6 +26,8 @@ constexpr int kManyArgs = 255;
 
 // The function of that name (letter case ignored, an _xlfn. or _xlws. prefix skipped), or nullptr.
 const TCalcFunction* FindFunction(std::u16string_view name);
+// The function a tree's function node calls, found by its built-in id when it has one.
+const TCalcFunction* FindFunction(const formula::TFormulaTree& tree, const formula::TNode& node);
 // True when argument `index` of the function is taken as an array.
 bool TakesArray(const TCalcFunction& info, int index);
 

@@ -183,9 +183,9 @@ TCalcValue FormulaText(TFunctionCall& call)
     if (!book || ref.Area.FirstSheet >= book->SheetCount()) return call.Fail(TCalcError::ErrNA);
     const TCellList& cells = book->Sheet(ref.Area.FirstSheet).Cells;
     const TCell* cell = cells.Find(static_cast<uint32_t>(ref.Area.FirstRow), static_cast<uint16_t>(ref.Area.FirstCol));
-    if (!cell || cell->Kind != TCellKind::Formula || cell->FormulaIndex >= cells.Formulas().size())
+    if (!cell || cell->Kind != TCellKind::Formula || cell->FormulaIndex >= cells.Formulas().Count())
         return call.Fail(TCalcError::ErrNA);
-    const std::u16string& text = cells.Formulas()[cell->FormulaIndex];
+    const std::u16string text = cells.Formulas().Text(cell->FormulaIndex);
     return TCalcValue::MakeText(text.starts_with(u"=") ? text : u"=" + text);
 }
 

@@ -17,8 +17,8 @@ bool HoldsSubtotal(const TWorkbook& book, const TCellPosition& at)
 {
     const TCellList& cells = book.Sheet(at.Sheet).Cells;
     const TCell* cell = cells.Find(static_cast<uint32_t>(at.Row), static_cast<uint16_t>(at.Col));
-    if (!cell || cell->Kind != TCellKind::Formula || cell->FormulaIndex >= cells.Formulas().size()) return false;
-    const std::u16string text = UpperCase(cells.Formulas()[cell->FormulaIndex]);
+    if (!cell || cell->Kind != TCellKind::Formula || cell->FormulaIndex >= cells.Formulas().Count()) return false;
+    const std::u16string text = UpperCase(cells.Formulas().Text(cell->FormulaIndex));
     return text.find(u"SUBTOTAL(") != std::u16string::npos || text.find(u"AGGREGATE(") != std::u16string::npos;
 }
 

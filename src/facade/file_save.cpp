@@ -132,7 +132,7 @@ void TXlsFile::RecalculateChanged()
     const bool asked = options.Mode != 0 || options.SaveRecalc;
     bool formulas = false;
     for (int s = 0; s < FWorkbook->SheetCount() && !formulas; ++s)
-        formulas = !FWorkbook->Sheet(s).Cells.Formulas().empty();
+        formulas = !FWorkbook->Sheet(s).Cells.Formulas().Empty();
     if (asked && formulas && CellsChanged()) {
         TCalcEngine engine(*FWorkbook);
         if (FAllCellsChanged) engine.MarkAllChanged();

@@ -290,8 +290,7 @@ TCellValue TXlsFile::GetCellValue(int row, int col) const
     case TCellKind::Error: return TCellValue::FromError(cell->Error);
     case TCellKind::Formula: {
         const TCellList& cells = Active().Cells;
-        const auto& formulas = cells.Formulas();
-        return TCellValue::FromFormula(cell->FormulaIndex < formulas.size() ? formulas[cell->FormulaIndex] : u"",
+        return TCellValue::FromFormula(cells.Formulas().Text(cell->FormulaIndex),
                                        cells.FormulaResult(cell->FormulaIndex));
     }
     case TCellKind::String: {

@@ -167,41 +167,13 @@ void TCellList::SetCell(uint32_t row, const TCell& cell, uint16_t defaultHeight,
     FLastRowSize = static_cast<uint32_t>(cells.size());
 }
 
-uint32_t TCellList::AddFormula(std::u16string text, TFormulaResult result)
-{
-    const auto index = static_cast<uint32_t>(FFormulas.size());
-    FFormulas.push_back(std::move(text));
-    if (result.Kind != TFormulaResultKind::Empty) {
-        try {
-            FFormulaResults.resize(index + 1);
-            FFormulaResults[index] = std::move(result);
-        } catch (...) {
-            FFormulas.pop_back();
-            throw;
-        }
-    }
-    return index;
-}
-
-const TFormulaResult& TCellList::FormulaResult(uint32_t index) const
-{
-    static const TFormulaResult none;
-    return index < FFormulaResults.size() ? FFormulaResults[index] : none;
-}
-
-void TCellList::SetFormulaResult(uint32_t index, TFormulaResult result)
-{
-    if (index >= FFormulaResults.size()) FFormulaResults.resize(FFormulas.size());
-    FFormulaResults[index] = std::move(result);
-}
-
-void TCellList::SetFormulaCell(uint32_t row, uint16_t col, uint32_t xf, std::u16string text, TFormulaResult result,
-                               uint16_t defaultHeight, TSST& sst)
+void TCellList::SetFormulaCell(uint32_t row, uint16_t col, uint32_t xf, std::u16string_view text,
+                               const TFormulaResult& result, uint16_t defaultHeight, TSST& sst)
 {
     if (!text.empty()) {
         if (col > MaxColIndex()) throw TAdapterError(adapter_error::InvalidColumn, {ToU16(col)});
         if (row > MaxRowIndex()) throw TAdapterError(adapter_error::InvalidRow, {ToU16(row)});
-        const uint32_t index = AddFormula(std::move(text), std::move(result));
+        const uint32_t index = AddFormula(text, result);
         SetCell(row, TCell::MakeFormula(col, xf, index), defaultHeight, sst);
         return;
     }
@@ -230,8 +202,7 @@ void TCellList::SetFormulaCell(uint32_t row, uint16_t col, uint32_t xf, std::u16
 TCellList::TCellList(TCellList&& other) noexcept
     : FPool(std::move(other.FPool)), FRowBlocks(std::move(other.FRowBlocks)),
       FRowCount(std::exchange(other.FRowCount, 0)), FFormulas(std::move(other.FFormulas)),
-      FFormulaResults(std::move(other.FFormulaResults)), FArrayFormulas(std::move(other.FArrayFormulas)),
-      FLastRowSize(other.FLastRowSize)
+      FArrayFormulas(std::move(other.FArrayFormulas)), FLastRowSize(other.FLastRowSize)
 {}
 
 TCellList& TCellList::operator=(TCellList&& other) noexcept
@@ -241,7 +212,6 @@ TCellList& TCellList::operator=(TCellList&& other) noexcept
         FPool = std::move(other.FPool);
         FRowCount = std::exchange(other.FRowCount, 0);
         FFormulas = std::move(other.FFormulas);
-        FFormulaResults = std::move(other.FFormulaResults);
         FArrayFormulas = std::move(other.FArrayFormulas);
         FLastRowSize = other.FLastRowSize;
     }
@@ -272,8 +242,7 @@ void TCellList::Clear(TSST& sst)
     FRowBlocks.clear();
     FPool = std::make_unique<TCellRowPool>();
     FRowCount = 0;
-    FFormulas.clear();
-    FFormulaResults.clear();
+    FFormulas.Clear();
     FArrayFormulas.clear();
     FLastRowSize = 0;
 }

@@ -7,6 +7,7 @@
 
 #include "workbook/cell_row_pool.h"
 #include "workbook/cell_value.h"
+#include "workbook/formula_store.h"
 
 namespace varnex {
 
@@ -104,18 +105,21 @@ public:
     // Removes a cell; releases its string. No-op when absent.
     void RemoveCell(uint32_t row, uint16_t col, TSST& sst);
     uint64_t CellCount() const;
-    // Formula texts that formula cells point into.
-    std::vector<std::u16string>& Formulas() { return FFormulas; }
-    const std::vector<std::u16string>& Formulas() const { return FFormulas; }
+    // Formula texts that formula cells point into, with their cached results.
+    TFormulaStore& Formulas() { return FFormulas; }
+    const TFormulaStore& Formulas() const { return FFormulas; }
     // Adds a formula text with its cached result; returns the index a formula cell points to.
-    uint32_t AddFormula(std::u16string text, TFormulaResult result = {});
+    uint32_t AddFormula(std::u16string_view text, const TFormulaResult& result = {})
+    {
+        return FFormulas.Add(text, result);
+    }
     // Cached result of formula number `index` (Empty when none was stored).
-    const TFormulaResult& FormulaResult(uint32_t index) const;
+    TFormulaResult FormulaResult(uint32_t index) const { return FFormulas.Result(index); }
     // Replaces the result of formula number `index` (a recalculation's); the index must exist.
-    void SetFormulaResult(uint32_t index, TFormulaResult result);
+    void SetFormulaResult(uint32_t index, const TFormulaResult& result) { FFormulas.SetResult(index, result); }
     // Stores a formula cell; an empty text (a formula that could not be read) stores the cached result as a
     // plain value instead.
-    void SetFormulaCell(uint32_t row, uint16_t col, uint32_t xf, std::u16string text, TFormulaResult result,
+    void SetFormulaCell(uint32_t row, uint16_t col, uint32_t xf, std::u16string_view text, const TFormulaResult& result,
                         uint16_t defaultHeight, TSST& sst);
     // The ranges of array formulas, in the order they were read.
     const std::vector<TArrayFormulaRange>& ArrayFormulas() const { return FArrayFormulas; }
@@ -137,9 +141,7 @@ private:
     std::unique_ptr<TCellRowPool> FPool = std::make_unique<TCellRowPool>();
     std::vector<std::unique_ptr<TRow[]>> FRowBlocks;
     uint32_t FRowCount = 0;
-    std::vector<std::u16string> FFormulas;
-    // Cached results beside the texts, by formula index; shorter than FFormulas while the tail has none.
-    std::vector<TFormulaResult> FFormulaResults;
+    TFormulaStore FFormulas;
     std::vector<TArrayFormulaRange> FArrayFormulas;
     uint32_t FLastRowSize = 0;  // capacity hint for the next new row
 };

@@ -376,7 +376,7 @@ TEST(Biff8Read, FormulaTextsResolveSheetsAndNames)
     const TCellList& cells = wb->Sheet(0).Cells;
     auto text = [&](std::uint16_t col) {
         const TCell* c = cells.Find(0, col);
-        return c && c->Kind == TCellKind::Formula ? cells.Formulas()[c->FormulaIndex] : std::u16string(u"?");
+        return c && c->Kind == TCellKind::Formula ? cells.Formulas().Text(c->FormulaIndex) : std::u16string(u"?");
     };
     EXPECT_EQ(text(0), u"=1+2");
     EXPECT_EQ(text(1), u"=Total");

@@ -252,7 +252,7 @@ TEST(FormulaModel, ReadFormulaCellsWithoutTextKeepTheirCachedValue)
     const TCell* f = cells.Find(0, 0);
     ASSERT_TRUE(f);
     ASSERT_EQ(f->Kind, TCellKind::Formula);
-    EXPECT_EQ(cells.Formulas().at(f->FormulaIndex), u"=B1");
+    EXPECT_EQ(cells.Formulas().Text(f->FormulaIndex), u"=B1");
     EXPECT_EQ(cells.FormulaResult(f->FormulaIndex), TFormulaResult::FromNumber(1));
     EXPECT_EQ(cells.Find(0, 1)->Kind, TCellKind::Number);
     EXPECT_EQ(cells.Find(0, 1)->Number, 2);

@@ -96,7 +96,7 @@ private:
                 if (u.Kind == TCellKind::Boolean) Check(u.Boolean == v.Boolean, cell + " boolean");
                 if (u.Kind == TCellKind::Error) Check(u.Error == v.Error, cell + " error");
                 if (u.Kind == TCellKind::Formula)
-                    Check(s.Cells.Formulas().at(u.FormulaIndex) == t.Cells.Formulas().at(v.FormulaIndex),
+                    Check(s.Cells.Formulas().Text(u.FormulaIndex) == t.Cells.Formulas().Text(v.FormulaIndex),
                           cell + " formula");
                 if (u.Kind == TCellKind::String)
                     Check(xs.Text(u.SSTIndex) == ys.Text(v.SSTIndex) &&

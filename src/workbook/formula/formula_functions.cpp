@@ -1,6 +1,9 @@
 #include "workbook/formula/formula_functions.h"
 
 #include <algorithm>
+#include <iterator>
+#include <string_view>
+#include <unordered_map>
 
 #include "base/ascii.h"
 
@@ -294,11 +297,10 @@ constexpr TFunctionInfo kFunctions[] = {
     {1056, "TEXTAFTER", 2, 6, 'V', "V", false},
 };
 
-bool SameName(std::string_view upper, std::u16string_view name)
-{
-    return upper.size() == name.size() && std::equal(upper.begin(), upper.end(), name.begin(),
-                                                     [](char a, char16_t b) { return char16_t(a) == AsciiUpper(b); });
-}
+// Longer than every name of the table.
+constexpr size_t kLongestFunctionName = 64;
+static_assert(std::all_of(std::begin(kFunctions), std::end(kFunctions),
+                          [](const TFunctionInfo& f) { return f.Name.size() < kLongestFunctionName; }));
 
 }  // namespace
 
@@ -320,10 +322,21 @@ std::u16string_view WithoutNewFunctionPrefix(std::u16string_view name)
 
 const TFunctionInfo* FunctionByName(std::u16string_view name)
 {
+    static const std::unordered_map<std::string_view, const TFunctionInfo*> byName = [] {
+        std::unordered_map<std::string_view, const TFunctionInfo*> names;
+        for (const TFunctionInfo& f : kFunctions) names.emplace(f.Name, &f);
+        return names;
+    }();
     name = WithoutNewFunctionPrefix(name);
-    for (const TFunctionInfo& f : kFunctions)
-        if (SameName(f.Name, name)) return &f;
-    return nullptr;
+    char upper[kLongestFunctionName];
+    if (name.size() > sizeof upper) return nullptr;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const char16_t c = AsciiUpper(name[i]);
+        if (c >= 0x80) return nullptr;
+        upper[i] = static_cast<char>(c);
+    }
+    const auto it = byName.find(std::string_view(upper, name.size()));
+    return it == byName.end() ? nullptr : it->second;
 }
 
 }  // namespace varnex::formula

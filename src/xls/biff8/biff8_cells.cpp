@@ -208,7 +208,7 @@ private:
 
     void WriteFormula(std::uint32_t r, const TCell& c)
     {
-        const TFormulaResult& result = FCells.FormulaResult(c.FormulaIndex);
+        const TFormulaResult result = FCells.FormulaResult(c.FormulaIndex);
         const TEncodedFormula* formula = FData.Formulas.Find(FSheetIndex, c.FormulaIndex);
         if (!formula) return WriteResultAsValue(r, c, result);
         FMulti.Clear();

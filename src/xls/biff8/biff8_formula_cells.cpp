@@ -58,22 +58,23 @@ TFormulaCells CompileFormulas(const TWorkbook& workbook)
     for (int s = 0; s < workbook.SheetCount(); ++s) {
         const TCellList& list = workbook.Sheet(s).Cells;
         const auto& texts = list.Formulas();
-        if (texts.empty()) continue;
+        if (texts.Empty()) continue;
         auto& compiled = cells.Compiled[static_cast<std::size_t>(s)];
-        compiled.resize(texts.size());
-        std::vector<bool> tried(texts.size(), false);
+        compiled.resize(texts.Count());
+        std::vector<bool> tried(texts.Count(), false);
+        std::u16string buffer;
         for (std::uint32_t r = 0; r < list.RowCount(); ++r) {
             const TRow* row = list.Row(r);
             if (!row) continue;
             for (const TCell& c : row->Cells) {
                 if (c.Kind != TCellKind::Formula) continue;
-                if (c.FormulaIndex >= texts.size()) {
+                if (c.FormulaIndex >= texts.Count()) {
                     ++cells.SavedAsValues;
                     continue;
                 }
                 if (!tried[c.FormulaIndex]) {
                     tried[c.FormulaIndex] = true;
-                    compiled[c.FormulaIndex] = EncodeFormula(texts[c.FormulaIndex], s, view);
+                    compiled[c.FormulaIndex] = EncodeFormula(texts.Text(c.FormulaIndex, buffer), s, view);
                     if (auto& f = compiled[c.FormulaIndex]) {
                         for (const auto& ref : f->SheetRefs) {
                             auto it = std::find(cells.ExternSheets.begin(), cells.ExternSheets.end(), ref.Sheets);

@@ -296,7 +296,7 @@ void TWorksheetReader::ReadCell(std::uint32_t row)
     }
     if (hasFormula) {
         const std::uint32_t index =
-            Sheet->Cells.AddFormula(u"=" + formula, hasValue ? FormulaResult(type, value) : TFormulaResult());
+            Sheet->Cells.Formulas().Add(u"=", formula, hasValue ? FormulaResult(type, value) : TFormulaResult());
         Sheet->Cells.SetCell(row, TCell::MakeFormula(static_cast<std::uint16_t>(col), xf, index),
                              Sheet->DefaultRowHeight, G.SST);
         return;

@@ -215,9 +215,7 @@ private:
             Value(ErrorText(cell.Error));
             break;
         case TCellKind::Formula: {
-            const auto& formulas = FSheet.Cells.Formulas();
-            std::u16string_view f =
-                cell.FormulaIndex < formulas.size() ? std::u16string_view(formulas[cell.FormulaIndex]) : u"";
+            std::u16string_view f = FSheet.Cells.Formulas().Text(cell.FormulaIndex, FFormulaBuffer);
             if (!f.empty() && f.front() == u'=') f.remove_prefix(1);
             const TArrayFormulaRange* array =
                 FSheet.Cells.ArrayFormulas().empty() ? nullptr : FSheet.Cells.ArrayFormulaAt(FRow, cell.Column);
@@ -301,6 +299,7 @@ private:
     std::map<std::uint32_t, TStoredFragments>::const_iterator FRowFragments;
     char FRowDigits[12] = {};
     std::size_t FRowDigitsLength = 0;
+    std::u16string FFormulaBuffer;  // a formula text kept in bytes, widened for writing
 };
 
 void WriteAutoFilter(TXmlWriter& xml, const TSheet& sheet)
