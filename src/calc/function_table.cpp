@@ -35,6 +35,7 @@ TRegistry& BuildRegistry(TRegistry& registry)
     AddMatrixFunctions(table);
     AddSubtotalFunctions(table);
     AddInvestmentFunctions(table);
+    AddDynamicArrayFunctions(table);
     return registry;
 }
 
