@@ -309,7 +309,7 @@ TEST(Biff8FormulaEncoder, NewerFunctionsGoThroughHiddenNames)
         u"=_xlfn.XMATCH(A1,B:B,-1,2)",
         u"=SUM(_xlfn.UNIQUE(A1:A3),_xlfn.FILTER(A1:A3,B1:B3>1))",
         u"=_xlfn.SORT(A1:B3,2,-1,FALSE)",
-        u"=BAHTTEXT(A1)&ROMAN(A1,3)",
+        u"=BAHTTEXT(A1)&ROMAN(A1,3)&DATESTRING(A1)&NUMBERSTRING(A1,2)",
     };
     for (const char16_t* text : texts) {
         auto got = book.RoundTrip(text);
