@@ -106,6 +106,7 @@ DIFFERENCES = {
     "=_xlfn.AGGREGATE(2,6,A1:A9)": BOOLEANS_AS_NUMBERS + " (a boolean in a range is not counted)",
     "=_xlfn.AGGREGATE(18,6,B1:B5,0.1)": "a percentile below the first rank is outside the domain: #NUM!; "
                                         "LibreOffice gives #VALUE!",
+    "=_xlfn.PERCENTILE.EXC({1,2,3},0.8)": OUT_OF_DOMAIN,
     '=SUM(_xlfn._xlws.FILTER(B1:B5,C1:C5="x"))': "LibreOffice 7.4 does not know FILTER (it came with 24.8) and "
                                                  "gives #VALUE! for it",
     "=ROMAN(499,FALSE)": "the form FALSE is the simplified form 4 (ID); LibreOffice takes it as 0",
@@ -268,7 +269,8 @@ FORMULAS = [
     "=_xlfn.AGGREGATE(18,6,B1:B5,0.3)", "=_xlfn.AGGREGATE(19,6,B1:B5,1)", "=_xlfn.AGGREGATE(18,6,B1:B5,0.1)",
     "=_xlfn.AGGREGATE(12,6,B1:B5)", "=_xlfn.AGGREGATE(7,6,B1:B5)", "=_xlfn.AGGREGATE(13,6,{1,2,2,3})",
     "=_xlfn.AGGREGATE(14,6,B1:B5/(C1:C5=\"x\"),2)", "=_xlfn.AGGREGATE(20,6,B1:B5)", "=_xlfn.AGGREGATE(14,6,B1:B5)",
-    "=_xlfn.AGGREGATE(9,8,B1:B5)",
+    "=_xlfn.AGGREGATE(9,8,B1:B5)", "=_xlfn.PERCENTILE.EXC(B1:B5,0.25)", "=_xlfn.QUARTILE.EXC(B1:B5,3)",
+    "=_xlfn.PERCENTILE.EXC({1,2,3},0.8)",
     # LibreOffice 7.4 reads BAHTTEXT from .xlsx only under the "_xlfn." prefix; the engine takes it either way.
     "=_xlfn.BAHTTEXT(1234)", "=_xlfn.BAHTTEXT(120.75)", "=_xlfn.BAHTTEXT(0.75)", "=_xlfn.BAHTTEXT(0)",
     "=_xlfn.BAHTTEXT(-21.01)", "=_xlfn.BAHTTEXT(101)", "=_xlfn.BAHTTEXT(1000001)", "=_xlfn.BAHTTEXT(11000000)",
