@@ -37,6 +37,7 @@ TRegistry& BuildRegistry(TRegistry& registry)
     AddMatrixFunctions(table);
     AddSubtotalFunctions(table);
     AddInvestmentFunctions(table);
+    AddDynamicArrayFunctions(table);
     return registry;
 }
 

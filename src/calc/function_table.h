@@ -51,6 +51,7 @@ void AddSampleShapeFunctions(TFunctionTable& table);
 void AddMatrixFunctions(TFunctionTable& table);
 void AddSubtotalFunctions(TFunctionTable& table);
 void AddInvestmentFunctions(TFunctionTable& table);
+void AddDynamicArrayFunctions(TFunctionTable& table);
 
 class TFunctionTable {
 public:

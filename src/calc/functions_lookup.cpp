@@ -169,6 +169,69 @@ TCalcValue Lookup(TFunctionCall& call)
     return vertical ? grid.At(at, grid.Cols() - 1) : grid.At(grid.Rows() - 1, at);
 }
 
+// The match modes of XLOOKUP and XMATCH: exact, exact or the next smaller, exact or the next larger, and
+// exact with wildcards in a text. Their search modes: first to last, last to first, and binary searches in
+// data sorted ascending or descending.
+bool ValidSearch(long long mode, long long searchMode)
+{
+    if (mode < -1 || mode > 2) return false;
+    if (searchMode != 1 && searchMode != -1 && searchMode != 2 && searchMode != -2) return false;
+    return mode != 2 || searchMode == 1 || searchMode == -1;  // wildcards have no order to search by
+}
+
+bool SameValue(const TCalcValue& v, const TCalcValue& x)
+{
+    if (v.Kind != x.Kind) return false;
+    const TCompareResult c = Compare(v, x);
+    return !c.Failed && c.Order == 0;
+}
+
+// A search from one end: the first exact match met, or the nearest value below (mode -1) or above (mode 1)
+// of x's type, the first met of equal ones.
+int LinearSearch(const TLookupVector& keys, const TCalcValue& x, long long mode, bool reverse)
+{
+    int best = -1;
+    for (int k = 0; k < keys.Length; ++k) {
+        const int i = reverse ? keys.Length - 1 - k : k;
+        const TCalcValue v = keys.At(i);
+        if (mode == 2 && x.IsText() && v.IsText() ? WildcardMatch(x.Text, v.Text) : SameValue(v, x)) return i;
+        if (mode == 0 || mode == 2 || v.Kind != x.Kind) continue;
+        const int order = Compare(v, x).Order;
+        if (mode == -1 && order < 0 && (best < 0 || Compare(v, keys.At(best)).Order > 0)) best = i;
+        if (mode == 1 && order > 0 && (best < 0 || Compare(v, keys.At(best)).Order < 0)) best = i;
+    }
+    return best;
+}
+
+// A binary search in keys sorted ascending (or descending): the first position that does not sort before
+// x, and from there the exact match, or the neighbour below or above x. A value of another type than x's
+// never matches.
+int BinarySearch(const TLookupVector& keys, const TCalcValue& x, long long mode, bool ascending)
+{
+    int lo = 0, hi = keys.Length;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        const TCompareResult c = Compare(keys.At(mid), x);
+        const bool before = !c.Failed && (ascending ? c.Order < 0 : c.Order > 0);
+        if (before) lo = mid + 1;
+        else hi = mid;
+    }
+    if (lo < keys.Length && SameValue(keys.At(lo), x)) return lo;
+    if (mode == 0) return -1;
+    // Ascending, the values before lo are smaller and lo is larger; descending, the other way round.
+    const int at = (mode == -1) == ascending ? lo - 1 : lo;
+    if (at < 0 || at >= keys.Length || keys.At(at).Kind != x.Kind) return -1;
+    return at;
+}
+
+// The position of x in keys by match and search mode (see ValidSearch); -1 when nothing matches.
+int XSearch(TCalcContext& context, const TLookupVector& keys, const TCalcValue& x, long long mode, long long searchMode)
+{
+    if (searchMode == 2 || searchMode == -2) return BinarySearch(keys, x, mode, searchMode == 2);
+    if (mode == 0 && searchMode == 1) return ExactMatch(context, keys, x, false);
+    return LinearSearch(keys, x, mode, searchMode == -1);
+}
+
 TCalcValue XLookup(TFunctionCall& call)
 {
     const TCalcValue x = LookupValue(call);
@@ -178,41 +241,14 @@ TCalcValue XLookup(TFunctionCall& call)
     if (!range.IsRange() || !results.IsRange()) return call.Fail(TCalcError::ErrValue);
     long long mode = 0, searchMode = 1;
     if (!call.Integer(4, mode, 0) || !call.Integer(5, searchMode, 1)) return call.Failure();
+    if (!ValidSearch(mode, searchMode)) return call.Fail(TCalcError::ErrValue);
     TValueGrid grid(call.Context, range), resultGrid(call.Context, results);
     if (grid.Rows() != 1 && grid.Cols() != 1) return call.Fail(TCalcError::ErrValue);
     const bool vertical = grid.Cols() == 1 && grid.Rows() > 1;
     if ((vertical ? resultGrid.Rows() != grid.Rows() : resultGrid.Cols() != grid.Cols()))
         return call.Fail(TCalcError::ErrValue);
     const TLookupVector keys = MakeVector(call.Context, range, vertical, 0);
-    int at = -1;
-    if (mode == 0 && searchMode == 1) {
-        at = ExactMatch(call.Context, keys, x, false);
-    } else {
-        // Linear search in the asked direction: exact, or the nearest below (-1) or above (1).
-        int best = -1;
-        const bool reverse = searchMode == -1 || searchMode == -2;
-        for (int k = 0; k < keys.Length; ++k) {
-            const int i = reverse ? keys.Length - 1 - k : k;
-            const TCalcValue v = keys.At(i);
-            if (mode == 2) {
-                if (x.IsText() && v.IsText() ? WildcardMatch(x.Text, v.Text)
-                                             : (v.Kind == x.Kind && Compare(v, x).Order == 0)) {
-                    best = i;
-                    break;
-                }
-                continue;
-            }
-            if (v.Kind != x.Kind) continue;
-            const int order = Compare(v, x).Order;
-            if (order == 0) {
-                best = i;
-                break;
-            }
-            if (mode == -1 && order < 0 && (best < 0 || Compare(v, keys.At(best)).Order > 0)) best = i;
-            if (mode == 1 && order > 0 && (best < 0 || Compare(v, keys.At(best)).Order < 0)) best = i;
-        }
-        at = best;
-    }
+    const int at = XSearch(call.Context, keys, x, mode, searchMode);
     if (at < 0) return call.Count() > 3 && call.Has(3) ? call.Args[3] : call.Fail(TCalcError::ErrNA);
     if (results.Kind == TCalcKind::Reference) {
         TCalcArea area = results.Area;
@@ -224,6 +260,24 @@ TCalcValue XLookup(TFunctionCall& call)
     auto out = std::make_shared<TCalcArray>(vertical ? 1 : count, vertical ? count : 1);
     for (int i = 0; i < count; ++i) out->Values[i] = vertical ? resultGrid.At(at, i) : resultGrid.At(i, at);
     return TCalcValue::MakeArray(out);
+}
+
+// XMATCH(x, vector, [match mode], [search mode]): the 1-based position XLOOKUP would take its result from.
+TCalcValue XMatch(TFunctionCall& call)
+{
+    const TCalcValue x = LookupValue(call);
+    if (x.IsError()) return x;
+    const TCalcValue& range = call.Args[1];
+    if (range.IsError()) return range;
+    long long mode = 0, searchMode = 1;
+    if (!call.Integer(2, mode, 0) || !call.Integer(3, searchMode, 1)) return call.Failure();
+    if (!ValidSearch(mode, searchMode)) return call.Fail(TCalcError::ErrValue);
+    TValueGrid grid(call.Context, range);
+    if (grid.Rows() != 1 && grid.Cols() != 1) return call.Fail(TCalcError::ErrValue);
+    const TLookupVector keys = MakeVector(call.Context, range, grid.Cols() == 1 && grid.Rows() > 1, 0);
+    const int at = XSearch(call.Context, keys, x, mode, searchMode);
+    if (at < 0) return call.Fail(TCalcError::ErrNA);
+    return TCalcValue::MakeNumber(at + 1);
 }
 
 TCalcValue Index(TFunctionCall& call)
@@ -369,6 +423,7 @@ void AddLookupFunctions(TFunctionTable& table)
     table.Add({u"MATCH", Match, 2, 3, 0b10});
     table.Add({u"LOOKUP", Lookup, 2, 3, 0b110});
     table.Add({u"XLOOKUP", XLookup, 3, 6, 0b110});
+    table.Add({u"XMATCH", XMatch, 2, 4, 0b10});
     table.Add({u"INDEX", Index, 2, 4, 0b1});
     table.Add({u"OFFSET", Offset, 3, 5, 0, true});
     table.Add({u"INDIRECT", Indirect, 1, 2, 0, true});

@@ -308,6 +308,25 @@ TCalcValue Percentile(TFunctionCall& call)
     return TCalcValue::MakeNumber(PercentileOf(v, p));
 }
 
+// The exclusive percentile: the value at rank p·(n + 1) of the sorted numbers, interpolated, where that
+// rank must fall from the first to the last; QUARTILE.EXC takes quarters 1 to 3.
+template <bool Quartile>
+TCalcValue PercentileExc(TFunctionCall& call)
+{
+    std::vector<double> v;
+    TFunctionCall first(call.Context, call.Args.subspan(0, 1));
+    if (!CollectNumbers(first, v)) return first.Failure();
+    double p = 0;
+    if (!call.Number(1, p)) return call.Failure();
+    if (Quartile) p = std::floor(p) / 4;
+    const double rank = p * static_cast<double>(v.size() + 1);
+    if (p <= 0 || p >= 1 || rank < 1 || rank > static_cast<double>(v.size())) return call.Fail(TCalcError::ErrNum);
+    std::sort(v.begin(), v.end());
+    const size_t below = static_cast<size_t>(std::floor(rank));
+    const double frac = rank - static_cast<double>(below);
+    return TCalcValue::MakeNumber(below < v.size() ? v[below - 1] + frac * (v[below] - v[below - 1]) : v[below - 1]);
+}
+
 TCalcValue AveDev(TFunctionCall& call)
 {
     std::vector<double> v;
@@ -376,6 +395,8 @@ void AddStatisticsFunctions(TFunctionTable& table)
     table.Add({u"PERCENTILE.INC", Percentile<false>, 2, 2, 0b1});
     table.Add({u"QUARTILE", Percentile<true>, 2, 2, 0b1});
     table.Add({u"QUARTILE.INC", Percentile<true>, 2, 2, 0b1});
+    table.Add({u"PERCENTILE.EXC", PercentileExc<false>, 2, 2, 0b1});
+    table.Add({u"QUARTILE.EXC", PercentileExc<true>, 2, 2, 0b1});
     table.Add({u"AVEDEV", AveDev, 1, kManyArgs});
     table.Add({u"GEOMEAN", GeoMean, 1, kManyArgs});
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/windows_1252.h"
+#include "calc/baht_text.h"
 #include "calc/calc_coercion.h"
 #include "calc/function_table.h"
 #include "calc/text_fold.h"
@@ -303,7 +304,36 @@ TCalcValue Phonetic(TFunctionCall& call)
     return v.IsText() ? v : TCalcValue::MakeText(u"");
 }
 
-// ROMAN in its classic form (form 0); the shortened forms 1 to 4 are not written.
+// A number from 0 to 3999 in Roman numerals of the given form. Form 0 is the classic one: each decimal
+// digit on its own, a 4 or 9 as a unit before the five or ten (XC for 90). The forms 1 to 4 are ever more
+// concise: where the classic form writes a unit before a larger numeral, up to `form` smaller numerals may
+// take the unit's place, each as long as the larger numeral less it does not exceed what is left to write
+// (499: CDXCIX, LDVLIV, XDIX, VDIV, ID); the rest is then written the same way.
+std::u16string RomanNumerals(int n, int form)
+{
+    static const char16_t letters[] = {u'M', u'D', u'C', u'L', u'X', u'V', u'I'};
+    static const int values[] = {1000, 500, 100, 50, 10, 5, 1};
+    constexpr int last = 6;
+    std::u16string out;
+    for (int unit = 0; unit <= last; unit += 2) {  // M, C, X, I
+        const int digit = n / values[unit];
+        if (digit % 5 != 4) {
+            if (digit >= 5) out += letters[unit - 1];
+            out.append(static_cast<size_t>(digit % 5), letters[unit]);
+            n %= values[unit];
+            continue;
+        }
+        const int larger = digit == 4 ? unit - 1 : unit - 2;  // the five or the ten above
+        int smaller = unit;
+        for (int step = 0; step < form && smaller < last && values[larger] - values[smaller + 1] <= n; ++step)
+            ++smaller;
+        out += letters[smaller];
+        out += letters[larger];
+        n -= values[larger] - values[smaller];
+    }
+    return out;
+}
+
 TCalcValue Roman(TFunctionCall& call)
 {
     double n = 0, form = 0;
@@ -316,20 +346,17 @@ TCalcValue Roman(TFunctionCall& call)
     n = std::trunc(n);
     form = std::trunc(form);
     if (n < 0 || n > 3999 || form < 0 || form > 4) return call.Fail(TCalcError::ErrValue);
-    if (form != 0) return call.Fail(TCalcError::ErrNA);
-    static const struct {
-        int Value;
-        std::u16string_view Letters;
-    } numerals[] = {{1000, u"M"}, {900, u"CM"}, {500, u"D"}, {400, u"CD"}, {100, u"C"}, {90, u"XC"}, {50, u"L"},
-                    {40, u"XL"},  {10, u"X"},   {9, u"IX"},  {5, u"V"},    {4, u"IV"},  {1, u"I"}};
-    int rest = static_cast<int>(n);
-    std::u16string out;
-    for (const auto& numeral : numerals)
-        while (rest >= numeral.Value) {
-            out += numeral.Letters;
-            rest -= numeral.Value;
-        }
-    return TCalcValue::MakeText(std::move(out));
+    return TCalcValue::MakeText(RomanNumerals(static_cast<int>(n), static_cast<int>(form)));
+}
+
+// BAHTTEXT: the number rounded to satang (hundredths) in Thai words.
+TCalcValue BahtTextOf(TFunctionCall& call)
+{
+    double n = 0;
+    if (!call.Number(0, n)) return call.Failure();
+    const double satang = std::round(RoundSignificant15(std::fabs(n) * 100));
+    if (!(satang < 1e18)) return call.Fail(TCalcError::ErrNum);
+    return TCalcValue::MakeText(BahtText(n < 0, static_cast<uint64_t>(satang)));
 }
 
 TCalcValue Exact(TFunctionCall& call)
@@ -487,6 +514,7 @@ void AddTextFunctions(TFunctionTable& table)
     table.Add({u"HYPERLINK", Hyperlink, 1, 2});
     table.Add({u"PHONETIC", Phonetic, 1, 1});
     table.Add({u"ROMAN", Roman, 1, 2});
+    table.Add({u"BAHTTEXT", BahtTextOf, 1, 1});
     // The byte-counting variants: in the single-byte character sets the engine assumes, a character is a
     // byte.
     table.Add({u"LEFTB", Left, 1, 2});

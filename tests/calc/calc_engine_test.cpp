@@ -271,16 +271,9 @@ TEST(CalcEngine, AChangeReachesTheReadersOfAPendingFormulaAndOfACycle)
     EXPECT_EQ(book.Result(u"D1"), TFormulaResult::FromError(kCircularError));
 }
 
-// An array formula as the readers store it: every cell of the range holds the text, the range is recorded.
 void SetArrayFormula(TCalcTestBook& book, std::u16string_view range, const std::u16string& text)
 {
-    const formula::TCellRange r = *formula::ParseCellRange(range);
-    TCellList& cells = book.Book.Sheet(0).Cells;
-    ASSERT_TRUE(cells.AddArrayFormula(
-        {r.First.Row, r.Last.Row, static_cast<uint16_t>(r.First.Col), static_cast<uint16_t>(r.Last.Col)}));
-    for (uint32_t row = r.First.Row; row <= r.Last.Row; ++row)
-        for (uint32_t col = r.First.Col; col <= r.Last.Col; ++col)
-            cells.SetFormulaCell(row, static_cast<uint16_t>(col), 0, text, {}, 255, book.Book.Globals.SST);
+    ASSERT_TRUE(book.SetArrayFormula(range, text));
 }
 
 TEST(CalcEngine, ArrayFormulasFillTheirRangeElementByElement)

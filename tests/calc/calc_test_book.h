@@ -37,6 +37,20 @@ public:
         }
     }
     void Set(std::u16string_view address, const TInput& value) { Set(0, address, value); }
+    // An array formula as the readers store it: every cell of the range holds the text, the range is
+    // recorded.
+    bool SetArrayFormula(std::u16string_view range, const std::u16string& text)
+    {
+        const formula::TCellRange r = *formula::ParseCellRange(range);
+        TCellList& cells = Book.Sheet(0).Cells;
+        if (!cells.AddArrayFormula(
+                {r.First.Row, r.Last.Row, static_cast<uint16_t>(r.First.Col), static_cast<uint16_t>(r.Last.Col)}))
+            return false;
+        for (uint32_t row = r.First.Row; row <= r.Last.Row; ++row)
+            for (uint32_t col = r.First.Col; col <= r.Last.Col; ++col)
+                cells.SetFormulaCell(row, static_cast<uint16_t>(col), 0, text, {}, 255, Book.Globals.SST);
+        return true;
+    }
 
     TRecalcRequest Request(bool all = false) const
     {

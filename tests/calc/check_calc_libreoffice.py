@@ -25,6 +25,8 @@ CELL_WIDTH = ("the column's width in characters of the default font's digit, les
 PARENTHESES = ("\"()\" marks formats with parentheses for positive or all values, not for negative ones only; "
                "LibreOffice marks any")
 PERCENT_RANK = "the rank is cut to its significant digits (0.555 for 5/9); LibreOffice rounds it"
+THAI_ONE = ("a one that ends a number after a hundreds or higher digit is said \"et\" as after a tens digit "
+            "(101 is one hundred et); LibreOffice says \"nueng\"")
 DIFFERENCES = {
     "=DAY(60)": "serial 60 is 1900-02-29 in the 1900 date system; LibreOffice counts from 1899-12-30 and "
                 "has no such day",
@@ -100,10 +102,20 @@ DIFFERENCES = {
     '=CONVERT(1,"Torr","Pa")': INEXACT_UNIT,
     '=CONVERT(1,"ozm","g")': INEXACT_UNIT,
     '=CONVERT(1,"ly","m")': INEXACT_UNIT,
+    "=_xlfn.AGGREGATE(9,2,A1:A9)": BOOLEANS_AS_NUMBERS + " (a boolean in a range is skipped)",
+    "=_xlfn.AGGREGATE(2,6,A1:A9)": BOOLEANS_AS_NUMBERS + " (a boolean in a range is not counted)",
+    "=_xlfn.AGGREGATE(18,6,B1:B5,0.1)": "a percentile below the first rank is outside the domain: #NUM!; "
+                                        "LibreOffice gives #VALUE!",
+    "=_xlfn.PERCENTILE.EXC({1,2,3},0.8)": OUT_OF_DOMAIN,
+    '=SUM(_xlfn._xlws.FILTER(B1:B5,C1:C5="x"))': "LibreOffice 7.4 does not know FILTER (it came with 24.8) and "
+                                                 "gives #VALUE! for it",
+    "=ROMAN(499,FALSE)": "the form FALSE is the simplified form 4 (ID); LibreOffice takes it as 0",
+    "=_xlfn.BAHTTEXT(101)": THAI_ONE,
+    "=_xlfn.BAHTTEXT(1000001)": THAI_ONE,
 }
 
 # Functions the LibreOffice of the test machine does not have (it gives #NAME?).
-NOT_IN_LIBREOFFICE = {"XLOOKUP", "DBCS"}
+NOT_IN_LIBREOFFICE = {"XLOOKUP", "DBCS", "XMATCH", "UNIQUE", "FILTER", "SORT"}
 
 FORMULAS = [
     "=1+2*3", "=(1+2)*3", "=2^3^2", "=-2^2", "=10%", '="3"+1', "=A4+1", "=A5+1", "=A6+1", "=A7+1", "=1/0",
@@ -249,6 +261,26 @@ FORMULAS = [
     "=INDEX(TREND({1,9,5,7},{0,4,2,3},{5,8}),2)", "=SUM(TREND({1,9,5,7}))",
     "=INDEX(GROWTH({33100;47300;69000;102000;150000;220000},{11;12;13;14;15;16},{17;18}),2)",
     "=INDEX(TREND({3;5;8;9;12},{1,2;2,1;3,5;4,2;5,7},{6,1}),1)", "=LINEST({1,2},{3,3})",
+    "=_xlfn.AGGREGATE(9,6,B1:B5)", "=_xlfn.AGGREGATE(9,2,A1:A9)", "=_xlfn.AGGREGATE(9,4,A1:A9)",
+    "=_xlfn.AGGREGATE(3,6,A1:A9)", "=_xlfn.AGGREGATE(2,6,A1:A9)", "=_xlfn.AGGREGATE(14,6,A1:A9,2)",
+    "=_xlfn.AGGREGATE(15,4,A1:A9,1)", "=_xlfn.AGGREGATE(9,0,AD1:AD3)", "=_xlfn.AGGREGATE(9,4,AD1:AD3)",
+    "=_xlfn.AGGREGATE(9,5,AF20:AF23)", "=_xlfn.AGGREGATE(9,4,AF20:AF23)", "=_xlfn.AGGREGATE(4,3,AF20:AF23)",
+    "=SUBTOTAL(109,AF20:AF23)", "=_xlfn.AGGREGATE(16,6,B1:B5,0.3)", "=_xlfn.AGGREGATE(17,6,B1:B5,3)",
+    "=_xlfn.AGGREGATE(18,6,B1:B5,0.3)", "=_xlfn.AGGREGATE(19,6,B1:B5,1)", "=_xlfn.AGGREGATE(18,6,B1:B5,0.1)",
+    "=_xlfn.AGGREGATE(12,6,B1:B5)", "=_xlfn.AGGREGATE(7,6,B1:B5)", "=_xlfn.AGGREGATE(13,6,{1,2,2,3})",
+    "=_xlfn.AGGREGATE(14,6,B1:B5/(C1:C5=\"x\"),2)", "=_xlfn.AGGREGATE(20,6,B1:B5)", "=_xlfn.AGGREGATE(14,6,B1:B5)",
+    "=_xlfn.AGGREGATE(9,8,B1:B5)", "=_xlfn.PERCENTILE.EXC(B1:B5,0.25)", "=_xlfn.QUARTILE.EXC(B1:B5,3)",
+    "=_xlfn.PERCENTILE.EXC({1,2,3},0.8)",
+    # LibreOffice 7.4 reads BAHTTEXT from .xlsx only under the "_xlfn." prefix; the engine takes it either way.
+    "=_xlfn.BAHTTEXT(1234)", "=_xlfn.BAHTTEXT(120.75)", "=_xlfn.BAHTTEXT(0.75)", "=_xlfn.BAHTTEXT(0)",
+    "=_xlfn.BAHTTEXT(-21.01)", "=_xlfn.BAHTTEXT(101)", "=_xlfn.BAHTTEXT(1000001)", "=_xlfn.BAHTTEXT(11000000)",
+    "=_xlfn.BAHTTEXT(2500000.5)", "=_xlfn.BAHTTEXT(10.1)", "=_xlfn.BAHTTEXT(1E+15)", '=_xlfn.BAHTTEXT("x")',
+    "=ROMAN(499,1)", "=ROMAN(499,2)", "=ROMAN(499,3)", "=ROMAN(499,4)", "=ROMAN(499,FALSE)", "=ROMAN(1999,1)",
+    "=ROMAN(1990,1)", "=ROMAN(1990,3)", "=ROMAN(3999,2)", "=ROMAN(45,1)", "=ROMAN(949,2)", "=ROMAN(1498,4)",
+    "=ROMAN(10,5)",
+    "=_xlfn.XMATCH(30,B1:B5)", "=_xlfn.XMATCH(25,B1:B5,1)", "=_xlfn.XMATCH(25,B1:B5,-1,2)",
+    '=_xlfn.XMATCH("t*",E1:E3,2)', "=ROWS(_xlfn.UNIQUE(C1:C5))", '=SUM(_xlfn._xlws.FILTER(B1:B5,C1:C5="x"))',
+    "=INDEX(_xlfn._xlws.SORT(B1:B5,1,-1),1)",
 ]
 
 
@@ -283,6 +315,9 @@ def build(path):
     sheet.column_dimensions["AC"].width = 20
     for row, v in enumerate(["=SUBTOTAL(9,B1:B2)", 5, 7], start=1):
         sheet.cell(row, 30, v)  # AD: a subtotal the totals below leave out
+    for row, v in enumerate([1, 2, 3, 4], start=20):
+        sheet.cell(row, 32, v)  # AF20:AF23, row 22 hidden
+    sheet.row_dimensions[22].hidden = True
     for value, title in [(100, "Sheet2"), (1000, "Sheet3")]:
         book.create_sheet(title).cell(1, 1, value)
     for row, formula in enumerate(FORMULAS, start=1):

@@ -224,6 +224,9 @@ const TCase kMoreStatistics[] = {
     {u"=SUM(FREQUENCY({1,2,3,9},{2,5}))", N(4)},
     {u"=INDEX(FREQUENCY({1,2,3,9},{5,2}),1)", N(1)},  // counts come back in the bins' order
     {u"=PERMUT(5,2)", N(20)},
+    {u"=_xlfn.PERCENTILE.EXC({4,1,3,2},0.3)", N(1.5)},  // rank 0.3 * (4 + 1)
+    {u"=_xlfn.QUARTILE.EXC({1,2,3,4,5,6,7},3)", N(6)},
+    {u"=_xlfn.PERCENTILE.EXC({1,2,3},0.8)", E(kNum)},  // rank 3.2 past the last
     {u"=INDEX(MMULT({1,2;3,4},{1;1}),2)", N(7)},
     {u"=MDETERM({2,0;0,3})", N(6)},
     {u"=SUM(MINVERSE({2,0;0,4}))", N(0.75)},
@@ -291,6 +294,196 @@ TEST(FunctionFamilies, SubtotalLeavesOutSubtotals)
 TEST(FunctionFamilies, EngineeringFunctions)
 {
     ExpectValues(kEngineering, [](TCalcTestBook&) {});
+}
+
+// A1:A5 ascending numbers with a repeat, B1:B5 texts, C1:C5 descending numbers; E1:F5 a table of names
+// (one in two letter cases) and numbers.
+void FillLookupData(TCalcTestBook& book)
+{
+    const double ascending[] = {5, 10, 10, 20, 40}, descending[] = {40, 20, 10, 10, 5}, numbers[] = {3, 1, 3, 2, 5};
+    const char16_t* texts[] = {u"Pear", u"apple", u"Apple", u"fig", u"kiwi"};
+    const char16_t* names[] = {u"b", u"a", u"B", u"c", u"a"};
+    for (int i = 0; i < 5; ++i) {
+        const std::u16string row(1, static_cast<char16_t>(u'1' + i));
+        book.Set(u"A" + row, ascending[i]);
+        book.Set(u"B" + row, std::u16string(texts[i]));
+        book.Set(u"C" + row, descending[i]);
+        book.Set(u"E" + row, std::u16string(names[i]));
+        book.Set(u"F" + row, numbers[i]);
+    }
+}
+
+const TCase kXMatch[] = {
+    {u"=_xlfn.XMATCH(10,A1:A5)", N(2)},
+    {u"=_xlfn.XMATCH(10,A1:A5,0,-1)", N(3)},  // from the last
+    {u"=_xlfn.XMATCH(15,A1:A5,-1)", N(2)},    // the next smaller, the first of equal ones
+    {u"=_xlfn.XMATCH(15,A1:A5,1)", N(4)},
+    {u"=_xlfn.XMATCH(50,A1:A5,1)", E(kNA)},
+    {u"=_xlfn.XMATCH(4,A1:A5,-1)", E(kNA)},
+    {u"=_xlfn.XMATCH(\"APPLE\",B1:B5)", N(2)},
+    {u"=_xlfn.XMATCH(\"a*\",B1:B5)", E(kNA)},  // wildcards only in match mode 2
+    {u"=_xlfn.XMATCH(\"a*\",B1:B5,2)", N(2)},
+    {u"=_xlfn.XMATCH(\"a*\",B1:B5,2,-1)", N(3)},
+    {u"=_xlfn.XMATCH(\"?ear\",B1:B5,2)", N(1)},
+    {u"=_xlfn.XMATCH(\"pear\",B1:B5,1)", N(1)},
+    {u"=_xlfn.XMATCH(3,{1,2,3})", N(3)},
+    // Binary searches, ascending and descending.
+    {u"=_xlfn.XMATCH(20,A1:A5,0,2)", N(4)},
+    {u"=_xlfn.XMATCH(10,A1:A5,0,2)", N(2)},
+    {u"=_xlfn.XMATCH(25,A1:A5,-1,2)", N(4)},
+    {u"=_xlfn.XMATCH(25,A1:A5,1,2)", N(5)},
+    {u"=_xlfn.XMATCH(3,A1:A5,-1,2)", E(kNA)},
+    {u"=_xlfn.XMATCH(50,A1:A5,-1,2)", N(5)},
+    {u"=_xlfn.XMATCH(15,C1:C5,-1,-2)", N(3)},
+    {u"=_xlfn.XMATCH(15,C1:C5,1,-2)", N(2)},
+    {u"=_xlfn.XMATCH(5,C1:C5,0,-2)", N(5)},
+    {u"=_xlfn.XMATCH(6,C1:C5,0,-2)", E(kNA)},
+    // Modes out of range, wildcards in a binary search, a two-dimensional range, an error to look up.
+    {u"=_xlfn.XMATCH(1,A1:A5,3)", E(kValue)},
+    {u"=_xlfn.XMATCH(1,A1:A5,0,0)", E(kValue)},
+    {u"=_xlfn.XMATCH(\"a*\",B1:B5,2,2)", E(kValue)},
+    {u"=_xlfn.XMATCH(1,A1:C5)", E(kValue)},
+    {u"=_xlfn.XMATCH(1/0,A1:A5)", E(kDiv0)},
+    // XLOOKUP shares the search.
+    {u"=_xlfn.XLOOKUP(25,A1:A5,C1:C5,,1,2)", N(5)},
+    {u"=_xlfn.XLOOKUP(25,A1:A5,C1:C5,,3)", E(kValue)},
+};
+
+TEST(FunctionFamilies, XMatchSearchesByMatchAndSearchMode) { ExpectValues(kXMatch, FillLookupData); }
+
+const TCase kDynamicArrays[] = {
+    // UNIQUE: lines compared whole, texts without letter case, in the order they first appear.
+    {u"=ROWS(_xlfn.UNIQUE(E1:E5))", N(3)},
+    {u"=INDEX(_xlfn.UNIQUE(E1:E5),3)", S(u"c")},
+    {u"=ROWS(_xlfn.UNIQUE(E1:F5))", N(4)},
+    {u"=INDEX(_xlfn.UNIQUE(E1:E5,FALSE,TRUE),1)", S(u"c")},  // the only name met once
+    {u"=COLUMNS(_xlfn.UNIQUE({1,1,2},TRUE))", N(2)},
+    {u"=ROWS(_xlfn.UNIQUE({1,1,2},FALSE))", N(1)},  // one row
+    {u"=_xlfn.UNIQUE({1;1},FALSE,TRUE)", E(kNA)},   // nothing met once
+    // FILTER: rows by a column of conditions, columns by a row.
+    {u"=ROWS(_xlfn._xlws.FILTER(E1:F5,F1:F5>1))", N(4)},
+    {u"=INDEX(_xlfn._xlws.FILTER(E1:F5,F1:F5>1),3,1)", S(u"c")},
+    {u"=SUM(_xlfn._xlws.FILTER(F1:F5,E1:E5=\"a\"))", N(6)},
+    {u"=COLUMNS(_xlfn._xlws.FILTER({1,2,3},{TRUE,FALSE,2}))", N(2)},
+    {u"=_xlfn._xlws.FILTER(E1:E5,F1:F5>5,\"none\")", S(u"none")},
+    {u"=_xlfn._xlws.FILTER(E1:E5,F1:F5>5)", E(kNA)},
+    {u"=_xlfn._xlws.FILTER(E1:E5,F1:F4>1)", E(kValue)},
+    {u"=_xlfn._xlws.FILTER(E1:E5,F1:F5/(F1:F5-1)>0)", E(kDiv0)},
+    {u"=_xlfn._xlws.FILTER(E1:E5,E1:E5)", E(kValue)},
+    // SORT: by one or more positions, each ascending or descending; equal lines keep their order.
+    {u"=INDEX(_xlfn._xlws.SORT(F1:F5),5)", N(5)},
+    {u"=INDEX(_xlfn._xlws.SORT(F1:F5,1,-1),5)", N(1)},
+    {u"=INDEX(_xlfn._xlws.SORT(E1:F5,{1,2},{1,-1}),1,2)", N(5)},
+    {u"=INDEX(_xlfn._xlws.SORT(E1:F5,{1,2},{1,-1}),4,1)", S(u"B")},
+    {u"=INDEX(_xlfn._xlws.SORT(E1:F5,2,-1),2,1)", S(u"b")},
+    {u"=INDEX(_xlfn._xlws.SORT({3,1,2},1,1,TRUE),1,1)", N(1)},
+    {u"=INDEX(_xlfn._xlws.SORT({\"b\",TRUE,2,\"A\"},1,1,TRUE),1,2)", S(u"A")},  // numbers, texts, booleans
+    {u"=_xlfn._xlws.SORT(F1:F5,2)", E(kValue)},
+    {u"=_xlfn._xlws.SORT(F1:F5,1,0)", E(kValue)},
+    {u"=_xlfn._xlws.SORT(E1:F5,{1,2},{1,-1,1})", E(kValue)},
+};
+
+TEST(FunctionFamilies, UniqueFilterAndSortReturnArrays) { ExpectValues(kDynamicArrays, FillLookupData); }
+
+TEST(FunctionFamilies, ArrayFormulasShowTheElementsOfDynamicArrays)
+{
+    TCalcTestBook book;
+    FillLookupData(book);
+    ASSERT_TRUE(book.SetArrayFormula(u"H1:H4", u"=_xlfn._xlws.SORT(_xlfn.UNIQUE(E1:E5))"));
+    ASSERT_TRUE(book.SetArrayFormula(u"I1:J2", u"=_xlfn._xlws.FILTER(E1:F5,E1:E5=\"a\")"));
+    book.Recalculate();
+    EXPECT_EQ(book.Result(u"H1"), S(u"a"));
+    EXPECT_EQ(book.Result(u"H2"), S(u"b"));
+    EXPECT_EQ(book.Result(u"H3"), S(u"c"));
+    EXPECT_EQ(book.Result(u"H4"), E(kNA));  // past the array
+    EXPECT_EQ(book.Result(u"I2"), S(u"a"));
+    EXPECT_EQ(book.Result(u"J1"), N(1));
+    EXPECT_EQ(book.Result(u"J2"), N(5));
+}
+
+TEST(FunctionFamilies, AggregateLeavesOutWhatItsOptionsSay)
+{
+    TCalcTestBook book(2);
+    book.Set(u"A1", 1.0);
+    book.Set(u"A2", 2.0);
+    book.Set(u"A3", u"=1/0");
+    book.Set(u"A4", u"=SUBTOTAL(9,A1:A2)");
+    book.Set(u"A5", 4.0);
+    book.Book.Sheet(0).Cells.EnsureRow(4, 255).Record.Hidden = true;  // row 5
+    book.Set(u"A6", u"=_xlfn.AGGREGATE(9,4,A1:A2)");
+    // Column B: the formula, column C: the value expected.
+    const std::pair<const char16_t*, TFormulaResult> cases[] = {
+        {u"=_xlfn.AGGREGATE(9,0,A1:A6)", E(kDiv0)},  // the error counts
+        {u"=_xlfn.AGGREGATE(9,4,A1:A6)", E(kDiv0)},
+        {u"=_xlfn.AGGREGATE(9,2,A1:A6)", N(7)},  // 1 + 2 + 4: no error, no nested totals
+        {u"=_xlfn.AGGREGATE(9,3,A1:A6)", N(3)},  // nor the hidden row
+        {u"=_xlfn.AGGREGATE(9,6,A1:A6)", N(13)},
+        {u"=_xlfn.AGGREGATE(9,7,A1:A6)", N(9)},
+        {u"=_xlfn.AGGREGATE(9,,A1:A2,A5)", N(7)},  // options left out: 0
+        {u"=_xlfn.AGGREGATE(4,6,A1:A6)", N(4)},
+        {u"=_xlfn.AGGREGATE(2,4,A1:A6)", N(5)},  // COUNT skips the error
+        {u"=_xlfn.AGGREGATE(3,5,A1:A6)", N(5)},  // COUNTA counts it
+        {u"=_xlfn.AGGREGATE(1,7,A1:A6)", N(2.25)},
+        {u"=_xlfn.AGGREGATE(12,6,A1:A6)", N(3)},
+        {u"=_xlfn.AGGREGATE(14,6,A1:A6,2)", N(3)},
+        {u"=_xlfn.AGGREGATE(15,3,A1:A6,1)", N(1)},
+        {u"=_xlfn.AGGREGATE(14,6,A1:A2/{1;0},1)", N(1)},  // an array computed element by element
+        {u"=_xlfn.AGGREGATE(14,4,A1:A2/{1;0},1)", E(kDiv0)},
+        {u"=_xlfn.AGGREGATE(13,6,{1,2,2,3})", N(2)},
+        {u"=_xlfn.AGGREGATE(16,6,{1,2,3,4},0.5)", N(2.5)},
+        {u"=_xlfn.AGGREGATE(17,6,{1,2,3,4},1)", N(1.75)},
+        {u"=_xlfn.AGGREGATE(18,6,{1,2,3,4},0.4)", N(2)},  // rank 0.4 * (4 + 1)
+        {u"=_xlfn.AGGREGATE(19,6,{1,2,3,4},1)", N(1.25)},
+        {u"=_xlfn.AGGREGATE(18,6,{1,2,3,4},0.1)", E(kNum)},  // rank below the first
+        {u"=_xlfn.AGGREGATE(19,6,{1,2,3,4},4)", E(kNum)},
+        {u"=_xlfn.AGGREGATE(14,6,A1:A6)", E(kValue)},  // k missing
+        {u"=_xlfn.AGGREGATE(20,0,A1:A6)", E(kValue)},
+        {u"=_xlfn.AGGREGATE(9,8,A1:A6)", E(kValue)},
+        {u"=_xlfn.AGGREGATE(9,4,Sheet1:Sheet2!A1)", E(kValue)},  // 3-D
+        {u"=SUBTOTAL(9,A1:A2,A6)", N(3)},                        // a nested AGGREGATE is left out
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+        book.Set(formula::CellAddressText({static_cast<uint32_t>(i), 1}), std::u16string(cases[i].first));
+    book.Recalculate();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::u16string& text = cases[i].first;
+        EXPECT_EQ(book.Result(formula::CellAddressText({static_cast<uint32_t>(i), 1})), cases[i].second)
+            << std::string(text.begin(), text.end());
+    }
+}
+
+const TCase kNumberWords[] = {
+    // The concise forms of ROMAN: each allows smaller numerals before a larger one.
+    {u"=ROMAN(499,0)", S(u"CDXCIX")},
+    {u"=ROMAN(499,1)", S(u"LDVLIV")},
+    {u"=ROMAN(499,2)", S(u"XDIX")},
+    {u"=ROMAN(499,3)", S(u"VDIV")},
+    {u"=ROMAN(499,4)", S(u"ID")},
+    {u"=ROMAN(499,FALSE)", S(u"ID")},
+    {u"=ROMAN(499,TRUE)", S(u"CDXCIX")},
+    {u"=ROMAN(1999,4)", S(u"MIM")},
+    {u"=ROMAN(1990,1)", S(u"MLMXL")},
+    {u"=ROMAN(45,1)", S(u"VL")},
+    {u"=ROMAN(8,4)", S(u"VIII")},
+    {u"=ROMAN(0,2)", S(u"")},
+    {u"=ROMAN(10,5)", E(kValue)},
+    // BAHTTEXT: baht and satang in Thai words.
+    {u"=BAHTTEXT(1234)", S(u"หนึ่งพันสองร้อยสามสิบสี่บาทถ้วน")},
+    {u"=BAHTTEXT(120.75)", S(u"หนึ่งร้อยยี่สิบบาทเจ็ดสิบห้าสตางค์")},
+    {u"=BAHTTEXT(0.75)", S(u"เจ็ดสิบห้าสตางค์")},
+    {u"=BAHTTEXT(0)", S(u"ศูนย์บาทถ้วน")},
+    {u"=BAHTTEXT(21.01)", S(u"ยี่สิบเอ็ดบาทหนึ่งสตางค์")},
+    {u"=BAHTTEXT(-11)", S(u"ลบสิบเอ็ดบาทถ้วน")},
+    {u"=BAHTTEXT(1)", S(u"หนึ่งบาทถ้วน")},
+    {u"=BAHTTEXT(2500000)", S(u"สองล้านห้าแสนบาทถ้วน")},
+    {u"=BAHTTEXT(11000000)", S(u"สิบเอ็ดล้านบาทถ้วน")},
+    {u"=BAHTTEXT(1.005)", S(u"หนึ่งบาทหนึ่งสตางค์")},  // rounded to satang
+    {u"=BAHTTEXT(\"x\")", E(kValue)},
+};
+
+TEST(FunctionFamilies, RomanFormsAndBahtText)
+{
+    ExpectValues(kNumberWords, [](TCalcTestBook&) {});
 }
 
 }  // namespace

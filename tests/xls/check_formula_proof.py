@@ -32,6 +32,7 @@ LIBREOFFICE_SPELLINGS = [
     (r"~", ","),                                                # the union operator written as "~"
     (r"(\w+):'([^']+)'!(\$?[A-Z]+\$?\d+):\3\b", r"'\1:\2'!\3"),  # Data:'Other Sheet'!A1:A1: sheet ranges
     (r",(?=[,)])", ",0"),                                       # IF(A1,0,1): a missing argument as 0
+    (r"_xlfn\.BAHTTEXT\(", "BAHTTEXT("),                        # BAHTTEXT with the newer functions' prefix
 ]
 
 # Formulas LibreOffice does not read, with the reason: neither text nor result is compared.
@@ -44,6 +45,10 @@ NOT_READ = {
 OTHER_RESULTS = {
     "=NOW()": "volatile: the time of each calculation",
     "=_xlfn.XLOOKUP(2,A1:A5,B1:B5)": "LibreOffice 7.4 does not know XLOOKUP (it came with 24.8)",
+    "=_xlfn.XMATCH(3,A1:A5)": "LibreOffice 7.4 does not know XMATCH (it came with 24.8)",
+    "=SUM(_xlfn.UNIQUE(A1:A5))": "LibreOffice 7.4 does not know UNIQUE (it came with 24.8)",
+    "=SUM(_xlfn.FILTER(A1:A5,B1:B5>3))": "LibreOffice 7.4 does not know FILTER (it came with 24.8)",
+    "=INDEX(_xlfn.SORT(A1:A5,1,-1),1)": "LibreOffice 7.4 does not know SORT (it came with 24.8)",
 }
 # Where the result of a comparison meets another comparison or "&", LibreOffice keeps TRUE as the number 1,
 # ECMA-376 and OpenFormula (and the engine) as a value of its own type: "1TRUE", and TRUE above every number.

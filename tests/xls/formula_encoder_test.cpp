@@ -305,6 +305,11 @@ TEST(Biff8FormulaEncoder, NewerFunctionsGoThroughHiddenNames)
         u"=_xlfn.XLOOKUP(A1,B:B,C:C)",
         u"=_xlfn.TEXTJOIN(\",\",TRUE,A1:A3)",
         u"=SUM(_xlfn.MAXIFS(A:A,B:B,\">1\"),Total)",
+        u"=_xlfn.AGGREGATE(14,6,A1:A3/(B1:B3>1),2)",
+        u"=_xlfn.XMATCH(A1,B:B,-1,2)",
+        u"=SUM(_xlfn.UNIQUE(A1:A3),_xlfn.FILTER(A1:A3,B1:B3>1))",
+        u"=_xlfn.SORT(A1:B3,2,-1,FALSE)",
+        u"=BAHTTEXT(A1)&ROMAN(A1,3)&DATESTRING(A1)&NUMBERSTRING(A1,2)",
     };
     for (const char16_t* text : texts) {
         auto got = book.RoundTrip(text);

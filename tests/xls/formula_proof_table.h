@@ -110,6 +110,13 @@ inline std::vector<std::u16string> Formulas()
         u"=_xlfn.IFS(A1>0,\"p\",TRUE,\"n\")",
         u"=_xlfn.SWITCH(2,1,\"a\",2,\"b\")",
         u"=_xlfn.XLOOKUP(2,A1:A5,B1:B5)",
+        u"=_xlfn.XMATCH(3,A1:A5)",
+        u"=_xlfn.AGGREGATE(9,6,A1:A5)",
+        u"=SUM(_xlfn.UNIQUE(A1:A5))",
+        u"=SUM(_xlfn.FILTER(A1:A5,B1:B5>3))",
+        u"=INDEX(_xlfn.SORT(A1:A5,1,-1),1)",
+        u"=ROMAN(499,2)",
+        u"=BAHTTEXT(B2)",
     };
     // Every pair of binary operators: as the precedence groups them, and parenthesised either way.
     static const char16_t* const kOperators[] = {u"^", u"*",  u"/", u"+",  u"-", u"&",

@@ -295,6 +295,8 @@ constexpr TFunctionInfo kFunctions[] = {
     {1054, "SEQUENCE", 1, 4, 'A', "V", false},
     {1055, "TEXTBEFORE", 2, 6, 'V', "V", false},
     {1056, "TEXTAFTER", 2, 6, 'V', "V", false},
+    {1057, "PERCENTILE.EXC", 2, 2, 'V', "RV", false},
+    {1058, "QUARTILE.EXC", 2, 2, 'V', "RV", false},
 };
 
 // Longer than every name of the table.
