@@ -335,6 +335,11 @@ TEST(ArrayFormulaRecords, SharedArrayAndOrdinaryFormulasSideBySide)
     TMemoryDataStream out;
     biff8::WriteWorkbookStream(out, *read, {});
     check(*ReadStreamBytes(out.Bytes), "written again");
+
+    // A read cut short after two rows keeps the part of the range above the cut.
+    const std::unique_ptr<TWorkbook> cut = ReadStreamBytes(s.B, 2);
+    ASSERT_EQ(cut->Sheet(0).Cells.ArrayFormulas().size(), 1u);
+    EXPECT_EQ(cut->Sheet(0).Cells.ArrayFormulas()[0], RangeOf(u"C1:C2"));
 }
 
 }  // namespace
