@@ -258,15 +258,24 @@ def resave(source, target):
     return True
 
 
-def altered_copy(xls, control):
-    """A copy of our .xls whose stored result of D1 is another number."""
+def altered_copy(xls, control, value):
+    """A copy of our .xls whose stored result `value` (a number stored once) is value + 1."""
     with open(xls, "rb") as f:
         data = f.read()
-    old, new = struct.pack("<d", CONTROL_VALUE), struct.pack("<d", CONTROL_VALUE + 1)
+    old, new = struct.pack("<d", value), struct.pack("<d", value + 1)
     if data.count(old) != 1:
-        failures.append(f"{xls}: the stored {CONTROL_VALUE} is not found once")
+        failures.append(f"{xls}: the stored {value} is not found once")
     with open(control, "wb") as f:
         f.write(data.replace(old, new))
+
+
+def shown_on_load_and_recalculated(office, path, cell):
+    doc = office.load(path)
+    on_load = shown_cells(doc)[cell][1]
+    doc.calculateAll()
+    recalculated = shown_cells(doc)[cell][1]
+    doc.close(True)
+    return on_load, recalculated
 
 
 def main():
@@ -297,22 +306,17 @@ def main():
                 if resave(src, target):
                     ours[name] = target
             # A copy with D1's stored result altered tells whether LibreOffice shows what an .xls stores or
-            # calculates on load whatever the file says (as the one here does, for its own .xls files too).
+            # calculates on load whatever the file says (as the one here does with every .xls, its own too).
             recalculates_on_load = False
             if "from .xlsx" in ours:
                 control = os.path.join(work, "control-altered.xls")
-                altered_copy(ours["from .xlsx"], control)
-                doc = office.load(control)
-                on_load = shown_cells(doc)["D1"][1]
-                doc.calculateAll()
-                recalculated = shown_cells(doc)["D1"][1]
-                doc.close(True)
+                altered_copy(ours["from .xlsx"], control, CONTROL_VALUE)
+                on_load, recalculated = shown_on_load_and_recalculated(office, control, "D1")
                 recalculates_on_load = on_load == CONTROL_VALUE
                 if on_load not in (CONTROL_VALUE, CONTROL_VALUE + 1) or recalculated != CONTROL_VALUE:
                     failures.append(f"control: LibreOffice shows {on_load} on load and {recalculated} recalculated")
-                print("LibreOffice " + ("calculates .xls files on load: the values it shows on load are its own"
-                                        if recalculates_on_load else "shows the stored results of .xls files"))
-
+                print("LibreOffice " + ("calculates this .xls on load: the values it shows on load are its own"
+                                        if recalculates_on_load else "shows the stored results of this .xls"))
             for name, xls in ours.items():
                 stored = source_stored if name == "from .xls" else {}
                 check_records(name, xls, len(ARRAYS))
