@@ -195,10 +195,8 @@ def main():
                     failures.append("%s, %s: %s, expected %s" % (producer, what, values, want))
             for ext in ("xlsx", "xls"):
                 for_libreoffice.append(outputs[ext])
-                # The .xls writer keeps an array formula as a formula of each cell, marked to be calculated
-                # on load, which LibreOffice computes cell by cell: its stored values are checked above.
                 name = os.path.splitext(os.path.basename(outputs[ext]))[0]
-                with_arrays_of[name] = with_arrays and ext == "xlsx"
+                with_arrays_of[name] = with_arrays
                 ours_csv[name] = got["csv"] if with_arrays_of[name] else got["csv"][:len(FORMULAS)]
         control = os.path.join(work, "control-altered.xlsx")
         altered_copy(os.path.join(work, "openpyxl-out-xlsx.xlsx"), control)

@@ -253,6 +253,34 @@ TEST(Biff8FormulaEncoder, TokenClassesFollowTheFunctionTable)
     EXPECT_EQ(Hex(arr->Rgcb), "01 00 00 01 00 00 00 00 00 00 F0 3F 02 01 00 00 61");
 }
 
+// The expression of an array formula is evaluated as an array: the operands a cell formula takes as single
+// values become array operands, and so do the value functions over them; reference parameters stay references.
+TEST(Biff8FormulaEncoder, ArrayFormulasTakeArrayOperands)
+{
+    const TBook book;
+    const struct {
+        const char16_t* Text;
+        const char* Cell;
+        const char* Array;
+    } cases[] = {
+        {u"=A1:A3*2", "45 00 00 02 00 00 C0 00 C0 1E 02 00 05", "65 00 00 02 00 00 C0 00 C0 1E 02 00 05"},
+        {u"=SUM(A1:A2*B1:B2)", "45 00 00 01 00 00 C0 00 C0 45 00 00 01 00 01 C0 01 C0 05 42 01 04 00",
+         "65 00 00 01 00 00 C0 00 C0 65 00 00 01 00 01 C0 01 C0 05 62 01 04 00"},
+        {u"=SUM(B1:B2)", "25 00 00 01 00 01 C0 01 C0 42 01 04 00", "25 00 00 01 00 01 C0 01 C0 62 01 04 00"},
+        {u"=ABS(A1)", "44 00 00 00 C0 41 18 00", "64 00 00 00 C0 61 18 00"},
+        {u"=-(A1:A2)", "45 00 00 01 00 00 C0 00 C0 15 13", "65 00 00 01 00 00 C0 00 C0 15 13"},
+        {u"=Total", "43 01 00 00 00", "63 01 00 00 00"},
+    };
+    for (const auto& c : cases) {
+        const auto cell = biff8::EncodeFormula(c.Text, 0, book);
+        const auto array = biff8::EncodeFormula(c.Text, 0, book, biff8::TFormulaKind::Array);
+        ASSERT_TRUE(cell && array);
+        EXPECT_EQ(Hex(cell->Rgce), c.Cell) << "cell formula";
+        EXPECT_EQ(Hex(array->Rgce), c.Array) << "array formula";
+        EXPECT_EQ(biff8::DecodeFormula(array->Rgce, array->Rgcb, {}, &book), std::u16string(c.Text));
+    }
+}
+
 TEST(Biff8FormulaEncoder, IfAndChooseJumpPastTheirFunction)
 {
     const TBook book;

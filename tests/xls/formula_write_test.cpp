@@ -184,14 +184,45 @@ TEST(FormulaWriteRecords, TextResultFollowsItsFormulaAsString)
             if (i + 1 < records.size()) cells.push_back(biff8::RecordName(records[i + 1].Id).data());
         }
     ASSERT_EQ(cells.size(), 4u);
-    // Row, column, XF, text result marker, calculate on load, chn, cce, tokens; STRING after it.
-    EXPECT_EQ(cells[0], "00 00 00 00 0F 00 00 00 00 00 00 00 FF FF 02 00 00 00 00 00 09 00 "
+    // Row, column, XF, text result marker, options (the result is current: no calculation on load), chn, cce,
+    // tokens; STRING after it.
+    EXPECT_EQ(cells[0], "00 00 00 00 0F 00 00 00 00 00 00 00 FF FF 00 00 00 00 00 00 09 00 "
                         "17 01 00 61 17 01 00 62 08");
     EXPECT_EQ(cells[1], "STRING");
     // A volatile formula is recalculated always.
-    EXPECT_EQ(cells[2].substr(42, 5), "03 00");
+    EXPECT_EQ(cells[2].substr(42, 5), "01 00");
     // No defined names and no 3-D references: no SUPBOOK or EXTERNSHEET.
     for (const TRecord& r : records) EXPECT_NE(r.Id, 0x01AE);
+}
+
+// The options of a FORMULA: always calculated when volatile, and marked when its cell is aligned as a fill or
+// centred across the selection; never a calculation on load.
+TEST(FormulaWriteRecords, OptionsFollowTheFormulaAndItsAlignment)
+{
+    const struct {
+        const char16_t* Formula;
+        THFlxAlignment Alignment;
+        std::uint16_t Options;
+    } cases[] = {
+        {u"=1+1", THFlxAlignment::General, 0x0000},          {u"=1+1", THFlxAlignment::Fill, 0x0004},
+        {u"=1+1", THFlxAlignment::CenterContinuous, 0x0004}, {u"=1+1", THFlxAlignment::Center, 0x0000},
+        {u"=RAND()", THFlxAlignment::General, 0x0001},       {u"=RAND()", THFlxAlignment::Fill, 0x0005},
+    };
+    TXlsFile file(1, true);
+    TWorkbook& book = file.Workbook();
+    std::uint32_t row = 0;
+    for (const auto& c : cases) {
+        TXFRecord format;
+        format.HAlignment = c.Alignment;
+        const int xf = book.Globals.CellXFs.Append(format);
+        book.Sheet(0).Cells.SetFormulaCell(row++, 0, static_cast<std::uint32_t>(xf), c.Formula, Num(1), 255,
+                                           book.Globals.SST);
+    }
+    const std::vector<TRecord> formulas =
+        OfId(Written([&](IDataStream& out) { biff8::WriteWorkbookStream(out, book, {}); }), 0x0006);
+    ASSERT_EQ(formulas.size(), std::size(cases));
+    for (std::size_t i = 0; i < formulas.size(); ++i)
+        EXPECT_EQ(U16(formulas[i].Data, 14), cases[i].Options) << ToUtf8(cases[i].Formula) << " case " << i;
 }
 
 }  // namespace

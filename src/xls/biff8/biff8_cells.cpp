@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <span>
 #include <unordered_map>
 
 #include "base/errors.h"
 #include "base/sheet_limits.h"
 #include "xls/biff8/biff8_records.h"
+#include "xls/formula/biff8_ptg.h"
 
 namespace varnex::biff8 {
 
@@ -29,9 +31,10 @@ bool RowIsWritten(const TRow& row)
 
 bool IsBlankLike(const TCell& c) { return c.Kind == TCellKind::Blank; }
 
-// FORMULA option bits: recalculate always (volatile formulas), calculate when the file is opened.
+// FORMULA and ARRAY option bits: recalculate always (volatile formulas); FORMULA only: the cell is aligned as
+// a fill or centred across the selection.
 constexpr std::uint16_t kFormulaAlwaysCalc = 0x0001;
-constexpr std::uint16_t kFormulaCalcOnLoad = 0x0002;
+constexpr std::uint16_t kFormulaFill = 0x0004;
 constexpr std::size_t kMaxTextLength = 32767;
 
 // Little-endian writer into a fixed buffer for the small cell records.
@@ -206,11 +209,31 @@ private:
         }
     }
 
+    // A cell of an array formula holds a reference to the range's first cell, which an ARRAY with the
+    // range's expression follows; any other formula cell holds its own expression.
     void WriteFormula(std::uint32_t r, const TCell& c)
     {
         const TFormulaResult result = FCells.FormulaResult(c.FormulaIndex);
-        const TEncodedFormula* formula = FData.Formulas.Find(FSheetIndex, c.FormulaIndex);
-        if (!formula) return WriteResultAsValue(r, c, result);
+        if (const TEncodedFormula* array = FData.Formulas.ArrayAt(FSheetIndex, FCells, r, c.Column)) {
+            const TArrayFormulaRange& range = *FCells.ArrayFormulaAt(r, c.Column);
+            const std::uint8_t anchor[] = {
+                ptg::Exp, static_cast<std::uint8_t>(range.FirstRow), static_cast<std::uint8_t>(range.FirstRow >> 8),
+                static_cast<std::uint8_t>(range.FirstCol), static_cast<std::uint8_t>(range.FirstCol >> 8)};
+            WriteFormulaRecord(r, c, result, anchor, {}, array->Volatile);
+            if (range.IsAnchor(r, c.Column)) WriteArray(range, *array);
+        } else if (const TEncodedFormula* formula = FData.Formulas.Find(FSheetIndex, c.FormulaIndex)) {
+            WriteFormulaRecord(r, c, result, formula->Rgce, formula->Rgcb, formula->Volatile);
+        } else {
+            return WriteResultAsValue(r, c, result);
+        }
+        if (result.Kind == TFormulaResultKind::String && !result.String.empty()) WriteString(result.String);
+    }
+
+    // FORMULA: the cached result, then the options, which ask no calculation on load (every result is
+    // current when the engine saves) but always one for a volatile formula, then the expression.
+    void WriteFormulaRecord(std::uint32_t r, const TCell& c, const TFormulaResult& result,
+                            std::span<const std::uint8_t> rgce, std::span<const std::uint8_t> rgcb, bool isVolatile)
+    {
         FMulti.Clear();
         FMulti.U16(static_cast<std::uint16_t>(r)).U16(c.Column);
         FMulti.U16(static_cast<std::uint16_t>(FData.CellXF(static_cast<int>(c.FormatIndex))));
@@ -224,13 +247,36 @@ private:
         // No result stored: an empty text, as for a formula never calculated.
         case TFormulaResultKind::Empty: FMulti.U8(3).Zeros(5).U16(0xFFFF); break;
         }
-        FMulti.U16(static_cast<std::uint16_t>(kFormulaCalcOnLoad | (formula->Volatile ? kFormulaAlwaysCalc : 0)));
+        FMulti.U16(
+            static_cast<std::uint16_t>((isVolatile ? kFormulaAlwaysCalc : 0) | (FillAligned(c) ? kFormulaFill : 0)));
         FMulti.U32(0);
-        FMulti.U16(static_cast<std::uint16_t>(formula->Rgce.size()));
-        FMulti.Bytes(formula->Rgce.data(), formula->Rgce.size());
-        FMulti.Bytes(formula->Rgcb.data(), formula->Rgcb.size());
+        FMulti.U16(static_cast<std::uint16_t>(rgce.size()));
+        FMulti.Bytes(rgce.data(), rgce.size());
+        FMulti.Bytes(rgcb.data(), rgcb.size());
         WriteRecord(FOut, rid::FORMULA, FMulti);
-        if (result.Kind == TFormulaResultKind::String && !result.String.empty()) WriteString(result.String);
+    }
+
+    // ARRAY: the range (rows 16-bit, columns 8-bit), the options, 4 unused bytes, the expression.
+    void WriteArray(const TArrayFormulaRange& range, const TEncodedFormula& formula)
+    {
+        FMulti.Clear();
+        FMulti.U16(static_cast<std::uint16_t>(range.FirstRow)).U16(static_cast<std::uint16_t>(range.LastRow));
+        FMulti.U8(static_cast<std::uint8_t>(range.FirstCol)).U8(static_cast<std::uint8_t>(range.LastCol));
+        FMulti.U16(formula.Volatile ? kFormulaAlwaysCalc : 0).U32(0);
+        FMulti.U16(static_cast<std::uint16_t>(formula.Rgce.size()));
+        FMulti.Bytes(formula.Rgce.data(), formula.Rgce.size());
+        FMulti.Bytes(formula.Rgcb.data(), formula.Rgcb.size());
+        WriteRecord(FOut, rid::ARRAY, FMulti);
+    }
+
+    // The cell's format aligns it as a fill or centred across the selection.
+    bool FillAligned(const TCell& c) const
+    {
+        const TXFRecordList& formats = FData.G.CellXFs;
+        const int k = static_cast<int>(c.FormatIndex);
+        if (k < 0 || k >= formats.Count()) return false;
+        const THFlxAlignment a = formats[k].HAlignment;
+        return a == THFlxAlignment::Fill || a == THFlxAlignment::CenterContinuous;
     }
 
     // STRING, with CONTINUE records for a text longer than one record holds; each piece repeats the option byte.

@@ -92,6 +92,7 @@ constexpr TRecordNameRow kNames[] = {
     {rid::MERGEDCELLS, "MERGEDCELLS"},
     {rid::AUTOFILTERINFO, "AUTOFILTERINFO"},
     {rid::FORMULA, "FORMULA"},
+    {rid::ARRAY, "ARRAY"},
     {rid::STRING, "STRING"},
     {rid::LABEL, "LABEL"},
     {rid::HLINK, "HLINK"},

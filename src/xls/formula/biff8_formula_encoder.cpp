@@ -100,9 +100,10 @@ public:
         : FTree(tree), FHostSheet(hostSheet), FBook(book), FOut(out)
     {}
 
-    bool Run()
+    // An array formula's top is wanted as an array: its references and value functions become array operands.
+    bool Run(TFormulaKind kind)
     {
-        Push(FTree.Root(), TPtgClass::Value, false);
+        Push(FTree.Root(), kind == TFormulaKind::Array ? TPtgClass::Array : TPtgClass::Value, false);
         while (!FStack.empty() && FOk) Step();
         return FOk;
     }
@@ -399,12 +400,13 @@ private:
 
 }  // namespace
 
-std::optional<TEncodedFormula> EncodeFormula(std::u16string_view text, int hostSheet, const TBiff8FormulaBook& book)
+std::optional<TEncodedFormula> EncodeFormula(std::u16string_view text, int hostSheet, const TBiff8FormulaBook& book,
+                                             TFormulaKind kind)
 {
     formula::TFormulaTree tree;
     if (!formula::ParseFormula(text, tree).Ok()) return std::nullopt;
     TEncodedFormula out;
-    if (!TEmitter(tree, hostSheet, book, out).Run()) return std::nullopt;
+    if (!TEmitter(tree, hostSheet, book, out).Run(kind)) return std::nullopt;
     if (out.Volatile) {
         const uint8_t semi[] = {ptg::Attr, ptg::AttrSemi, 0, 0};
         out.Rgce.insert(out.Rgce.begin(), std::begin(semi), std::end(semi));

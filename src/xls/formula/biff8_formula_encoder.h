@@ -58,11 +58,17 @@ struct TEncodedFormula {
 // Largest rgce plus rgcb of a FORMULA record: the record's data limit less its fixed part.
 constexpr size_t kMaxEncodedFormulaSize = 8224 - 22;
 
-// The parsed expression of a cell formula on sheet `hostSheet`; nullopt when BIFF8 cannot hold it: a
-// function the format does not know or called with a wrong argument count, a structured or external
-// reference, a reference beyond 65,536 rows or 256 columns, an unknown sheet or name, a text constant
-// longer than 255 characters, an expression past kMaxEncodedFormulaSize, or text that does not parse.
-std::optional<TEncodedFormula> EncodeFormula(std::u16string_view text, int hostSheet, const TBiff8FormulaBook& book);
+// Where an expression stands: a cell's own formula, or the formula of an array range (ARRAY record), whose
+// value operands are evaluated as arrays and so take the array class.
+enum class TFormulaKind : uint8_t { Cell, Array };
+
+// The parsed expression of a formula on sheet `hostSheet`, a cell's or an array range's as `kind` says;
+// nullopt when BIFF8 cannot hold it: a function the format does not know or called with a wrong argument
+// count, a structured or external reference, a reference beyond 65,536 rows or 256 columns, an unknown sheet
+// or name, a text constant longer than 255 characters, an expression past kMaxEncodedFormulaSize, or text
+// that does not parse.
+std::optional<TEncodedFormula> EncodeFormula(std::u16string_view text, int hostSheet, const TBiff8FormulaBook& book,
+                                             TFormulaKind kind = TFormulaKind::Cell);
 
 }  // namespace biff8
 }  // namespace varnex

@@ -339,7 +339,12 @@ private:
     void EmitFormula(TBiff8FormulaCell&& cell)
     {
         if (Ctx.RowLimit >= 0 && cell.Row >= Ctx.RowLimit) return;
-        if (cell.ArrayAnchor) FSheet->Cells.AddArrayFormula({cell.Row, cell.ArrayLastRow, cell.Col, cell.ArrayLastCol});
+        if (cell.ArrayAnchor) {
+            // A read cut short at the row limit keeps the part of the range above it.
+            std::uint32_t lastRow = cell.ArrayLastRow;
+            if (Ctx.RowLimit >= 0) lastRow = std::min(lastRow, static_cast<std::uint32_t>(Ctx.RowLimit) - 1);
+            FSheet->Cells.AddArrayFormula({cell.Row, lastRow, cell.Col, cell.ArrayLastCol});
+        }
         FSheet->Cells.SetFormulaCell(cell.Row, cell.Col, static_cast<std::uint32_t>(Ctx.XFMap.CellFormat(cell.XF)),
                                      std::move(cell.Text), std::move(cell.Result), FSheet->DefaultRowHeight, G.SST);
     }
