@@ -320,7 +320,8 @@ TEST(ArrayFormulaRecords, SharedArrayAndOrdinaryFormulasSideBySide)
             const TCell* shared = cells.Find(r, 1);
             const TCell* array = cells.Find(r, 2);
             ASSERT_TRUE(shared && array && shared->Kind == TCellKind::Formula && array->Kind == TCellKind::Formula);
-            EXPECT_EQ(ToUtf8(cells.Formulas().Text(shared->FormulaIndex)), "=A" + std::to_string(r + 1) + "*2") << where;
+            EXPECT_EQ(ToUtf8(cells.Formulas().Text(shared->FormulaIndex)), "=A" + std::to_string(r + 1) + "*2")
+                << where;
             EXPECT_EQ(cells.FormulaResult(shared->FormulaIndex), Num(2.0 * (r + 1))) << where;
             EXPECT_EQ(ToUtf8(cells.Formulas().Text(array->FormulaIndex)), "=A1:A3*10") << where;
             EXPECT_EQ(cells.FormulaResult(array->FormulaIndex), Num(10.0 * (r + 1))) << where;
