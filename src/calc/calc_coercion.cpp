@@ -136,9 +136,13 @@ std::optional<double> ParseDate(std::u16string_view t, bool date1904)
 double RoundSignificant15(double value)
 {
     if (value == 0 || !std::isfinite(value)) return value;
+    // A whole number of at most 15 digits has nothing past them.
+    if (std::fabs(value) < 1e15 && value == std::trunc(value)) return value;
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.14e", value);
-    return std::strtod(buffer, nullptr);
+    const char* end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14).ptr;
+    double rounded = value;
+    std::from_chars(buffer, end, rounded);
+    return rounded;
 }
 
 bool NumbersEqual(double a, double b)

@@ -27,15 +27,22 @@ constexpr uint32_t kNone = UINT32_MAX;
 
 enum class TCellState : uint8_t { Done, Pending, Visiting };
 
+// 16 bytes a formula: a sheet of a million formulas keeps a million of them.
 struct TFormulaCell {
-    TCellPosition Position;
+    uint64_t Row : 20 = 0;
+    uint64_t Col : 14 = 0;
+    uint64_t Sheet : 30 = 0;
     uint32_t FormulaIndex = 0;
-    uint32_t Anchor = UINT32_MAX;  // a cell of an array formula's range other than its first: the first's id
-    TCellState State = TCellState::Done;
-    bool PrecedentsQueued = false;
-    bool InCycle = false;
-    bool ArrayAnchor = false;  // the first cell of an array formula's range: computed for the whole range
+    TCellState State : 2 = TCellState::Done;
+    bool PrecedentsQueued : 1 = false;
+    bool InCycle : 1 = false;
+    bool ArrayAnchor : 1 = false;  // the first cell of an array formula's range: computed for the whole range
+    bool ArrayMember : 1 = false;  // another cell of the range, computed with the first (FAnchors)
+
+    TCellPosition Position() const { return {static_cast<int>(Sheet), static_cast<int>(Row), static_cast<int>(Col)}; }
 };
+static_assert(sizeof(TFormulaCell) == 16, "formula cells must stay compact");
+static_assert(kXlsxMaxRows <= (1u << 20) && kXlsxMaxColumns <= (1u << 14), "a position must fit its fields");
 
 TFormulaResult ToResult(const TCalcValue& v)
 {
@@ -124,6 +131,7 @@ protected:
 private:
     void CompleteArrayRanges();
     void CollectFormulaCells(bool all);
+    void ReserveColumns(int sheet);
     TCalcValue StoredCellValue(int sheet, const TCell& cell);
     TCalcValue FormulaValue(uint32_t id);
     void RunScheduler();
@@ -144,6 +152,8 @@ private:
     TCellList& CellsOf(int sheet) { return FBook.Sheet(sheet).Cells; }
     // The id of the formula cell at a position; kNone when the cell holds no formula.
     uint32_t IdAt(int sheet, int row, int col);
+    // The first cell of the array formula whose range holds the cell `id`, or kNone.
+    uint32_t AnchorOf(uint32_t id) const { return FCells[id].ArrayMember ? FAnchors.at(id) : kNone; }
     uint32_t IdOf(int sheet, const TCell& cell) const
     {
         return cell.FormulaIndex < FIds[sheet].size() ? FIds[sheet][cell.FormulaIndex] : kNone;
@@ -164,7 +174,8 @@ private:
     uint64_t FSpent = 0, FBudget = 0;
 
     std::vector<TFormulaCell> FCells;
-    std::vector<std::vector<uint32_t>> FIds;  // per sheet: formula index -> id (kNone for texts no cell shows)
+    std::unordered_map<uint32_t, uint32_t> FAnchors;  // array formula cells other than the first: the first's id
+    std::vector<std::vector<uint32_t>> FIds;          // per sheet: formula index -> id (kNone for texts no cell shows)
     std::vector<std::vector<std::vector<std::pair<int, uint32_t>>>> FByColumn;    // per sheet, column: (row, id)
     std::vector<int> FLastRow, FLastCol;                                          // per sheet, -1 when empty
     std::unordered_map<uint32_t, std::unique_ptr<formula::TFormulaTree>> FTrees;  // of cells not yet done
@@ -254,6 +265,7 @@ void TCalcEngine::TImpl::CollectFormulaCells(bool all)
 {
     const int sheets = FBook.SheetCount();
     FCells.clear();
+    FAnchors.clear();
     FIds.assign(sheets, {});
     size_t formulas = 0;
     for (int s = 0; s < sheets; ++s) {
@@ -264,6 +276,7 @@ void TCalcEngine::TImpl::CollectFormulaCells(bool all)
     FByColumn.assign(sheets, {});
     FLastRow.assign(sheets, -1);
     FLastCol.assign(sheets, -1);
+    for (int s = 0; s < sheets; ++s) ReserveColumns(s);
     for (int s = 0; s < sheets; ++s) {
         const TCellList& cells = CellsOf(s);
         for (uint32_t r = 0; r < cells.RowCount(); ++r) {
@@ -273,8 +286,11 @@ void TCalcEngine::TImpl::CollectFormulaCells(bool all)
             FLastCol[s] = std::max(FLastCol[s], static_cast<int>(row->Cells.back().Column));
             for (const TCell& cell : row->Cells) {
                 if (cell.Kind != TCellKind::Formula) continue;
+                const auto id = static_cast<uint32_t>(FCells.size());
                 TFormulaCell f;
-                f.Position = {s, static_cast<int>(r), cell.Column};
+                f.Sheet = static_cast<uint32_t>(s);
+                f.Row = r;
+                f.Col = cell.Column;
                 f.FormulaIndex = cell.FormulaIndex;
                 const bool hasResult = cells.Formulas().ResultKind(cell.FormulaIndex) != TFormulaResultKind::Empty;
                 f.State = all || !hasResult ? TCellState::Pending : TCellState::Done;
@@ -283,19 +299,41 @@ void TCalcEngine::TImpl::CollectFormulaCells(bool all)
                     f.ArrayAnchor = array->IsAnchor(r, cell.Column);
                     if (!f.ArrayAnchor) {
                         // The range's first cell came before; without it the cell stands alone.
-                        f.Anchor = IdAt(s, static_cast<int>(array->FirstRow), array->FirstCol);
-                        if (f.Anchor != kNone) f.State = TCellState::Done;
+                        if (const uint32_t anchor = IdAt(s, static_cast<int>(array->FirstRow), array->FirstCol);
+                            anchor != kNone) {
+                            FAnchors[id] = anchor;
+                            f.ArrayMember = true;
+                            f.State = TCellState::Done;
+                        }
                     }
                 }
-                const auto id = static_cast<uint32_t>(FCells.size());
                 FCells.push_back(f);
                 if (cell.FormulaIndex < FIds[s].size()) FIds[s][cell.FormulaIndex] = id;
                 auto& columns = FByColumn[s];
                 if (columns.size() <= cell.Column) columns.resize(cell.Column + 1u);
-                columns[cell.Column].emplace_back(f.Position.Row, id);
+                columns[cell.Column].emplace_back(static_cast<int>(r), id);
             }
         }
     }
+}
+
+// Room for the formula cells of each column of the sheet, counted first so that no column holds twice its room.
+void TCalcEngine::TImpl::ReserveColumns(int sheet)
+{
+    const TCellList& cells = CellsOf(sheet);
+    std::vector<uint32_t> counts;
+    for (uint32_t r = 0; r < cells.RowCount(); ++r) {
+        const TRow* row = cells.Row(r);
+        if (!row) continue;
+        for (const TCell& cell : row->Cells) {
+            if (cell.Kind != TCellKind::Formula) continue;
+            if (counts.size() <= cell.Column) counts.resize(cell.Column + 1u);
+            ++counts[cell.Column];
+        }
+    }
+    auto& columns = FByColumn[sheet];
+    columns.resize(counts.size());
+    for (size_t c = 0; c < counts.size(); ++c) columns[c].reserve(counts[c]);
 }
 
 uint32_t TCalcEngine::TImpl::IdAt(int sheet, int row, int col)
@@ -338,12 +376,12 @@ TCalcValue TCalcEngine::TImpl::CellValue(const TCellPosition& at)
 
 TCalcValue TCalcEngine::TImpl::FormulaValue(uint32_t id)
 {
-    if (const uint32_t anchor = FCells[id].Anchor; anchor != kNone && FCells[anchor].State != TCellState::Done) {
+    if (const uint32_t anchor = AnchorOf(id); anchor != kNone && FCells[anchor].State != TCellState::Done) {
         const TCalcValue pending = FormulaValue(anchor);
         if (FCells[anchor].State != TCellState::Done) return pending;
     }
     TFormulaCell& f = FCells[id];
-    const TCellList& cells = CellsOf(f.Position.Sheet);
+    const TCellList& cells = CellsOf(f.Position().Sheet);
     switch (f.State) {
     case TCellState::Done: return FromResult(cells.FormulaResult(f.FormulaIndex));
     case TCellState::Pending:
@@ -446,7 +484,7 @@ const formula::TFormulaTree* TCalcEngine::TImpl::Tree(uint32_t id)
         FSpareTrees.pop_back();
         tree->Clear();
     }
-    const std::u16string_view text = CellsOf(f.Position.Sheet).Formulas().Text(f.FormulaIndex, FTextBuffer);
+    const std::u16string_view text = CellsOf(f.Position().Sheet).Formulas().Text(f.FormulaIndex, FTextBuffer);
     if (!formula::ParseFormula(text, *tree).Ok()) tree.reset();
     return FTrees.emplace(id, std::move(tree)).first->second.get();
 }
@@ -462,7 +500,8 @@ void TCalcEngine::TImpl::ReleaseTree(uint32_t id)
 
 void TCalcEngine::TImpl::QueueCell(uint32_t id)
 {
-    if (FCells[id].Anchor != kNone) id = FCells[id].Anchor;  // its array formula's first cell computes it
+    if (const uint32_t anchor = AnchorOf(id); anchor != kNone)
+        id = anchor;  // its array formula's first cell computes it
     TFormulaCell& f = FCells[id];
     if (f.State == TCellState::Pending) FStack.push_back(id);
     else if (f.State == TCellState::Visiting) MarkCycle(id);
@@ -543,7 +582,7 @@ bool TCalcEngine::TImpl::ForEachPrecedentArea(int sheet, const formula::TFormula
 // Queues the formula cells the tree reads.
 void TCalcEngine::TImpl::QueuePrecedents(uint32_t id, const formula::TFormulaTree& tree)
 {
-    ForEachPrecedentArea(FCells[id].Position.Sheet, tree, [&](const TCalcArea& area) { QueueArea(area); });
+    ForEachPrecedentArea(FCells[id].Position().Sheet, tree, [&](const TCalcArea& area) { QueueArea(area); });
 }
 
 // Makes pending every formula that reads a changed cell or a pending formula, directly or through others;
@@ -557,29 +596,29 @@ void TCalcEngine::TImpl::MarkDependents(bool withVolatile)
     std::unordered_map<uint32_t, std::vector<uint32_t>> members;  // of array formulas, by the first cell's id
     for (uint32_t id = 0; id < FCells.size(); ++id) {
         TFormulaCell& f = FCells[id];
-        if (f.Anchor != kNone) {  // reads what the first cell of its array formula reads
-            members[f.Anchor].push_back(id);
+        if (const uint32_t anchor = AnchorOf(id); anchor != kNone) {  // reads what its array formula reads
+            members[anchor].push_back(id);
             continue;
         }
         tree.Clear();
-        const std::u16string_view text = CellsOf(f.Position.Sheet).Formulas().Text(f.FormulaIndex, FTextBuffer);
+        const std::u16string_view text = CellsOf(f.Position().Sheet).Formulas().Text(f.FormulaIndex, FTextBuffer);
         if (!formula::ParseFormula(text, tree).Ok()) continue;
         const bool isVolatile =
-            ForEachPrecedentArea(f.Position.Sheet, tree, [&](const TCalcArea& area) { readers.Add(area, id); });
+            ForEachPrecedentArea(f.Position().Sheet, tree, [&](const TCalcArea& area) { readers.Add(area, id); });
         if (isVolatile && withVolatile) f.State = TCellState::Pending;
-        if (f.State == TCellState::Pending) queue.push_back(f.Position);
+        if (f.State == TCellState::Pending) queue.push_back(f.Position());
     }
     // A pending array formula changes every cell of its range.
     auto pushWithMembers = [&](uint32_t id) {
-        queue.push_back(FCells[id].Position);
+        queue.push_back(FCells[id].Position());
         if (auto it = members.find(id); it != members.end())
-            for (uint32_t member : it->second) queue.push_back(FCells[member].Position);
+            for (uint32_t member : it->second) queue.push_back(FCells[member].Position());
     };
     for (const TCellPosition& cell : FChanged) {
         if (cell.Sheet < 0 || cell.Sheet >= FBook.SheetCount()) continue;
         queue.push_back(cell);
         if (uint32_t id = IdAt(cell.Sheet, cell.Row, cell.Col); id != kNone) {
-            if (FCells[id].Anchor != kNone) id = FCells[id].Anchor;
+            if (const uint32_t anchor = AnchorOf(id); anchor != kNone) id = anchor;
             if (FCells[id].State != TCellState::Pending) pushWithMembers(id);
             FCells[id].State = TCellState::Pending;
         }
@@ -606,7 +645,7 @@ void TCalcEngine::TImpl::MarkCycle(uint32_t ancestor)
         if (f.State != TCellState::Visiting) continue;
         if (!f.InCycle) {
             f.InCycle = true;
-            FSummary.Circular.push_back(f.Position);
+            FSummary.Circular.push_back(f.Position());
         }
         if (FStack[i] == ancestor) break;
     }
@@ -615,7 +654,7 @@ void TCalcEngine::TImpl::MarkCycle(uint32_t ancestor)
 void TCalcEngine::TImpl::Finish(uint32_t id, const TCalcValue& value)
 {
     TFormulaCell& f = FCells[id];
-    CellsOf(f.Position.Sheet).SetFormulaResult(f.FormulaIndex, ToResult(ValueAsStored(FBook, f.Position, value)));
+    CellsOf(f.Position().Sheet).SetFormulaResult(f.FormulaIndex, ToResult(ValueAsStored(FBook, f.Position(), value)));
     f.State = TCellState::Done;
     ReleaseTree(id);
     if (FBook.Globals.CalcOptions.Iteration) FFinished.push_back(id);
@@ -651,7 +690,7 @@ void TCalcEngine::TImpl::EvaluateTop(uint32_t id)
         return;
     }
     FCurrent = id;
-    FCurrentPosition = f.Position;
+    FCurrentPosition = f.Position();
     FNeed = kNone;
     TEvaluationNotes notes;
     const TCalcValue value =
@@ -673,9 +712,9 @@ void TCalcEngine::TImpl::EvaluateTop(uint32_t id)
 void TCalcEngine::TImpl::FinishArray(uint32_t id, const TCalcValue& value)
 {
     const TFormulaCell anchor = FCells[id];
-    TCellList& cells = CellsOf(anchor.Position.Sheet);
-    const TArrayFormulaRange* range =
-        cells.ArrayFormulaAt(static_cast<uint32_t>(anchor.Position.Row), static_cast<uint16_t>(anchor.Position.Col));
+    TCellList& cells = CellsOf(anchor.Position().Sheet);
+    const TArrayFormulaRange* range = cells.ArrayFormulaAt(static_cast<uint32_t>(anchor.Position().Row),
+                                                           static_cast<uint16_t>(anchor.Position().Col));
     Finish(id, ArrayElement(value, 0, 0));
     if (!range) return;
     const uint32_t lastRow = std::min<uint32_t>(range->LastRow, cells.RowCount() == 0 ? 0 : cells.RowCount() - 1);
@@ -686,11 +725,12 @@ void TCalcEngine::TImpl::FinishArray(uint32_t id, const TCalcValue& value)
                                    [](const TCell& c, uint16_t col) { return c.Column < col; });
         for (; it != row->Cells.end() && it->Column <= range->LastCol; ++it) {
             if (it->Kind != TCellKind::Formula) continue;
-            const uint32_t member = IdOf(anchor.Position.Sheet, *it);
-            if (member == kNone || member == id || FCells[member].Anchor != id) continue;
+            const uint32_t member = IdOf(anchor.Position().Sheet, *it);
+            if (member == kNone || member == id || AnchorOf(member) != id) continue;
             const TCalcValue element = ArrayElement(value, static_cast<int>(r - range->FirstRow),
                                                     static_cast<int>(it->Column - range->FirstCol));
-            cells.SetFormulaResult(it->FormulaIndex, ToResult(ValueAsStored(FBook, FCells[member].Position, element)));
+            cells.SetFormulaResult(it->FormulaIndex,
+                                   ToResult(ValueAsStored(FBook, FCells[member].Position(), element)));
             ++FSummary.Computed;
             if (element.IsError()) ++FSummary.Errors;
         }
@@ -727,21 +767,21 @@ void TCalcEngine::TImpl::Iterate()
     const TCalcOptions& options = FBook.Globals.CalcOptions;
     FIterating = true;
     for (uint32_t id : cycle)
-        CellsOf(FCells[id].Position.Sheet).SetFormulaResult(FCells[id].FormulaIndex, TFormulaResult::FromNumber(0));
+        CellsOf(FCells[id].Position().Sheet).SetFormulaResult(FCells[id].FormulaIndex, TFormulaResult::FromNumber(0));
     for (int round = 0; round < std::max(options.Count, 1); ++round) {
         double change = 0;
         for (uint32_t id : cycle) {
             TFormulaCell& f = FCells[id];
             const formula::TFormulaTree* tree = Tree(id);
             if (!tree) continue;
-            const TCalcValue before = FromResult(CellsOf(f.Position.Sheet).FormulaResult(f.FormulaIndex));
+            const TCalcValue before = FromResult(CellsOf(f.Position().Sheet).FormulaResult(f.FormulaIndex));
             FCurrent = id;
-            FCurrentPosition = f.Position;
+            FCurrentPosition = f.Position();
             f.State = TCellState::Visiting;
             TEvaluationNotes notes;
             const TCalcValue value = FEvaluator.EvaluateCell(*tree, notes);
-            CellsOf(f.Position.Sheet)
-                .SetFormulaResult(f.FormulaIndex, ToResult(ValueAsStored(FBook, f.Position, value)));
+            CellsOf(f.Position().Sheet)
+                .SetFormulaResult(f.FormulaIndex, ToResult(ValueAsStored(FBook, f.Position(), value)));
             if (value.IsNumber() && before.IsNumber())
                 change = std::max(change, std::fabs(value.Number - before.Number));
             else if (value.Kind != before.Kind) change = std::max(change, 1.0e300);
@@ -757,7 +797,7 @@ void TCalcEngine::TImpl::Iterate()
         f.State = TCellState::Done;
         ReleaseTree(id);
         ++FSummary.Computed;
-        if (CellsOf(f.Position.Sheet).Formulas().ResultKind(f.FormulaIndex) == TFormulaResultKind::Error)
+        if (CellsOf(f.Position().Sheet).Formulas().ResultKind(f.FormulaIndex) == TFormulaResultKind::Error)
             ++FSummary.Errors;
     }
     // Everything else this recalculation computed may read the cycles' values, so it is computed again.

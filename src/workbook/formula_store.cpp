@@ -14,38 +14,47 @@ bool FitsInBytes(std::u16string_view text)
 
 }  // namespace
 
+// Room for `bytes` (at most kBlockSize) at the end of the last block, or in a new one.
+uint8_t* TFormulaStore::Room(size_t bytes)
+{
+    if (FBlocks.empty() || FBlockUsed + bytes > kBlockSize) {
+        FBlocks.push_back(std::make_unique_for_overwrite<uint8_t[]>(kBlockSize));
+        FBlockUsed = 0;
+    }
+    uint8_t* room = FBlocks.back().get() + FBlockUsed;
+    FBlockUsed += bytes;
+    return room;
+}
+
 uint32_t TFormulaStore::Add(std::u16string_view prefix, std::u16string_view text, const TFormulaResult& result)
 {
     const auto index = static_cast<uint32_t>(FTexts.size());
     const size_t length = prefix.size() + text.size();
     TTextEntry entry{};
-    entry.Offset = FPool.size();
-    if (length >= kLongText) {
+    if (length > kMaxBlockText) {
         entry.Length = kLongText;
         std::u16string whole(prefix);
         whole += text;
         FLongTexts.emplace(index, std::move(whole));
     } else if (FitsInBytes(prefix) && FitsInBytes(text)) {
+        uint8_t* out = Room(length);
+        entry.Offset = (FBlocks.size() - 1) * kBlockSize + (FBlockUsed - length);
         entry.Length = length;
-        const size_t at = FPool.size();
-        FPool.resize(at + length);
-        uint8_t* out = FPool.data() + at;
         for (char16_t c : prefix) *out++ = static_cast<uint8_t>(c);
         for (char16_t c : text) *out++ = static_cast<uint8_t>(c);
     } else {
+        uint8_t* out = Room(length * sizeof(char16_t));
+        entry.Offset = (FBlocks.size() - 1) * kBlockSize + (FBlockUsed - length * sizeof(char16_t));
         entry.Length = length;
         entry.Wide = 1;
-        const size_t at = FPool.size();
-        FPool.resize(at + length * sizeof(char16_t));
-        std::memcpy(FPool.data() + at, prefix.data(), prefix.size() * sizeof(char16_t));
-        std::memcpy(FPool.data() + at + prefix.size() * sizeof(char16_t), text.data(), text.size() * sizeof(char16_t));
+        std::memcpy(out, prefix.data(), prefix.size() * sizeof(char16_t));
+        std::memcpy(out + prefix.size() * sizeof(char16_t), text.data(), text.size() * sizeof(char16_t));
     }
     try {
         FTexts.push_back(entry);
         if (result.Kind != TFormulaResultKind::Empty) StoreResult(index, result);
-    } catch (...) {
+    } catch (...) {  // the bytes stored stay unused
         FTexts.resize(index);
-        FPool.resize(entry.Offset);
         FLongTexts.erase(index);
         throw;
     }
@@ -57,7 +66,7 @@ std::u16string_view TFormulaStore::Text(uint32_t index, std::u16string& buffer) 
     if (index >= FTexts.size()) return {};
     const TTextEntry entry = FTexts[index];
     if (entry.Length == kLongText) return FLongTexts.at(index);
-    const uint8_t* bytes = FPool.data() + entry.Offset;
+    const uint8_t* bytes = FBlocks[entry.Offset / kBlockSize].get() + entry.Offset % kBlockSize;
     if (entry.Wide) {
         buffer.resize(entry.Length);
         std::memcpy(buffer.data(), bytes, entry.Length * sizeof(char16_t));
@@ -85,7 +94,7 @@ TFormulaResult TFormulaStore::Result(uint32_t index) const
     const TStoredResult& stored = FResults[index];
     switch (stored.Kind) {
     case TFormulaResultKind::Number: return TFormulaResult::FromNumber(stored.Number);
-    case TFormulaResultKind::String: return TFormulaResult::FromString(FResultTexts[stored.TextSlot]);
+    case TFormulaResultKind::String: return TFormulaResult::FromString(FResultTexts.Text(stored.TextSlot));
     case TFormulaResultKind::Boolean: return TFormulaResult::FromBoolean(stored.Small != 0);
     case TFormulaResultKind::Error: return TFormulaResult::FromError(static_cast<TFlxFormulaErrorValue>(stored.Small));
     case TFormulaResultKind::Empty: break;
@@ -99,44 +108,71 @@ void TFormulaStore::SetResult(uint32_t index, const TFormulaResult& result)
     StoreResult(index, result);
 }
 
-// A string result takes the text slot of the result it replaces, so recalculations do not pile up texts.
 void TFormulaStore::StoreResult(uint32_t index, const TFormulaResult& result)
 {
     if (index >= FResults.size()) {
         if (result.Kind == TFormulaResultKind::Empty) return;
         FResults.resize(std::max<size_t>(index + 1, FTexts.size()));
     }
-    TStoredResult& stored = FResults[index];
-    const bool hadText = stored.Kind == TFormulaResultKind::String;
-    const uint32_t slot = hadText ? stored.TextSlot : 0;
     TStoredResult next;
     next.Kind = result.Kind;
     switch (result.Kind) {
     case TFormulaResultKind::Number: next.Number = result.Number; break;
     case TFormulaResultKind::Boolean: next.Small = result.Boolean ? 1 : 0; break;
     case TFormulaResultKind::Error: next.Small = static_cast<uint8_t>(result.Error); break;
-    case TFormulaResultKind::String:
-        if (hadText) {
-            FResultTexts[slot] = result.String;
-            next.TextSlot = slot;
-        } else {
-            next.TextSlot = static_cast<uint32_t>(FResultTexts.size());
-            FResultTexts.push_back(result.String);
-        }
-        break;
+    case TFormulaResultKind::String: next.TextSlot = FResultTexts.Acquire(result.String); break;
     case TFormulaResultKind::Empty: break;
     }
-    if (hadText && result.Kind != TFormulaResultKind::String) FResultTexts[slot].clear();
+    TStoredResult& stored = FResults[index];
+    if (stored.Kind == TFormulaResultKind::String) FResultTexts.Release(stored.TextSlot);
     stored = next;
 }
 
 void TFormulaStore::Clear()
 {
     FTexts.clear();
-    FPool.clear();
+    FBlocks.clear();
+    FBlockUsed = 0;
     FLongTexts.clear();
     FResults.clear();
-    FResultTexts.clear();
+    FResultTexts.Clear();
+}
+
+uint32_t TFormulaStore::TResultTexts::Acquire(const std::u16string& text)
+{
+    if (const auto it = FSlots.find(text); it != FSlots.end()) {
+        ++FUses[it->second];
+        return it->second;
+    }
+    uint32_t slot;
+    if (FFree.empty()) {
+        slot = static_cast<uint32_t>(FTexts.size());
+        FTexts.push_back(nullptr);
+        FUses.push_back(0);
+    } else {
+        slot = FFree.back();
+        FFree.pop_back();
+    }
+    const auto it = FSlots.emplace(text, slot).first;
+    FTexts[slot] = &it->first;  // a key keeps its place in the map while it is there
+    FUses[slot] = 1;
+    return slot;
+}
+
+void TFormulaStore::TResultTexts::Release(uint32_t slot)
+{
+    if (--FUses[slot] != 0) return;
+    FSlots.erase(*FTexts[slot]);
+    FTexts[slot] = nullptr;
+    FFree.push_back(slot);
+}
+
+void TFormulaStore::TResultTexts::Clear()
+{
+    FSlots.clear();
+    FTexts.clear();
+    FUses.clear();
+    FFree.clear();
 }
 
 }  // namespace varnex

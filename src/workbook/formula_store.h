@@ -1,8 +1,10 @@
 #pragma once
 // The formula texts of a sheet with their last results, packed for sheets of a million formulas: a text whose
-// characters all fit in a byte (nearly every formula) takes a byte a character, the others two, all in one
-// pool; a result takes 16 bytes, its text (rare) kept aside. Formula cells point to their formula by index.
+// characters all fit in a byte (nearly every formula) takes a byte a character, the others two, all in blocks
+// that never move; a result takes 16 bytes, and a text result points to one copy of its text, which the
+// results that show the same text share.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -34,12 +36,16 @@ public:
     void Clear();
 
 private:
-    // Where a text lies in the pool: offset, length in characters and whether it takes two bytes a character.
+    // Where a text lies in the blocks (block index times kBlockSize plus its place in the block), its length in
+    // characters and whether it takes two bytes a character.
     struct TTextEntry {
         uint64_t Offset : 40;
         uint64_t Length : 23;
         uint64_t Wide : 1;
     };
+    static constexpr size_t kBlockSize = size_t(1) << 18;
+    // Texts longer than this are kept aside, each in a string of its own; all others fit in a block.
+    static constexpr size_t kMaxBlockText = kBlockSize / 4;
     static constexpr uint64_t kLongText = (uint64_t(1) << 23) - 1;  // the length of a text kept aside
 
     struct TStoredResult {
@@ -54,14 +60,31 @@ private:
     };
     static_assert(sizeof(TStoredResult) == 16, "results must stay compact");
 
+    // The texts of text results, each kept once with the count of results showing it.
+    class TResultTexts {
+    public:
+        uint32_t Acquire(const std::u16string& text);
+        void Release(uint32_t slot);
+        const std::u16string& Text(uint32_t slot) const { return *FTexts[slot]; }
+        void Clear();
+
+    private:
+        std::unordered_map<std::u16string, uint32_t> FSlots;  // text -> slot
+        std::vector<const std::u16string*> FTexts;            // slot -> its text, the key in FSlots
+        std::vector<uint32_t> FUses;
+        std::vector<uint32_t> FFree;
+    };
+
+    uint8_t* Room(size_t bytes);
     void StoreResult(uint32_t index, const TFormulaResult& result);
 
     std::vector<TTextEntry> FTexts;
-    std::vector<uint8_t> FPool;
-    std::unordered_map<uint32_t, std::u16string> FLongTexts;  // texts too long for an entry, by index
+    std::vector<std::unique_ptr<uint8_t[]>> FBlocks;
+    size_t FBlockUsed = 0;                                    // bytes used in the last block
+    std::unordered_map<uint32_t, std::u16string> FLongTexts;  // texts kept aside, by index
     // Results by index; shorter than FTexts while the tail has none.
     std::vector<TStoredResult> FResults;
-    std::vector<std::u16string> FResultTexts;
+    TResultTexts FResultTexts;
 };
 
 }  // namespace varnex

@@ -3,6 +3,7 @@
 #include "base/utf.h"
 #include "workbook/formula/formula_address.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -188,11 +189,31 @@ void PutCodeEscape(std::string& out, unsigned code)
 
 }  // namespace
 
+namespace {
+
+bool IsPlainAscii(char16_t c)
+{
+    return c >= 0x20 && c < 0x80 && c != u'"' && c != u'&' && c != u'<' && c != u'>' && c != u'_';
+}
+
+}  // namespace
+
 void TXmlWriter::PutEscaped(std::u16string_view text, bool inAttribute)
 {
     std::string& out = FBuffer;
     const std::size_t n = text.size();
     for (std::size_t i = 0; i < n; ++i) {
+        // A run of characters that stand for themselves goes in at once.
+        std::size_t plain = i;
+        while (plain < n && IsPlainAscii(text[plain])) ++plain;
+        if (plain != i) {
+            const std::size_t at = out.size();
+            out.resize(at + (plain - i));
+            char* to = out.data() + at;
+            for (std::size_t k = i; k < plain; ++k) *to++ = static_cast<char>(text[k]);
+            if (plain == n) break;
+            i = plain;
+        }
         char16_t c = text[i];
         if (c < 0x80) {
             switch (c) {
