@@ -47,8 +47,10 @@ uint32_t TFormulaStore::Add(std::u16string_view prefix, std::u16string_view text
         entry.Offset = (FBlocks.size() - 1) * kBlockSize + (FBlockUsed - length * sizeof(char16_t));
         entry.Length = length;
         entry.Wide = 1;
-        std::memcpy(out, prefix.data(), prefix.size() * sizeof(char16_t));
-        std::memcpy(out + prefix.size() * sizeof(char16_t), text.data(), text.size() * sizeof(char16_t));
+        // An empty view may have no data at all, which memcpy must not be given.
+        if (!prefix.empty()) std::memcpy(out, prefix.data(), prefix.size() * sizeof(char16_t));
+        if (!text.empty())
+            std::memcpy(out + prefix.size() * sizeof(char16_t), text.data(), text.size() * sizeof(char16_t));
     }
     try {
         FTexts.push_back(entry);
