@@ -43,8 +43,9 @@ ARRAYS = [("D1:D2", "A1:A2*10", {"D1": "20", "D2": "30"}), ("E1", "SUM(A1:A2*A1:
 ARRAY_CELLS = [cell for _, _, shown in ARRAYS for cell in shown]
 ARRAY_VALUES = [value for _, _, shown in ARRAYS for value in shown.values()]
 
-# LibreOffice's calculation settings: formulas of .xlsx and .ods files are never recalculated on load
-# (.xls files keep their stored results by default).
+# LibreOffice's calculation settings: formulas of .xlsx and .ods files are never recalculated on load.
+# LibreOffice has no such setting for .xls and recalculates those files when it opens them; what it shows
+# must still equal the converter's values.
 NEVER_RECALCULATE = """<?xml version="1.0" encoding="UTF-8"?>
 <oor:items xmlns:oor="http://openoffice.org/2001/registry" xmlns:xs="http://www.w3.org/2001/XMLSchema"
  xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
