@@ -132,9 +132,10 @@ def poi_cells(xls):
         failures.append(f"POI could not read {xls}: {result.stderr[-500:]}")
         return {}
     cells = {}
-    for key, (text, value) in support.cell_lines(result.stdout).items():
+    for line in result.stdout.splitlines():
+        sheet, ref, _, text, value = line.split("\t")  # the third field: the array formula range, if any
         kind, _, v = value.partition(":")
-        cells[key] = (text, float(v) if kind == "n" else True if value == "b:1" else False
+        cells[(sheet, ref)] = (text, float(v) if kind == "n" else True if value == "b:1" else False
                       if value == "b:0" else v if kind in ("s", "e") else None)
     return cells
 

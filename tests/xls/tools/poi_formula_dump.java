@@ -1,5 +1,5 @@
 // Prints every formula cell of an .xls workbook as Apache POI reads it, one per line:
-//   <sheet>\t<A1 cell>\t=<formula text>\t<cached result: n:, s:, b:, e:>
+//   <sheet>\t<A1 cell>\t<array formula range, or "-" outside one>\t=<formula text>\t<cached result: n:, s:, b:, e:>
 import java.io.FileInputStream;
 
 import org.apache.poi.hssf.usermodel.HSSFWorkbook;
@@ -26,8 +26,11 @@ public class PoiFormulaDump {
                         case ERROR: value = "e:" + FormulaError.forInt(cell.getErrorCellValue()).getString(); break;
                         default: value = "empty";
                         }
+                        String range = cell.isPartOfArrayFormulaGroup()
+                            ? cell.getArrayFormulaRange().formatAsString() : "-";
                         out.append(sheet.getSheetName()).append('\t')
                             .append(new CellReference(cell.getRowIndex(), cell.getColumnIndex()).formatAsString())
+                            .append('\t').append(range)
                             .append("\t=").append(cell.getCellFormula()).append('\t').append(value).append('\n');
                     }
                 }
