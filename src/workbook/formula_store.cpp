@@ -82,7 +82,8 @@ std::u16string TFormulaStore::Text(uint32_t index) const
 {
     std::u16string buffer;
     const std::u16string_view text = Text(index, buffer);
-    return text.data() == buffer.data() ? buffer : std::u16string(text);
+    if (text.data() != buffer.data()) return std::u16string(text);
+    return buffer;
 }
 
 TFormulaResultKind TFormulaStore::ResultKind(uint32_t index) const
